@@ -16,7 +16,12 @@ function(kvl_add_test NAME)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(env "QT_QPA_PLATFORM=offscreen;HOME=${KVL_TEST_HOME};XDG_RUNTIME_DIR=${KVL_TEST_HOME};QT_LOGGING_RULES=qt.qpa.*=false")
+  if(KVL_SANITIZE)
+    # Leaks of the system libraries (fontconfig, the platform plugin) are not ours to mend.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   set_tests_properties(${NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${KVL_TEST_HOME};XDG_RUNTIME_DIR=${KVL_TEST_HOME};QT_LOGGING_RULES=qt.qpa.*=false")
+    ENVIRONMENT "${env}")
 endfunction()

@@ -1,0 +1,525 @@
+// A random-input soak of the clerk's windows: the business window with its three
+// editors and pickers, and the three master-data lists with their edit dialogs,
+// driven by thousands of random keys, clicks and cell entries. Every box and
+// dialog is real and modal (no recorder, no handler queue); a chain of one-shot
+// timers keeps acting inside whatever nested event loop is running, as a clerk's
+// hands would, and answers boxes at random. Afterwards the data file must pass
+// the engine's integrity check and every stored document must agree with its
+// lines and its settled documents.
+//   soak_editors [--actions N] [--seed S] [--dir DIR]
+// Build it with -DKVL_SANITIZE=ON to run it under the sanitizers.
+#include "Connection.h"
+#include "DataGrid.h"
+#include "DocumentsWindows.h"
+#include "LineArithmetic.h"
+#include "MasterDataWindows.h"
+#include "ReportTemplates.h"
+#include "SampleData.h"
+#include "Schema.h"
+#include "StatisticsWindows.h"
+#include "WorkingWindows.h"
+#include "datakvl.h"
+#include "ProgramValues.h"
+#include "main.h"
+#include "yw.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace kvl;
+
+namespace {
+
+struct Soak
+{
+    QRandomGenerator rng;
+    TFMmain *main = nullptr;
+    int budget = 0;
+    int done = 0;
+    bool draining = false;
+    bool finished = false;
+    bool stuck = false;
+    std::map<QString, int> counts; // what was done, by kind of action
+    QPointer<QWidget> lastDialog;
+    int inDialog = 0;
+
+    int pick(int n) { return int(rng.bounded(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+    void count(const QString &what) { ++counts[what]; }
+
+    void step();
+    void finish();
+    void actOnBox(QMessageBox *box);
+    void actOnDialog(QWidget *dialog);
+    void actOnMain();
+    void actOnPopup(QMenu *menu);
+    void randomKey(QWidget *scope);
+    void randomCell(QWidget *scope);
+    void randomEntry(QWidget *scope);
+    void randomButton(QWidget *scope);
+};
+
+template <typename T>
+QList<T *> visibleChildren(QWidget *scope)
+{
+    QList<T *> found;
+    for (T *w : scope->findChildren<T *>())
+        if (w->isVisible() && w->isEnabled() && w->window() == scope->window())
+            found.append(w);
+    return found;
+}
+
+// QTest types ASCII only; other text arrives as an input method's commit, as it does
+// from a Chinese input method.
+void typeText(QWidget *target, const QString &text)
+{
+    QPointer<QWidget> alive(target);
+    for (const QChar c : text) {
+        if (!alive)
+            return;
+        if (c.unicode() < 128) {
+            QTest::keyClick(target, char(c.unicode()));
+        } else {
+            QInputMethodEvent ime;
+            ime.setCommitString(QString(c));
+            QCoreApplication::sendEvent(target, &ime);
+        }
+    }
+}
+
+QWidget *keyTarget(QWidget *scope)
+{
+    QWidget *f = QApplication::focusWidget();
+    if (f && (f == scope || scope->isAncestorOf(f)))
+        return f;
+    return scope;
+}
+
+void Soak::randomKey(QWidget *scope)
+{
+    QWidget *target = keyTarget(scope);
+    struct Key
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char *name;
+    };
+    static const Key keys[] = {
+        {Qt::Key_Return, Qt::NoModifier, "Enter"},   {Qt::Key_Tab, Qt::NoModifier, "Tab"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"}, {Qt::Key_Escape, Qt::NoModifier, "Esc"},
+        {Qt::Key_Insert, Qt::ControlModifier, "Ctrl+Ins"}, {Qt::Key_Delete, Qt::ControlModifier, "Ctrl+Del"},
+        {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},  {Qt::Key_Down, Qt::NoModifier, "Down"},
+        {Qt::Key_Up, Qt::NoModifier, "Up"},                {Qt::Key_Left, Qt::NoModifier, "Left"},
+        {Qt::Key_Right, Qt::NoModifier, "Right"},          {Qt::Key_Delete, Qt::NoModifier, "Del"},
+        {Qt::Key_F2, Qt::NoModifier, "F2"},
+    };
+    const int r = pick(100);
+    if (r < 45) {
+        const Key &k = keys[pick(int(std::size(keys)))];
+        // Esc and Enter close dialogs; keep them rarer so editors live long enough.
+        if ((k.key == Qt::Key_Escape || k.key == Qt::Key_Return) && !draining && chance(50))
+            return;
+        count(QStringLiteral("key ") + QLatin1String(k.name));
+        QTest::keyClick(target, k.key, k.mods);
+    } else if (r < 85) {
+        static const char chars[] = "0123456789.-abcxyz ,";
+        const char c = chars[pick(int(sizeof chars - 1))];
+        count(QStringLiteral("key char"));
+        QTest::keyClick(target, c);
+    } else {
+        static const QString texts[] = {QStringLiteral("测试"), QStringLiteral("１２"), QStringLiteral("五"),
+                                        QStringLiteral("欧阳")};
+        QInputMethodEvent ime;
+        ime.setCommitString(texts[pick(int(std::size(texts)))]);
+        count(QStringLiteral("key Chinese"));
+        QCoreApplication::sendEvent(target, &ime);
+    }
+}
+
+void Soak::randomCell(QWidget *scope)
+{
+    const QList<DataGrid *> grids = visibleChildren<DataGrid>(scope);
+    if (grids.isEmpty())
+        return randomKey(scope);
+    DataGrid *g = grids[pick(int(grids.size()))];
+    QAbstractItemModel *m = g->model();
+    if (!m || m->rowCount() == 0 || m->columnCount() == 0) {
+        count(QStringLiteral("click empty grid"));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        return;
+    }
+    const QModelIndex idx = m->index(pick(m->rowCount()), pick(m->columnCount()));
+    const QRect rect = g->visualRect(idx);
+    if (!rect.isValid() || !g->viewport()->rect().contains(rect.center())) {
+        g->setCurrentIndex(idx);
+        return;
+    }
+    if (chance(15)) {
+        count(QStringLiteral("double click cell"));
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, rect.center());
+    } else {
+        count(QStringLiteral("click cell"));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+}
+
+void Soak::randomEntry(QWidget *scope)
+{
+    const QList<DataGrid *> grids = visibleChildren<DataGrid>(scope);
+    if (grids.isEmpty())
+        return randomKey(scope);
+    DataGrid *g = grids[pick(int(grids.size()))];
+    if (!g->model() || g->model()->columnCount() == 0)
+        return;
+    static const QString entries[] = {
+        QStringLiteral("5"),        QStringLiteral("12.5"),     QStringLiteral("abc"),   QStringLiteral("1.2.3"),
+        QStringLiteral("-50"),      QStringLiteral("１２"),     QStringLiteral("0"),     QStringLiteral("0.00001"),
+        QStringLiteral("99999999999999999"), QStringLiteral("100000000"), QStringLiteral("3"), QStringLiteral("测试"),
+        QStringLiteral(""),         QStringLiteral("2.5"),
+    };
+    g->setFocus(Qt::MouseFocusReason);
+    g->setCurrentColumn(pick(g->model()->columnCount()));
+    const QString text = entries[pick(int(std::size(entries)))];
+    count(QStringLiteral("cell entry"));
+    QPointer<DataGrid> alive(g);
+    typeText(keyTarget(scope), text);
+    if (!alive)
+        return;
+    QTest::keyClick(keyTarget(scope), chance(60) ? Qt::Key_Tab : Qt::Key_Return);
+}
+
+void Soak::randomButton(QWidget *scope)
+{
+    QList<QAbstractButton *> buttons = visibleChildren<QAbstractButton>(scope);
+    if (buttons.isEmpty())
+        return randomKey(scope);
+    QAbstractButton *b = buttons[pick(int(buttons.size()))];
+    count(QStringLiteral("button ") + (b->text().isEmpty() ? b->objectName() : b->text()));
+    b->click();
+}
+
+void Soak::actOnBox(QMessageBox *box)
+{
+    const QList<QAbstractButton *> buttons = box->buttons();
+    if (buttons.isEmpty() || chance(10)) {
+        count(QStringLiteral("box Esc"));
+        QTest::keyClick(box, Qt::Key_Escape);
+        return;
+    }
+    QAbstractButton *b = buttons[pick(int(buttons.size()))];
+    if (draining) {
+        // Leave without saving: give up what is being added, do not save a change.
+        const QMessageBox::StandardButton wanted =
+            box->text().contains(QStringLiteral("放弃")) ? QMessageBox::Yes : QMessageBox::No;
+        for (QAbstractButton *c : buttons)
+            if (box->standardButton(c) == wanted)
+                b = c;
+    }
+    count(QStringLiteral("box answer"));
+    if (draining && done > budget + 2000 && done < budget + 2010)
+        std::printf("   draining answers %s to \"%s\"\n", qPrintable(b->text()), qPrintable(box->text()));
+    b->click();
+}
+
+void Soak::actOnDialog(QWidget *dialog)
+{
+    if (dialog != lastDialog) {
+        lastDialog = dialog;
+        inDialog = 0;
+    }
+    ++inDialog;
+    // File dialogs, the print preview and its page set-up are not the clerk's windows
+    // under test: leave them as a clerk who changed his mind would.
+    const QByteArray cls = dialog->metaObject()->className();
+    if (qobject_cast<QFileDialog *>(dialog) || cls.contains("Preview") || cls.contains("PageSetup")
+        || cls.contains("Print")) {
+        count(QStringLiteral("closed ") + QLatin1String(cls));
+        if (auto *d = qobject_cast<QDialog *>(dialog))
+            d->reject();
+        else
+            dialog->close();
+        return;
+    }
+    if (draining || inDialog > 400) {
+        if (draining && done > budget + 2000 && done < budget + 2010) {
+            QWidget *f = QApplication::focusWidget();
+            std::printf("   draining closes %s, focus on %s\n", cls.constData(), f ? qPrintable(f->objectName()) : "none");
+        }
+        count(QStringLiteral("close box"));
+        dialog->close();
+        return;
+    }
+    const int r = pick(100);
+    if (r < 35)
+        randomKey(dialog);
+    else if (r < 55)
+        randomCell(dialog);
+    else if (r < 80)
+        randomEntry(dialog);
+    else if (r < 98)
+        randomButton(dialog);
+    else {
+        count(QStringLiteral("close box"));
+        dialog->close();
+    }
+}
+
+void Soak::actOnPopup(QMenu *menu)
+{
+    QList<QAction *> actions;
+    for (QAction *a : menu->actions())
+        if (a->isEnabled() && a->isVisible() && !a->isSeparator())
+            actions.append(a);
+    menu->close();
+    if (actions.isEmpty() || draining || chance(30))
+        return;
+    QAction *a = actions[pick(int(actions.size()))];
+    count(QStringLiteral("menu ") + a->text());
+    a->trigger();
+}
+
+void Soak::actOnMain()
+{
+    if (draining)
+        return;
+    QWidget *current = WorkingWindows::current();
+    static const int tags[] = {0, 0, 0, 10, 11, 12};
+    if (!current || chance(3)) {
+        const int tag = tags[pick(int(std::size(tags)))];
+        count(QStringLiteral("side bar %1").arg(tag));
+        main->dxSideBar1ItemClick(tag);
+        return;
+    }
+    if (auto *w = qobject_cast<TFMyw *>(current); w && chance(25)) {
+        // The business window's commands, more often than blind clicks find them.
+        QAction *commands[] = {w->PMysk, w->PMyfk, w->PMjz};
+        const int r = pick(5);
+        if (r < 3 && commands[r]->isEnabled()) {
+            count(QStringLiteral("new ") + commands[r]->text());
+            commands[r]->trigger();
+        } else if (r == 3) {
+            count(QStringLiteral("business edit"));
+            w->BeditClick();
+        } else {
+            count(QStringLiteral("business partner"));
+            w->SpeedButton1->click();
+        }
+        return;
+    }
+    const int r = pick(100);
+    if (r < 30)
+        randomCell(current);
+    else if (r < 50)
+        randomKey(current);
+    else
+        randomButton(current);
+}
+
+void Soak::step()
+{
+    if (finished)
+        return;
+    // The next step is armed first: this one may enter a nested event loop that
+    // only our own later steps will end.
+    QTimer::singleShot(0, [this] { step(); });
+    if (done >= budget && !draining) {
+        draining = true;
+        std::printf("-- draining after %d actions\n", done);
+    }
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        actOnPopup(menu);
+        return;
+    }
+    QWidget *modal = QApplication::activeModalWidget();
+    if (draining && !modal) {
+        finish();
+        return;
+    }
+    ++done;
+    if (done % 1000 == 0) {
+        std::printf("   %d actions, modal %s\n", done, modal ? modal->metaObject()->className() : "none");
+        std::fflush(stdout);
+    }
+    if (done > 2 * budget + 2000) {
+        // The windows would not let the clerk out: a fault in itself.
+        std::printf("FAIL stuck in %s \"%s\"\n", modal ? modal->metaObject()->className() : "the main window",
+                    modal ? qPrintable(modal->windowTitle() + QLatin1Char(' ')
+                                       + (qobject_cast<QMessageBox *>(modal) ? static_cast<QMessageBox *>(modal)->text() : QString()))
+                          : "");
+        stuck = true;
+        finish();
+        return;
+    }
+    if (auto *box = qobject_cast<QMessageBox *>(modal))
+        actOnBox(box);
+    else if (modal)
+        actOnDialog(modal);
+    else
+        actOnMain();
+}
+
+void Soak::finish()
+{
+    finished = true;
+    QCoreApplication::exit(0);
+}
+
+// Every stored document agrees with its lines (shipments and purchases) or with
+// the documents it settles; returns the number of faults, each printed.
+int checkDataFile(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::printf("FAIL cannot open %s\n", qPrintable(file));
+        return 1;
+    }
+    int faults = 0;
+    auto each = [&](const char *sql, const std::function<void(sqlite3_stmt *)> &row) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            std::printf("FAIL %s: %s\n", sql, sqlite3_errmsg(db));
+            ++faults;
+            return;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+    };
+    auto text = [](sqlite3_stmt *st, int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); };
+    auto fault = [&](const QString &what) {
+        if (++faults <= 30)
+            std::printf("FAIL %s\n", qPrintable(what));
+    };
+
+    each("PRAGMA integrity_check", [&](sqlite3_stmt *st) {
+        if (text(st, 0) != QLatin1String("ok"))
+            fault(QStringLiteral("integrity: ") + text(st, 0));
+    });
+    each("PRAGMA foreign_key_check", [&](sqlite3_stmt *st) { fault(QStringLiteral("foreign key: ") + text(st, 0)); });
+
+    int lines = 0;
+    each("SELECT k.id, s.单号, k.sl, k.dj, k.je FROM kcmx k LEFT JOIN sfk s ON s.id = k.sf_id", [&](sqlite3_stmt *st) {
+        ++lines;
+        const qint64 sl = sqlite3_column_int64(st, 2), dj = sqlite3_column_int64(st, 3), je = sqlite3_column_int64(st, 4);
+        const bool byQuantityOrPrice = MultiplyUnits(dj, sl) == je;
+        const bool byAmount = sl != 0 && DivideUnits(je, sl) == dj;
+        if (sl <= 0 || dj <= 0 || !(byQuantityOrPrice || byAmount))
+            fault(QStringLiteral("line %1 of %2: %3 x %4 = %5").arg(sqlite3_column_int64(st, 0)).arg(text(st, 1))
+                      .arg(sl / 10000.0).arg(dj / 10000.0).arg(je / 10000.0));
+    });
+    int documents = 0;
+    each("SELECT s.单号, s.类别, s.应收款金额（出货）, s.结帐、应付款金额（进货）, s.制单日期,"
+         " (SELECT COUNT(*) FROM kcmx k WHERE k.sf_id = s.id), (SELECT COALESCE(SUM(je), 0) FROM kcmx k WHERE k.sf_id = s.id),"
+         " 0, (SELECT COUNT(*) FROM jzmx j WHERE j.sfid_mx = s.id),"
+         " (SELECT COUNT(*) FROM jzmx j WHERE j.sf_id = s.id),"
+         " (SELECT COALESCE(SUM(d.应收款金额（出货） - d.结帐、应付款金额（进货）), 0) FROM jzmx j JOIN sfk d ON d.id = j.sfid_mx WHERE j.sf_id = s.id)"
+         " FROM sfk s",
+         [&](sqlite3_stmt *st) {
+             ++documents;
+             const QString number = text(st, 0), kind = text(st, 1);
+             const qint64 receivable = sqlite3_column_int64(st, 2), payable = sqlite3_column_int64(st, 3);
+             if (sqlite3_column_type(st, 4) == SQLITE_NULL)
+                 fault(number + QStringLiteral(": no date"));
+             if (kind == QStringLiteral("出货") || kind == QStringLiteral("进货")) {
+                 const qint64 sum = sqlite3_column_int64(st, 6);
+                 const qint64 total = kind == QStringLiteral("出货") ? receivable : payable;
+                 const qint64 other = kind == QStringLiteral("出货") ? payable : receivable;
+                 if (sqlite3_column_int64(st, 5) == 0 || total != sum || other != 0)
+                     fault(QStringLiteral("%1: total %2, lines %3 summing to %4").arg(number).arg(total / 10000.0)
+                               .arg(sqlite3_column_int64(st, 5)).arg(sum / 10000.0));
+                 // Settled is the link, not the column of that name; a document is settled once at most.
+                 const qint64 links = sqlite3_column_int64(st, 8);
+                 if (links > 1)
+                     fault(QStringLiteral("%1: in %2 settlements").arg(number).arg(links));
+             } else {
+                 const qint64 net = sqlite3_column_int64(st, 10);
+                 if (sqlite3_column_int64(st, 9) == 0 || payable != net || receivable != 0)
+                     fault(QStringLiteral("%1: settlement of %2 over %3 documents netting %4").arg(number)
+                               .arg(payable / 10000.0).arg(sqlite3_column_int64(st, 9)).arg(net / 10000.0));
+             }
+         });
+    sqlite3_close(db);
+    std::printf("checked %d documents and %d lines: %d faults\n", documents, lines, faults);
+    return faults;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int actions = 5000;
+    quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+    QString dir;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--actions"))
+            actions = args[++i].toInt();
+        else if (args[i] == QLatin1String("--seed"))
+            seed = args[++i].toUInt();
+        else if (args[i] == QLatin1String("--dir"))
+            dir = args[++i];
+    }
+    QTemporaryDir temp;
+    if (dir.isEmpty())
+        dir = temp.path();
+    QDir().mkpath(dir);
+    AppDir = QDir(dir).absolutePath() + u'/';
+    const QString file = AppDir + QStringLiteral("KVL.DTA");
+    if (!QFileInfo::exists(file)) {
+        Schema::createDataFile(file, QStringLiteral("样本公司"));
+        Connection c;
+        c.connect(file, Schema::databasePassword());
+        SampleData::write(c, SampleData::small());
+        ReportTemplates::store(c);
+    }
+    std::printf("soak: %d actions, seed %u, data file %s\n", actions, seed, qPrintable(file));
+    std::fflush(stdout);
+
+    new TDataModKvl;
+    if (!DbConnected)
+        return 1;
+    RegisterDocumentsWindows();
+    RegisterStatisticsWindows();
+    RegisterMasterDataWindows();
+    auto *main = new TFMmain;
+    main->resize(1280, 800);
+    main->show();
+
+    Soak soak;
+    soak.rng.seed(seed);
+    soak.main = main;
+    soak.budget = actions;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, [&] { soak.step(); });
+    app.exec();
+
+    std::printf("%d actions in %.1f s; the program is alive\n", soak.done, clock.elapsed() / 1000.0);
+    for (const auto &[what, n] : soak.counts)
+        if (n >= 20)
+            std::printf("   %6d  %s\n", n, qPrintable(what));
+    main->closeWithoutQuestion();
+    delete DataModKvl;
+    const int faults = checkDataFile(file) + (soak.stuck ? 1 : 0);
+    std::printf(faults == 0 ? "soak passed\n" : "soak FAILED\n");
+    return faults == 0 ? 0 : 1;
+}
