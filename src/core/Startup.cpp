@@ -1,6 +1,7 @@
 // The start order of the program, with its early ends.
 #include "Startup.h"
 
+#include "DataFileSideFiles.h"
 #include "Messages.h"
 #include "ProgramValues.h"
 #include "SingleInstance.h"
@@ -130,6 +131,10 @@ StartupOutcome Startup::run()
     if (haveDataFile) {
         new TDataModKvl; // becomes DataModKvl; a failure has shown its one message
         m_createdModule = true;
+        // Held now, so whatever an interrupted operation left beside the file is
+        // nobody's: a temporary of up to the file's size would otherwise stay for ever.
+        if (DbConnected)
+            DataFileSideFiles::removeLeftovers(AppDir + QStringLiteral("KVL.DTA"));
     } else {
         Messages::warning(missingDataFileText());
     }

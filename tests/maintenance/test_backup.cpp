@@ -335,6 +335,15 @@ print('ok', n)
         QTest::newRow("backup beside it") << "%1/KVL.DTA.kvl" << false;
         QTest::newRow("same name elsewhere") << "%1/../KVL.DTA" << false;
         QTest::newRow("nothing typed") << "" << false;
+        QTest::newRow("its journal") << "%1/KVL.DTA-journal" << true;
+        QTest::newRow("its log, lower case") << "%1/kvl.dta-wal" << true;
+        QTest::newRow("its shared memory") << "%1/KVL.DTA-shm" << true;
+        QTest::newRow("its holder's name") << "%1/KVL.DTA.lock" << true;
+        QTest::newRow("its temporary") << "%1/~KVL.DTA.ab12cd34.tmp" << true;
+        QTest::newRow("its holder's temporary") << "%1/~KVL.DTA.lock.ab12cd34.tmp" << true;
+        QTest::newRow("a backup's temporary") << "%1/~20261213.kvl.ab12cd34.tmp" << true;
+        QTest::newRow("a journal's name elsewhere") << "%1/../KVL.DTA-journal" << false;
+        QTest::newRow("a tilde name of the user's") << "%1/~KVL.DTA.notes.tmp" << false;
     }
     void dataFileNamedInAnyCase()
     {

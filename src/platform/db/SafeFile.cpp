@@ -44,12 +44,20 @@ void syncPath(const QString &path, bool folder)
         fail(QStringLiteral("不能写入磁盘"), path, systemError(err));
 }
 
+constexpr int kTagLength = 8;
+const char kTagAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+QString temporaryName(const QString &targetName, const QString &tag)
+{
+    return QStringLiteral("~%1.%2.tmp").arg(targetName, tag);
+}
+
 QString randomTag()
 {
-    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static const char *const kAlphabet = kTagAlphabet;
     QString tag;
-    for (int i = 0; i < 8; ++i)
-        tag += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
+    for (int i = 0; i < kTagLength; ++i)
+        tag += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kTagAlphabet) - 1)]);
     return tag;
 }
 
@@ -73,7 +81,7 @@ void SafeFile::open()
         fail(QStringLiteral("找不到文件夹"), target.absolutePath(), systemError(ENOENT));
     // A name of our own making that no other file has: NewOnly creates it exclusively.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = QStringLiteral("~%1.%2.tmp").arg(target.fileName(), randomTag());
+        const QString name = temporaryName(target.fileName(), randomTag());
         m_file.setFileName(target.dir().filePath(name));
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_temp = m_file.fileName();
@@ -143,6 +151,24 @@ void SafeFile::discard()
         QFile::remove(m_temp);
     m_temp.clear();
     m_file.setFileName(QString());
+}
+
+bool SafeFile::isTemporaryName(const QString &fileName, const QString &targetName, Qt::CaseSensitivity cs)
+{
+    static const QString suffix = QStringLiteral(".tmp");
+    const qsizetype tail = 1 + kTagLength + suffix.size();
+    if (!fileName.startsWith(QLatin1Char('~')) || !fileName.endsWith(suffix, cs) || fileName.size() < 1 + 1 + tail)
+        return false;
+    const QString target = fileName.mid(1, fileName.size() - 1 - tail);
+    QString tag = fileName.mid(fileName.size() - tail + 1, kTagLength);
+    if (cs == Qt::CaseInsensitive)
+        tag = tag.toLower();
+    if (fileName.at(fileName.size() - tail) != QLatin1Char('.'))
+        return false;
+    for (QChar c : tag)
+        if (c.unicode() > 127 || !std::strchr(kTagAlphabet, char(c.unicode())))
+            return false;
+    return targetName.isEmpty() || target.compare(targetName, cs) == 0;
 }
 
 void SafeFile::writeAll(const QString &targetPath, const QByteArray &bytes)

@@ -48,6 +48,11 @@ public:
     // Throws DbError; the source is kept on failure, the target stays whole.
     static void replace(const QString &sourcePath, const QString &targetPath);
 
+    // Whether `fileName` (without folder) is a temporary this class makes for a
+    // target named `targetName`; with an empty `targetName`, for any target.
+    static bool isTemporaryName(const QString &fileName, const QString &targetName = QString(),
+                                Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
 private:
     QString m_target;
     QString m_temp;
