@@ -513,7 +513,8 @@ void TFMzlsjk::BsjClick()
     Connection &older = DataModKvl->ConKVL1;
     older.disconnect();
     try {
-        older.connect(chosen.file.trimmed(), Schema::databasePassword());
+        // Only read: the older file and its folder stay as they were, byte for byte.
+        older.connectReadOnly(chosen.file.trimmed(), Schema::databasePassword());
     } catch (const DbError &) {
         Messages::warning(MaintenanceTexts::importCannotConnect(), this);
         return;

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace kvl;
 using namespace kvl::dialogtest;
 
@@ -285,6 +287,48 @@ private slots:
         new TDataModKvl;
         // The older file is released again and unchanged.
         QCOMPARE(digestOf(older), olderDigest);
+    }
+
+    void importLeavesTheOlderFileAndItsFolderAsTheyWere_data()
+    {
+        QTest::addColumn<bool>("writeAhead");
+        QTest::newRow("older file with a rollback journal") << false;
+        QTest::newRow("older file left in write-ahead mode") << true;
+    }
+    void importLeavesTheOlderFileAndItsFolderAsTheyWere()
+    {
+        QFETCH(bool, writeAhead);
+        const QString made = olderFile();
+        const QString folder = m_app.path(QStringLiteral("older-%1").arg(writeAhead));
+        QDir().mkpath(folder);
+        const QString older = folder + QStringLiteral("/OLD.DTA");
+        QVERIFY(QFile::rename(made, older));
+        if (writeAhead) {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(older.toUtf8().constData(), &raw), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; UPDATE PH SET UserName='老版本商行'", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        const QByteArray bytes = fileBytes(older);
+        QCOMPARE(int(bytes.at(18)), writeAhead ? 2 : 1);
+        const QStringList listing = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(listing, QStringList{QStringLiteral("OLD.DTA")});
+        const QDateTime modified = QFileInfo(older).lastModified();
+        rebuildThroughDialog();
+
+        ModalHandlers h;
+        h.enqueue(typePassword(QStringLiteral("jiu")));
+        TFMzlsjk d;
+        FileDialogAnswers files;
+        files.choose(older);
+        MessageRecorder messages;
+        d.BsjClick();
+        QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
+        QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
+        QCOMPARE(fileBytes(older), bytes);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), listing);
+        QCOMPARE(QFileInfo(older).lastModified(), modified);
     }
 
     void importRefusedUnlessEveryCounterIsZero_data()

@@ -109,13 +109,8 @@ void Connection::connect(const QString &path, const QString &password)
     switch (m_hold.take(path)) {
     case FileHold::Result::Held:
         break;
-    case FileHold::Result::HeldElsewhere: {
-        QString host = lockHolder(path);
-        if (host.isEmpty())
-            host = QStringLiteral("未知");
-        failWith(NativeError::Locked,
-                 QStringLiteral("文件已在使用中。数据库已被机器 '%1' 上的用户 'Admin' 以独占方式打开。").arg(host));
-    }
+    case FileHold::Result::HeldElsewhere:
+        failLocked(path);
     case FileHold::Result::CannotOpen:
         failWith(SQLITE_CANTOPEN, QStringLiteral("不能打开数据文件“%1”：%2").arg(path, m_hold.error()));
     }
@@ -166,6 +161,9 @@ void Connection::connectReadOnly(const QString &path, const QString &password)
     m_errors.clear();
     if (!QFileInfo(path).isFile())
         failWith(NativeError::NotDataFile, QStringLiteral("找不到文件“%1”。").arg(path));
+    // Read as unchanging, a file someone is writing could be read half written.
+    if (FileHold::heldForWriting(path))
+        failLocked(path);
     // Immutable: the engine neither locks, nor looks for a journal or a log, nor
     // writes anything beside the file; it only reads the file's own pages.
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
@@ -186,6 +184,15 @@ void Connection::connectReadOnly(const QString &path, const QString &password)
         closeHandle();
         throw;
     }
+}
+
+void Connection::failLocked(const QString &path)
+{
+    QString host = lockHolder(path);
+    if (host.isEmpty())
+        host = QStringLiteral("未知");
+    failWith(NativeError::Locked,
+             QStringLiteral("文件已在使用中。数据库已被机器 '%1' 上的用户 'Admin' 以独占方式打开。").arg(host));
 }
 
 void Connection::checkGate(const QString &password)

@@ -76,6 +76,7 @@ private:
     void checkGate(const QString &password);
     void closeHandle();
     void removeStaleEngineFiles();
+    [[noreturn]] void failLocked(const QString &path);
     void writeLockFile();
     void removeLockFile();
 

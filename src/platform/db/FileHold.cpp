@@ -19,6 +19,18 @@ constexpr off_t kPendingByte = 0x40000000;
 constexpr off_t kSharedFirst = kPendingByte + 2;
 constexpr off_t kSharedSize = 510;
 
+struct flock lockRange(short type)
+{
+    struct flock range;
+    std::memset(&range, 0, sizeof range);
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = kPendingByte;
+    range.l_len = kSharedFirst + kSharedSize - kPendingByte;
+    range.l_pid = 0; // required for open-file-description locks
+    return range;
+}
+
 } // namespace
 
 FileHold::~FileHold()
@@ -36,13 +48,7 @@ FileHold::Result FileHold::take(const QString &path)
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return Result::CannotOpen;
     }
-    struct flock range;
-    std::memset(&range, 0, sizeof range);
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = kPendingByte;
-    range.l_len = kSharedFirst + kSharedSize - kPendingByte;
-    range.l_pid = 0; // required for open-file-description locks
+    struct flock range = lockRange(F_WRLCK);
     int rc;
     do {
         rc = ::fcntl(fd, F_OFD_SETLK, &range);
@@ -57,6 +63,19 @@ FileHold::Result FileHold::take(const QString &path)
     }
     m_fd = fd;
     return Result::Held;
+}
+
+bool FileHold::heldForWriting(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A read lock conflicts with write locks only: what GETLK reports is a writer.
+    struct flock range = lockRange(F_RDLCK);
+    const int rc = ::fcntl(fd, F_OFD_GETLK, &range);
+    ::close(fd);
+    return rc == 0 && range.l_type != F_UNLCK;
 }
 
 void FileHold::release()

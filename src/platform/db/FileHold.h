@@ -25,6 +25,9 @@ public:
     // bytes. HeldElsewhere: another opener holds or reads the file.
     Result take(const QString &path);
     void release();
+    // Whether someone holds `path` or is writing it (a hold or an engine's write
+    // lock on the lock bytes); readers do not count. Opens the file for reading only.
+    static bool heldForWriting(const QString &path);
     bool isHeld() const { return m_fd >= 0; }
     // The system's text of the last failure to open.
     const QString &error() const { return m_error; }
