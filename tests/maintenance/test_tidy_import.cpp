@@ -368,6 +368,14 @@ private slots:
         QTest::newRow("lacks jzmx") << QStringLiteral("DROP TABLE jzmx") << failed;
         QTest::newRow("lacks 往来单位.邮政编码") << QStringLiteral("ALTER TABLE 往来单位 RENAME COLUMN 邮政编码 TO 邮编") << failed;
         QTest::newRow("lacks PH.pass") << QStringLiteral("ALTER TABLE PH RENAME COLUMN pass TO 口令") << failed;
+        QTest::newRow("a goods line without id") << QStringLiteral(
+            "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
+            "CREATE TABLE kcmx(id, sf_id, kcsp_id, sl, dj, je, 备注);"
+            "INSERT INTO kcmx SELECT * FROM k2; UPDATE kcmx SET id=NULL WHERE id=(SELECT max(id) FROM kcmx)") << failed;
+        QTest::newRow("a staff member without id") << QStringLiteral(
+            "CREATE TABLE z2 AS SELECT * FROM 公司员工; DROP TABLE 公司员工;"
+            "CREATE TABLE 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, 暂停);"
+            "INSERT INTO 公司员工 SELECT * FROM z2; INSERT INTO 公司员工(员工编号, 员工姓名, 暂停) VALUES('Z9', '无号员工', 0)") << failed;
         QTest::newRow("a value too wide") << QStringLiteral(
             "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
             "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"
