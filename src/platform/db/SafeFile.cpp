@@ -44,6 +44,18 @@ void syncPath(const QString &path, bool folder)
         fail(QStringLiteral("不能写入磁盘"), path, systemError(err));
 }
 
+SafeFile::StepObserver &stepObserver()
+{
+    static SafeFile::StepObserver observer;
+    return observer;
+}
+
+void tell(const QString &target, SafeFile::Step step)
+{
+    if (stepObserver())
+        stepObserver()(target, step);
+}
+
 constexpr int kTagLength = 8;
 const char kTagAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -85,6 +97,7 @@ void SafeFile::open()
         m_file.setFileName(target.dir().filePath(name));
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_temp = m_file.fileName();
+            tell(m_target, Step::Opened);
             return;
         }
         if (m_file.error() != QFileDevice::OpenError || !QFileInfo::exists(m_file.fileName()))
@@ -153,6 +166,11 @@ void SafeFile::discard()
     m_file.setFileName(QString());
 }
 
+void SafeFile::setStepObserver(StepObserver observer)
+{
+    stepObserver() = std::move(observer);
+}
+
 bool SafeFile::isTemporaryName(const QString &fileName, const QString &targetName, Qt::CaseSensitivity cs)
 {
     static const QString suffix = QStringLiteral(".tmp");
@@ -187,11 +205,13 @@ void SafeFile::replace(const QString &sourcePath, const QString &targetPath)
     if (source.absolutePath() != target.absolutePath())
         fail(QStringLiteral("不在同一文件夹"), targetPath, source.absoluteFilePath());
     syncPath(source.absoluteFilePath(), false);
+    tell(target.absoluteFilePath(), Step::Flushed);
     const QByteArray from = QFile::encodeName(source.absoluteFilePath());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0)
         fail(QStringLiteral("不能替换"), targetPath, systemError(errno));
     syncPath(target.absolutePath(), true);
+    tell(target.absoluteFilePath(), Step::Replaced);
 }
 
 } // namespace kvl
