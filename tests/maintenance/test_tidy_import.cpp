@@ -365,6 +365,7 @@ private slots:
         QTest::newRow("not a data file") << QStringLiteral("text") << cannot;
         QTest::newRow("another password") << QStringLiteral("password") << cannot;
         QTest::newRow("the current data file") << QStringLiteral("current") << cannot;
+        QTest::newRow("a write to it cut off") << QStringLiteral("journal") << cannot;
         QTest::newRow("lacks jzmx") << QStringLiteral("DROP TABLE jzmx") << failed;
         QTest::newRow("lacks 往来单位.邮政编码") << QStringLiteral("ALTER TABLE 往来单位 RENAME COLUMN 邮政编码 TO 邮编") << failed;
         QTest::newRow("lacks PH.pass") << QStringLiteral("ALTER TABLE PH RENAME COLUMN pass TO 口令") << failed;
@@ -395,6 +396,8 @@ private slots:
         } else if (damage == QLatin1String("password")) {
             QFile::remove(older);
             Connection::createDataFile(older, QStringLiteral("另一个口令"));
+        } else if (damage == QLatin1String("journal")) {
+            writeBytes(older + QStringLiteral("-journal"), QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7").repeated(64));
         } else if (damage == QLatin1String("current")) {
             older = AppDir + QStringLiteral("KVL.DTA"); // held by the data module
         } else {

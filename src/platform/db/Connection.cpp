@@ -164,6 +164,12 @@ void Connection::connectReadOnly(const QString &path, const QString &password)
     // Read as unchanging, a file someone is writing could be read half written.
     if (FileHold::heldForWriting(path))
         failLocked(path);
+    // A journal or log beside it: a write was cut off, and only a writable open
+    // would play it back; read as it lies, the file could be half of two states.
+    for (const char *suffix : {"-journal", "-wal"}) {
+        if (QFileInfo(path + QLatin1String(suffix)).size() > 0)
+            failWith(SQLITE_CANTOPEN, QStringLiteral("“%1”的一次写入没有完成。").arg(path));
+    }
     // Immutable: the engine neither locks, nor looks for a journal or a log, nor
     // writes anything beside the file; it only reads the file's own pages.
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
