@@ -2,7 +2,7 @@
 // the bare work in the same run: zlib's one-shot compress and uncompress of the
 // same bytes in memory, the engine's own integrity check and VACUUM INTO.
 //
-//   bench_backup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 160 MB)
+//   bench_backup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 200 MB)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
 #include "BackupCodec.h"

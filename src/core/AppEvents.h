@@ -16,6 +16,9 @@ public:
 signals:
     // The data module was released and created again; values read from PH are new.
     void dataModuleReplaced();
+    // A password question was cancelled: the program ends at once, without the
+    // exit question, whichever window asked.
+    void programEndRequested();
 };
 
 } // namespace kvl

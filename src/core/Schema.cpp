@@ -227,6 +227,32 @@ bool isComputedMoney(const QString &name)
     return names.contains(name);
 }
 
+QString layoutProblem(Connection &conn)
+{
+    for (const Table &t : kTables) {
+        const QString table = QString::fromUtf8(t.name);
+        QStringList present;
+        {
+            Statement info(conn, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+            info.bind(1, Value(table));
+            while (info.next())
+                present << info.text(0);
+        }
+        if (present.isEmpty())
+            return QStringLiteral("没有表［%1］。").arg(table);
+        for (const Column &c : t.columns) {
+            const QString column = QString::fromUtf8(c.name);
+            if (!present.contains(column, Qt::CaseInsensitive))
+                return QStringLiteral("表［%1］中没有［%2］。").arg(table, column);
+        }
+    }
+    Statement rows(conn, QStringLiteral("SELECT count(*) FROM PH"));
+    rows.next();
+    if (rows.int64(0) != 1)
+        return QStringLiteral("表［PH］中应有一行，现有%1行。").arg(rows.int64(0));
+    return QString();
+}
+
 void create(Connection &conn)
 {
     QString sql;

@@ -32,6 +32,11 @@ std::optional<ColumnInfo> column(const QString &table, const QString &column);
 // The computed columns of the shared queries that hold money.
 bool isComputedMoney(const QString &name);
 
+// What keeps `conn`'s file from serving the program: a table of the twelve
+// missing, a column missing from one, or PH without exactly one row. Empty when
+// nothing does. Tables and columns beyond these are allowed.
+QString layoutProblem(Connection &conn);
+
 // Creates every table, check rule, enforced link and index on an empty data file.
 void create(Connection &conn);
 

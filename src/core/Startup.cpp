@@ -1,6 +1,7 @@
 // The start order of the program, with its early ends.
 #include "Startup.h"
 
+#include "DataFileSideFiles.h"
 #include "Messages.h"
 #include "ProgramValues.h"
 #include "SingleInstance.h"
@@ -84,6 +85,20 @@ QString Startup::programDirectory(const QString &executableDir)
     return dir;
 }
 
+bool Startup::openDataFile()
+{
+    DbConnected = false;
+    const QString data = AppDir + QStringLiteral("KVL.DTA");
+    if (!QFileInfo(data).isFile())
+        return false;
+    new TDataModKvl; // becomes DataModKvl
+    // Held now, so whatever an interrupted operation left beside the file is
+    // nobody's: a temporary of up to the file's size would otherwise stay for ever.
+    if (DbConnected)
+        DataFileSideFiles::removeLeftovers(data);
+    return true;
+}
+
 void Startup::applyProgramLook()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kavelo"));
@@ -125,14 +140,10 @@ StartupOutcome Startup::run()
     AppDir = programDirectory(m_options.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                          : m_options.appDir);
 
-    DbConnected = false;
-    const bool haveDataFile = QFileInfo(AppDir + QStringLiteral("KVL.DTA")).isFile();
-    if (haveDataFile) {
-        new TDataModKvl; // becomes DataModKvl; a failure has shown its one message
-        m_createdModule = true;
-    } else {
+    const bool haveDataFile = openDataFile();
+    m_createdModule = haveDataFile;
+    if (!haveDataFile)
         Messages::warning(missingDataFileText());
-    }
 
     if (m_options.wait)
         m_options.wait(kSplashPause);

@@ -48,6 +48,11 @@ public:
     static constexpr int kSplashPause = 1000;
     static QString missingDataFileText(); // "找不到本系统的数据库！"
 
+    // The start's step on the data file: creates the data module on AppDir's KVL.DTA
+    // (a failure has shown its one message) and, once the file is held, removes what
+    // interrupted operations left beside it. False when there is no data file.
+    static bool openDataFile();
+
     // `executableDir` trimmed, ending with the separator; upper-cased (ASCII letters) only
     // where file names ignore case, since upper-casing breaks paths on Linux.
     static QString programDirectory(const QString &executableDir);

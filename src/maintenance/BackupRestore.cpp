@@ -4,6 +4,7 @@
 #include "BackupCodec.h"
 #include "Connection.h"
 #include "DataFileCheck.h"
+#include "DataFileSideFiles.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
 #include "SafeFile.h"
@@ -51,7 +52,15 @@ bool BackupRestore::namesDataFile(const QString &chosen, const QString &dataPath
     if (normalised(name) == normalised(dataPath))
         return true;
     const QString canonical = QFileInfo(name).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(dataPath).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical == QFileInfo(dataPath).canonicalFilePath())
+        return true;
+    // The journal, the holder's name and the temporaries beside the data file are
+    // removed or replaced by the program itself; a backup under such a name would go with them.
+    const QFileInfo chosenInfo(name), data(dataPath);
+    const bool sameFolder = normalised(chosenInfo.absolutePath()) == normalised(data.absolutePath())
+        || (!chosenInfo.absoluteDir().canonicalPath().isEmpty()
+            && chosenInfo.absoluteDir().canonicalPath() == data.absoluteDir().canonicalPath());
+    return sameFolder && DataFileSideFiles::isSideFileName(chosenInfo.fileName(), data.fileName());
 }
 
 void BackupRestore::backup(const QString &dataPath, const QString &backupPath)

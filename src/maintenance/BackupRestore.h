@@ -21,7 +21,8 @@ public:
     static QString defaultBackupFileName(const QDate &day);
 
     // True when the name the user chose (trimmed) is the data file itself, in any
-    // letter case, also when written relatively or through a link.
+    // letter case, also when written relatively or through a link, or one of the
+    // names the program and its engine make beside it (journal, holder, temporaries).
     static bool namesDataFile(const QString &chosen, const QString &dataPath);
 
     // Writes a backup of the data file under `backupPath` (trimmed), creating or

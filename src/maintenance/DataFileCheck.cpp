@@ -3,6 +3,7 @@
 
 #include "Connection.h"
 #include "MaintenanceError.h"
+#include "Schema.h"
 #include "Statement.h"
 
 namespace kvl {
@@ -11,16 +12,20 @@ void DataFileCheck::verify(const QString &path, const QString &password)
 {
     Connection conn;
     try {
-        conn.connect(path, password);
+        // Read only, so the file checked gains no journal or holder beside it.
+        conn.connectReadOnly(path, password);
         QStringList problems;
         {
             Statement check(conn, QStringLiteral("PRAGMA integrity_check"));
             while (check.next())
                 problems << check.text(0);
         }
-        conn.disconnect();
         if (problems != QStringList{QStringLiteral("ok")})
             throw MaintenanceError(QString(), QStringLiteral("数据文件已损坏：%1").arg(problems.join(QLatin1Char(';'))));
+        // Sound but not the program's layout: the connection would refuse it later.
+        const QString layout = Schema::layoutProblem(conn);
+        if (!layout.isEmpty())
+            throw MaintenanceError(QString(), layout);
     } catch (const DbError &e) {
         throw MaintenanceError(QString(), e.message());
     }

@@ -74,8 +74,14 @@ void copyTable(Connection &older, Connection &current, const TableCopy &t)
 {
     Statement read(older, QString::fromUtf8(t.select));
     Statement write(current, QString::fromUtf8(t.insert));
-    const std::vector<int> at = columnPositions(older, read, QString::fromUtf8(t.columns).split(QLatin1Char(',')));
+    const QStringList columns = QString::fromUtf8(t.columns).split(QLatin1Char(','));
+    const std::vector<int> at = columnPositions(older, read, columns);
+    // A row without its id would be numbered anew here, and what names it would
+    // then name another row or none; such a file is refused like any other bad row.
+    const bool keyed = columns.constFirst() == QLatin1String("id");
     while (read.next()) {
+        if (keyed && read.isNull(at[0]))
+            current.failWith(0, QStringLiteral("老版本数据库的［%1］中有一行没有 id。").arg(read.sql().section(QLatin1Char(' '), -1)));
         for (size_t k = 0; k < at.size(); ++k)
             write.bind(int(k) + 1, read.value(at[k]));
         write.exec();

@@ -3,6 +3,7 @@
 // data module for their length and always leave a new one behind.
 #include "Zzlsjk.h"
 
+#include "AppEvents.h"
 #include "BackupRestore.h"
 #include "CancelKey.h"
 #include "CompactDataFile.h"
@@ -285,7 +286,9 @@ void TFMzlsjk::endProgram()
     m_endRequested = true;
     if (isVisible())
         done(mrAbort);
-    QCoreApplication::quit();
+    // Not the application's quit: it closes the main window through its exit
+    // question, and answering 否 there would leave the books open.
+    emit AppEvents::instance()->programEndRequested();
 }
 
 void TFMzlsjk::xtdlClick()
@@ -510,7 +513,8 @@ void TFMzlsjk::BsjClick()
     Connection &older = DataModKvl->ConKVL1;
     older.disconnect();
     try {
-        older.connect(chosen.file.trimmed(), Schema::databasePassword());
+        // Only read: the older file and its folder stay as they were, byte for byte.
+        older.connectReadOnly(chosen.file.trimmed(), Schema::databasePassword());
     } catch (const DbError &) {
         Messages::warning(MaintenanceTexts::importCannotConnect(), this);
         return;

@@ -11,6 +11,8 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSysInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,6 +73,7 @@ private slots:
     void earlyEnds_data();
     void earlyEnds();
     void runningWithoutPassword();
+    void leftoversBesideTheDataFileGo();
     void login_data();
     void login();
     void secondStartEndsWithoutWindow();
@@ -143,6 +146,55 @@ void TestStartup::runningWithoutPassword()
     QCOMPARE(QApplication::font().family(), QStringLiteral("Noto Sans CJK SC"));
     // Empty PH.pass: no login.
     QVERIFY(dialogs.shown().isEmpty());
+    QVERIFY(messages.texts().isEmpty());
+}
+
+// What killed operations left beside the data file goes at the next start; every
+// name the program does not make stays, whatever it resembles.
+void TestStartup::leftoversBesideTheDataFileGo()
+{
+    CoreTestData data;
+    data.create(QStringLiteral("远航贸易"));
+    const QDir folder(data.folder());
+    auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QStringList leftovers = {
+        QStringLiteral("~KVL.DTA.ab12cd34.tmp"),         // a restore's or compaction's new file
+        QStringLiteral("~KVL.DTA.ab12cd34.tmp-journal"),
+        QStringLiteral("~KVL.DTA.ab12cd34.tmp.lock"),
+        QStringLiteral("~KVL.DTA.lock.zz99yy88.tmp"),    // the holder's name half written
+        QStringLiteral("~20261213.kvl.qw12er34.tmp"),    // a backup into this folder
+        QStringLiteral("KVL.DTA-journal"),               // emptied, not hot
+        QStringLiteral("KVL.DTA-wal"),
+    };
+    for (const QString &name : leftovers)
+        put(name, name.endsWith("-journal") || name.endsWith("-wal") ? QByteArray(512, '\0') : QByteArray(4096, 'x'));
+    put(QStringLiteral("KVL.DTA.lock"), "another-host");
+    const QStringList users = {
+        QStringLiteral("20261213.kvl"), QStringLiteral("KVL.DTA.bak"), QStringLiteral("~KVL.DTA.notes.tmp"),
+        QStringLiteral("~KVL.DTA.AB12CD34.TMP"), QStringLiteral("notes.txt"), QStringLiteral("old.dta-journal"),
+    };
+    for (const QString &name : users)
+        put(name, "the user's own");
+
+    MessageRecorder messages;
+    ModalHandlers dialogs;
+    PauseProbe pause;
+    Startup start(pause.options(data.folder(), "leftovers"));
+    QCOMPARE(start.run(), StartupOutcome::Running);
+    QStringList expected = users;
+    expected << QStringLiteral("KVL.DTA") << QStringLiteral("KVL.DTA.lock");
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(Connection::lockHolder(data.dataFile()), QSysInfo::machineHostName());
+    for (const QString &name : users) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the user's own"));
+    }
     QVERIFY(messages.texts().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "Schema.h"
 #include "Statement.h"
 
 #include <QCryptographicHash>
@@ -34,12 +35,13 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
 inline void addPartners(Connection &conn, int first, int count)
 {
     Transaction t(conn);
-    Statement ins(conn, QStringLiteral("INSERT INTO 往来单位(id, 单位名称, 通信地址, 余额) VALUES(?, ?, ?, ?)"));
+    Statement ins(conn, QStringLiteral("INSERT INTO 往来单位(id, 单位名称, 通信地址, 备注, 联系电话) VALUES(?, ?, ?, ?, ?)"));
     for (int i = first; i < first + count; ++i) {
         ins.bind(1, Value::integer(i));
         ins.bind(2, Value(QStringLiteral("上海华东五金交电有限公司第%1分公司").arg(i)));
-        ins.bind(3, Value(QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i).repeated(4)));
-        ins.bind(4, Value::integer(qint64(i) * 12345));
+        ins.bind(3, Value(QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i)));
+        ins.bind(4, Value(QStringLiteral("浙江省杭州市西湖区文三路%1号").arg(i).repeated(4)));
+        ins.bind(5, Value(QString::number(qint64(i) * 12345)));
         ins.exec();
         ins.reset();
     }
@@ -53,10 +55,10 @@ inline void makeDataFile(const QString &path, int partners, const QString &compa
     Connection::createDataFile(path, password);
     Connection conn;
     conn.connect(path, password);
-    conn.exec(QStringLiteral(
-        "CREATE TABLE 往来单位(id INTEGER PRIMARY KEY, 单位名称 TEXT NOT NULL, 通信地址 TEXT, 余额 INTEGER) STRICT;"
-        "CREATE TABLE PH(UserName TEXT, dh_ysk INTEGER) STRICT;"));
-    Statement ph(conn, QStringLiteral("INSERT INTO PH VALUES(?, 0)"));
+    Schema::create(conn);
+    Statement ph(conn, QStringLiteral(
+        "INSERT INTO PH(dw, zg, sp, sfk, dh_ysk, dh_yfk, dh_sk, UserName, pass, JPEG, BBH36) "
+        "VALUES(0, 0, 0, 0, 0, 0, 0, ?, '', X'', '3.6')"));
     ph.bind(1, Value(company));
     ph.exec();
     addPartners(conn, 1, partners);
@@ -75,7 +77,7 @@ inline QByteArray contentDigest(const QString &path)
     Connection conn;
     conn.connect(path, kPassword);
     QCryptographicHash h(QCryptographicHash::Sha256);
-    for (const char *sql : {"SELECT id, 单位名称, 通信地址, 余额 FROM 往来单位 ORDER BY id", "SELECT UserName, dh_ysk FROM PH"}) {
+    for (const char *sql : {"SELECT id, 单位名称, 通信地址, 备注, 联系电话 FROM 往来单位 ORDER BY id", "SELECT UserName, dh_ysk FROM PH"}) {
         Statement st(conn, QString::fromUtf8(sql));
         while (st.next())
             for (int c = 0; c < st.columnCount(); ++c)

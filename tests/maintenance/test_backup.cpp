@@ -177,6 +177,12 @@ print('ok', n)
         QTest::newRow("data file of another password") << "other-password";
         QTest::newRow("plain database of another program") << "foreign-database";
         QTest::newRow("damaged data file") << "damaged";
+        // Through the gate and sound, but not a file the program can work on.
+        QTest::newRow("data file without tables") << "no-tables";
+        QTest::newRow("data file with an empty PH") << "empty-ph";
+        QTest::newRow("data file with two PH rows") << "two-ph";
+        QTest::newRow("data file lacking a column") << "lacks-column";
+        QTest::newRow("data file lacking a table") << "lacks-table";
         QTest::newRow("no such backup file") << "missing";
     }
     void badBackupRefused()
@@ -228,6 +234,22 @@ print('ok', n)
                 QStringLiteral("import sqlite3; c=sqlite3.connect('%1'); c.execute('create table t(x)'); c.commit()").arg(other)});
             const QByteArray otherRaw = fileBytes(other);
             QVERIFY(otherRaw.size() > 0);
+            bad = lengthField(qint32(otherRaw.size())) + zlibOf(otherRaw);
+        } else if (kind == "no-tables" || kind == "empty-ph" || kind == "two-ph" || kind == "lacks-column"
+                   || kind == "lacks-table") {
+            const QString other = m_backups + QStringLiteral("/unusable.dta");
+            if (kind == "no-tables") {
+                Connection::createDataFile(other, kPassword);
+            } else {
+                makeDataFile(other, 10);
+                Connection conn;
+                conn.connect(other, kPassword);
+                conn.exec(kind == "empty-ph"       ? QStringLiteral("DELETE FROM PH")
+                          : kind == "two-ph"       ? QStringLiteral("INSERT INTO PH(UserName) SELECT UserName FROM PH")
+                          : kind == "lacks-column" ? QStringLiteral("ALTER TABLE 商品资料 DROP COLUMN 参考销价")
+                                                   : QStringLiteral("DROP TABLE GridColSelect"));
+            }
+            const QByteArray otherRaw = fileBytes(other);
             bad = lengthField(qint32(otherRaw.size())) + zlibOf(otherRaw);
         } else if (kind == "damaged") {
             // The partner table's first leaf page loses its page type: the
@@ -335,6 +357,15 @@ print('ok', n)
         QTest::newRow("backup beside it") << "%1/KVL.DTA.kvl" << false;
         QTest::newRow("same name elsewhere") << "%1/../KVL.DTA" << false;
         QTest::newRow("nothing typed") << "" << false;
+        QTest::newRow("its journal") << "%1/KVL.DTA-journal" << true;
+        QTest::newRow("its log, lower case") << "%1/kvl.dta-wal" << true;
+        QTest::newRow("its shared memory") << "%1/KVL.DTA-shm" << true;
+        QTest::newRow("its holder's name") << "%1/KVL.DTA.lock" << true;
+        QTest::newRow("its temporary") << "%1/~KVL.DTA.ab12cd34.tmp" << true;
+        QTest::newRow("its holder's temporary") << "%1/~KVL.DTA.lock.ab12cd34.tmp" << true;
+        QTest::newRow("a backup's temporary") << "%1/~20261213.kvl.ab12cd34.tmp" << true;
+        QTest::newRow("a journal's name elsewhere") << "%1/../KVL.DTA-journal" << false;
+        QTest::newRow("a tilde name of the user's") << "%1/~KVL.DTA.notes.tmp" << false;
     }
     void dataFileNamedInAnyCase()
     {

@@ -350,6 +350,11 @@ private slots:
             QTest::addRow("%s KVL.DTA", op) << backup << QStringLiteral("KVL.DTA");
             QTest::addRow("%s kvl.dta", op) << backup << QStringLiteral("kvl.dta");
             QTest::addRow("%s Kvl.Dta with blanks", op) << backup << QStringLiteral("  Kvl.Dta ");
+            // Names the program removes or replaces beside the data file.
+            QTest::addRow("%s its journal", op) << backup << QStringLiteral("KVL.DTA-journal");
+            QTest::addRow("%s its log", op) << backup << QStringLiteral("KVL.DTA-wal");
+            QTest::addRow("%s its holder's name", op) << backup << QStringLiteral("kvl.dta.lock");
+            QTest::addRow("%s its temporary", op) << backup << QStringLiteral("~KVL.DTA.k3v9x0q2.tmp");
         }
     }
 

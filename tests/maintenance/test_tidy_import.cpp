@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace kvl;
 using namespace kvl::dialogtest;
 
@@ -287,6 +289,48 @@ private slots:
         QCOMPARE(digestOf(older), olderDigest);
     }
 
+    void importLeavesTheOlderFileAndItsFolderAsTheyWere_data()
+    {
+        QTest::addColumn<bool>("writeAhead");
+        QTest::newRow("older file with a rollback journal") << false;
+        QTest::newRow("older file left in write-ahead mode") << true;
+    }
+    void importLeavesTheOlderFileAndItsFolderAsTheyWere()
+    {
+        QFETCH(bool, writeAhead);
+        const QString made = olderFile();
+        const QString folder = m_app.path(QStringLiteral("older-%1").arg(writeAhead));
+        QDir().mkpath(folder);
+        const QString older = folder + QStringLiteral("/OLD.DTA");
+        QVERIFY(QFile::rename(made, older));
+        if (writeAhead) {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(older.toUtf8().constData(), &raw), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; UPDATE PH SET UserName='老版本商行'", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        const QByteArray bytes = fileBytes(older);
+        QCOMPARE(int(bytes.at(18)), writeAhead ? 2 : 1);
+        const QStringList listing = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(listing, QStringList{QStringLiteral("OLD.DTA")});
+        const QDateTime modified = QFileInfo(older).lastModified();
+        rebuildThroughDialog();
+
+        ModalHandlers h;
+        h.enqueue(typePassword(QStringLiteral("jiu")));
+        TFMzlsjk d;
+        FileDialogAnswers files;
+        files.choose(older);
+        MessageRecorder messages;
+        d.BsjClick();
+        QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
+        QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
+        QCOMPARE(fileBytes(older), bytes);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), listing);
+        QCOMPARE(QFileInfo(older).lastModified(), modified);
+    }
+
     void importRefusedUnlessEveryCounterIsZero_data()
     {
         QTest::addColumn<QString>("counter");
@@ -321,9 +365,18 @@ private slots:
         QTest::newRow("not a data file") << QStringLiteral("text") << cannot;
         QTest::newRow("another password") << QStringLiteral("password") << cannot;
         QTest::newRow("the current data file") << QStringLiteral("current") << cannot;
+        QTest::newRow("a write to it cut off") << QStringLiteral("journal") << cannot;
         QTest::newRow("lacks jzmx") << QStringLiteral("DROP TABLE jzmx") << failed;
         QTest::newRow("lacks 往来单位.邮政编码") << QStringLiteral("ALTER TABLE 往来单位 RENAME COLUMN 邮政编码 TO 邮编") << failed;
         QTest::newRow("lacks PH.pass") << QStringLiteral("ALTER TABLE PH RENAME COLUMN pass TO 口令") << failed;
+        QTest::newRow("a goods line without id") << QStringLiteral(
+            "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
+            "CREATE TABLE kcmx(id, sf_id, kcsp_id, sl, dj, je, 备注);"
+            "INSERT INTO kcmx SELECT * FROM k2; UPDATE kcmx SET id=NULL WHERE id=(SELECT max(id) FROM kcmx)") << failed;
+        QTest::newRow("a staff member without id") << QStringLiteral(
+            "CREATE TABLE z2 AS SELECT * FROM 公司员工; DROP TABLE 公司员工;"
+            "CREATE TABLE 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, 暂停);"
+            "INSERT INTO 公司员工 SELECT * FROM z2; INSERT INTO 公司员工(员工编号, 员工姓名, 暂停) VALUES('Z9', '无号员工', 0)") << failed;
         QTest::newRow("a value too wide") << QStringLiteral(
             "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
             "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"
@@ -343,6 +396,8 @@ private slots:
         } else if (damage == QLatin1String("password")) {
             QFile::remove(older);
             Connection::createDataFile(older, QStringLiteral("另一个口令"));
+        } else if (damage == QLatin1String("journal")) {
+            writeBytes(older + QStringLiteral("-journal"), QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7").repeated(64));
         } else if (damage == QLatin1String("current")) {
             older = AppDir + QStringLiteral("KVL.DTA"); // held by the data module
         } else {

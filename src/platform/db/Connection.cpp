@@ -2,11 +2,13 @@
 // statement cache and the mapping of engine conditions onto native numbers.
 #include "Connection.h"
 
+#include "SafeFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QUrl>
 #include <QSysInfo>
 
 #include <sqlite3.h>
@@ -102,9 +104,77 @@ void Connection::connect(const QString &path, const QString &password)
     if (!QFileInfo(path).isFile())
         failWith(NativeError::NotDataFile, QStringLiteral("找不到文件“%1”。").arg(path));
 
+    // The hold comes first and lasts until disconnect(); it alone keeps every
+    // other opener out, so the engine itself runs without locks of its own.
+    switch (m_hold.take(path)) {
+    case FileHold::Result::Held:
+        break;
+    case FileHold::Result::HeldElsewhere:
+        failLocked(path);
+    case FileHold::Result::CannotOpen:
+        failWith(SQLITE_CANTOPEN, QStringLiteral("不能打开数据文件“%1”：%2").arg(path, m_hold.error()));
+    }
+
     // One thread uses a connection: the engine need not lock around every call,
     // which fetching a large result makes a great many of.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             "unix-none");
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        closeHandle();
+        m_hold.release();
+        failWith(rc, msg);
+    }
+    m_path = path;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 0);
+    applyKey(password);
+
+    // Without the engine's shared memory a file left in write-ahead mode opens
+    // only in exclusive mode; it is turned back to a rollback journal below.
+    rawExec(m_db, "PRAGMA locking_mode=EXCLUSIVE");
+    try {
+        // The first read also plays back the journal of an interrupted write.
+        checkGate(password);
+    } catch (...) {
+        closeHandle();
+        m_hold.release();
+        throw;
+    }
+    rawExec(m_db, "PRAGMA journal_mode=DELETE");
+    // Normal mode deletes the journal at each commit, so between transactions
+    // nothing but the data file lies in its folder.
+    rawExec(m_db, "PRAGMA locking_mode=NORMAL");
+    removeStaleEngineFiles();
+    rawExec(m_db, "PRAGMA synchronous=FULL");
+    rawExec(m_db, "PRAGMA foreign_keys=OFF");
+    // Held exclusively, the file's pages stay valid in the engine's cache between
+    // statements; a cache that holds years of documents and lines lets a repeated
+    // statistics query read them from memory instead of the file each time.
+    rawExec(m_db, "PRAGMA cache_size=-131072");
+    writeLockFile();
+}
+
+void Connection::connectReadOnly(const QString &path, const QString &password)
+{
+    disconnect();
+    m_errors.clear();
+    if (!QFileInfo(path).isFile())
+        failWith(NativeError::NotDataFile, QStringLiteral("找不到文件“%1”。").arg(path));
+    // Read as unchanging, a file someone is writing could be read half written.
+    if (FileHold::heldForWriting(path))
+        failLocked(path);
+    // A journal or log beside it: a write was cut off, and only a writable open
+    // would play it back; read as it lies, the file could be half of two states.
+    for (const char *suffix : {"-journal", "-wal"}) {
+        if (QFileInfo(path + QLatin1String(suffix)).size() > 0)
+            failWith(SQLITE_CANTOPEN, QStringLiteral("“%1”的一次写入没有完成。").arg(path));
+    }
+    // Immutable: the engine neither locks, nor looks for a journal or a log, nor
+    // writes anything beside the file; it only reads the file's own pages.
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    int rc = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
         closeHandle();
@@ -114,42 +184,21 @@ void Connection::connect(const QString &path, const QString &password)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 0);
     applyKey(password);
-
-    // Exclusive for the connection's whole life: the lock taken here is never released.
-    rc = rawExec(m_db, "PRAGMA locking_mode=EXCLUSIVE");
-    if (rc == SQLITE_OK)
-        rc = rawExec(m_db, "BEGIN EXCLUSIVE");
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
-        QString host = lockHolder(path);
-        if (host.isEmpty())
-            host = QStringLiteral("未知");
-        closeHandle();
-        failWith(NativeError::Locked,
-                 QStringLiteral("文件已在使用中。数据库已被机器 '%1' 上的用户 'Admin' 以独占方式打开。").arg(host));
-    }
-    if (rc != SQLITE_OK) {
-        const int code = rc;
-        closeHandle();
-        if ((code & 0xff) == SQLITE_NOTADB)
-            failWith(NativeError::NotDataFile, QStringLiteral("不可识别的数据库格式“%1”。").arg(path));
-        failWith(code, QStringLiteral("不能打开数据文件“%1”。").arg(path));
-    }
     try {
         checkGate(password);
     } catch (...) {
-        rawExec(m_db, "ROLLBACK");
         closeHandle();
         throw;
     }
-    rawExec(m_db, "COMMIT");
-    rawExec(m_db, "PRAGMA synchronous=FULL");
-    rawExec(m_db, "PRAGMA journal_mode=DELETE");
-    rawExec(m_db, "PRAGMA foreign_keys=OFF");
-    // Held exclusively, the file's pages stay valid in the engine's cache between
-    // statements; a cache that holds years of documents and lines lets a repeated
-    // statistics query read them from memory instead of the file each time.
-    rawExec(m_db, "PRAGMA cache_size=-131072");
-    writeLockFile();
+}
+
+void Connection::failLocked(const QString &path)
+{
+    QString host = lockHolder(path);
+    if (host.isEmpty())
+        host = QStringLiteral("未知");
+    failWith(NativeError::Locked,
+             QStringLiteral("文件已在使用中。数据库已被机器 '%1' 上的用户 'Admin' 以独占方式打开。").arg(host));
 }
 
 void Connection::checkGate(const QString &password)
@@ -185,12 +234,28 @@ void Connection::checkGate(const QString &password)
         failWith(NativeError::BadPassword, QStringLiteral("密码无效。"));
 }
 
+void Connection::removeStaleEngineFiles()
+{
+    // The next statement ends the exclusive mode of the opening steps, in which
+    // the engine keeps a played-back journal open and only blanks its header.
+    rawExec(m_db, "SELECT 1 FROM sqlite_schema LIMIT 1");
+    // Outside a transaction, in rollback mode and with everyone else held off,
+    // any journal or log beside the file is a leftover nobody will read.
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString side = m_path + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            QFile::remove(side);
+    }
+}
+
 void Connection::writeLockFile()
 {
-    QSaveFile f(lockFilePath(m_path));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QSysInfo::machineHostName().toUtf8());
-        m_ownsLockFile = f.commit();
+    try {
+        SafeFile::writeAll(lockFilePath(m_path), QSysInfo::machineHostName().toUtf8());
+        m_ownsLockFile = true;
+    } catch (const DbError &) {
+        // A folder that takes no new file: a refused opener names no holder.
+        m_ownsLockFile = false;
     }
 }
 
@@ -218,11 +283,9 @@ void Connection::disconnect()
     if (!sqlite3_get_autocommit(m_db))
         rawExec(m_db, "ROLLBACK");
     closeHandle();
-    // In exclusive mode the engine may keep an emptied journal beside the file.
-    const QString journal = m_path + QStringLiteral("-journal");
-    if (QFileInfo(journal).size() == 0)
-        QFile::remove(journal);
+    // The side file goes while the hold still excludes a next holder writing its own.
     removeLockFile();
+    m_hold.release();
     m_path.clear();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "FileHold.h"
 
 #include <QHash>
 #include <QList>
@@ -33,6 +34,9 @@ public:
     // the error list set: missing or foreign file, wrong password, or the file
     // held by another opener (then the holder's host name is in the message).
     void connect(const QString &path, const QString &password);
+    // Opens a file that nobody writes for reading only: the same gate, but no
+    // hold, no side file, and not one byte of the file or its folder changed.
+    void connectReadOnly(const QString &path, const QString &password);
     void disconnect();
     bool isConnected() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
@@ -71,10 +75,13 @@ private:
     void applyKey(const QString &password); // the one place an encrypting engine would take a key
     void checkGate(const QString &password);
     void closeHandle();
+    void removeStaleEngineFiles();
+    [[noreturn]] void failLocked(const QString &path);
     void writeLockFile();
     void removeLockFile();
 
     sqlite3 *m_db = nullptr;
+    FileHold m_hold;
     QString m_path;
     bool m_ownsLockFile = false;
     QList<EngineError> m_errors;

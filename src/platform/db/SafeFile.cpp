@@ -44,12 +44,32 @@ void syncPath(const QString &path, bool folder)
         fail(QStringLiteral("不能写入磁盘"), path, systemError(err));
 }
 
+SafeFile::StepObserver &stepObserver()
+{
+    static SafeFile::StepObserver observer;
+    return observer;
+}
+
+void tell(const QString &target, SafeFile::Step step)
+{
+    if (stepObserver())
+        stepObserver()(target, step);
+}
+
+constexpr int kTagLength = 8;
+const char kTagAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+QString temporaryName(const QString &targetName, const QString &tag)
+{
+    return QStringLiteral("~%1.%2.tmp").arg(targetName, tag);
+}
+
 QString randomTag()
 {
-    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static const char *const kAlphabet = kTagAlphabet;
     QString tag;
-    for (int i = 0; i < 8; ++i)
-        tag += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
+    for (int i = 0; i < kTagLength; ++i)
+        tag += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kTagAlphabet) - 1)]);
     return tag;
 }
 
@@ -73,10 +93,11 @@ void SafeFile::open()
         fail(QStringLiteral("找不到文件夹"), target.absolutePath(), systemError(ENOENT));
     // A name of our own making that no other file has: NewOnly creates it exclusively.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = QStringLiteral("~%1.%2.tmp").arg(target.fileName(), randomTag());
+        const QString name = temporaryName(target.fileName(), randomTag());
         m_file.setFileName(target.dir().filePath(name));
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_temp = m_file.fileName();
+            tell(m_target, Step::Opened);
             return;
         }
         if (m_file.error() != QFileDevice::OpenError || !QFileInfo::exists(m_file.fileName()))
@@ -145,6 +166,29 @@ void SafeFile::discard()
     m_file.setFileName(QString());
 }
 
+void SafeFile::setStepObserver(StepObserver observer)
+{
+    stepObserver() = std::move(observer);
+}
+
+bool SafeFile::isTemporaryName(const QString &fileName, const QString &targetName, Qt::CaseSensitivity cs)
+{
+    static const QString suffix = QStringLiteral(".tmp");
+    const qsizetype tail = 1 + kTagLength + suffix.size();
+    if (!fileName.startsWith(QLatin1Char('~')) || !fileName.endsWith(suffix, cs) || fileName.size() < 1 + 1 + tail)
+        return false;
+    const QString target = fileName.mid(1, fileName.size() - 1 - tail);
+    QString tag = fileName.mid(fileName.size() - tail + 1, kTagLength);
+    if (cs == Qt::CaseInsensitive)
+        tag = tag.toLower();
+    if (fileName.at(fileName.size() - tail) != QLatin1Char('.'))
+        return false;
+    for (QChar c : tag)
+        if (c.unicode() > 127 || !std::strchr(kTagAlphabet, char(c.unicode())))
+            return false;
+    return targetName.isEmpty() || target.compare(targetName, cs) == 0;
+}
+
 void SafeFile::writeAll(const QString &targetPath, const QByteArray &bytes)
 {
     SafeFile f(targetPath);
@@ -161,11 +205,13 @@ void SafeFile::replace(const QString &sourcePath, const QString &targetPath)
     if (source.absolutePath() != target.absolutePath())
         fail(QStringLiteral("不在同一文件夹"), targetPath, source.absoluteFilePath());
     syncPath(source.absoluteFilePath(), false);
+    tell(target.absoluteFilePath(), Step::Flushed);
     const QByteArray from = QFile::encodeName(source.absoluteFilePath());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0)
         fail(QStringLiteral("不能替换"), targetPath, systemError(errno));
     syncPath(target.absolutePath(), true);
+    tell(target.absoluteFilePath(), Step::Replaced);
 }
 
 } // namespace kvl

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 namespace kvl {
 
 class SafeFile
@@ -47,6 +49,19 @@ public:
     // flushes the source, renames it over the target, flushes the folder.
     // Throws DbError; the source is kept on failure, the target stays whole.
     static void replace(const QString &sourcePath, const QString &targetPath);
+
+    // The steps of a replacement: the temporary made, its content on disk with
+    // the rename next, the rename done and on disk.
+    enum class Step { Opened, Flushed, Replaced };
+    using StepObserver = std::function<void(const QString &targetPath, Step step)>;
+    // Told of every step of every replacement in this process (the kill test of
+    // the maintenance operations reports by it where each kill landed). Null: none.
+    static void setStepObserver(StepObserver observer);
+
+    // Whether `fileName` (without folder) is a temporary this class makes for a
+    // target named `targetName`; with an empty `targetName`, for any target.
+    static bool isTemporaryName(const QString &fileName, const QString &targetName = QString(),
+                                Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 private:
     QString m_target;
