@@ -1,7 +1,7 @@
 // The working windows as the main window shows them on the small sample: over a dark
 // background picture, with the side bar opening each of them; the business window's
 // grids before and after a partner is chosen; the date boxes' calendars closed by the
-// keyboard in the statistics and business windows.
+// keyboard in the statistics and business windows, which must stay open.
 #include "ButtonEdit.h"
 #include "CoreTestData.h"
 #include "DataGrid.h"
@@ -194,8 +194,11 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("next");
         QTest::newRow("未结帐统计, Enter") << int(Unsettled) << int(Qt::Key_Return) << "jzhrq";
+        QTest::newRow("未结帐统计, Esc") << int(Unsettled) << int(Qt::Key_Escape) << "jzhrq";
         QTest::newRow("进出商品统计, Enter") << int(Goods) << int(Qt::Key_Return) << "jzhrq";
+        QTest::newRow("进出商品统计, Esc") << int(Goods) << int(Qt::Key_Escape) << "jzhrq";
         QTest::newRow("办理业务, Enter") << int(Business) << int(Qt::Key_Return) << "CheckJZ";
+        QTest::newRow("办理业务, Esc") << int(Business) << int(Qt::Key_Escape) << "CheckJZ";
     }
     void calendarClosedByKeyMovesOn()
     {
@@ -218,10 +221,12 @@ private slots:
         QTest::keyClick(keys, Qt::Key(key));
         settle();
         QVERIFY(!popup->isVisible());
+        // Esc closed the calendar, not the window.
+        QCOMPARE(WorkingWindows::window(tag), w);
         // The window's focus, which the application's follows once the window is active again.
         QVERIFY(m_main->focusWidget());
         QCOMPARE(m_main->focusWidget()->objectName(), next);
-        // Enter takes the day the calendar stood on, the same one.
+        // Esc keeps the date; Enter takes the day the calendar stood on, the same one.
         QCOMPARE(box->date(), before);
     }
 

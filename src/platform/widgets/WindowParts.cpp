@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QDate>
 #include <QDateEdit>
 #include <QFrame>
+#include <QLocale>
 #include <QLabel>
 #include <QTextCharFormat>
 #include <QToolButton>
@@ -59,6 +61,8 @@ QDateEdit *MakeDatePicker(QWidget *parent, const char *name)
     today.setFontWeight(QFont::Bold);
     today.setForeground(Qt::red);
     d->calendarWidget()->setDateTextFormat(QDate::currentDate(), today);
+    // Month and day names in Chinese, whatever the system's language.
+    d->calendarWidget()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     return d;
 }
 
@@ -75,6 +79,13 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Esc belongs to the calendar while it is open: the window's own Esc command (which
+        // reaches through pop-ups to their owner) must not close the window instead.
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
         if (event->type() == QEvent::Hide && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->isWindow()) {
             // Posted: the pop-up is still closing and hands the focus back to the box.
