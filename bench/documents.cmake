@@ -13,3 +13,8 @@ target_link_libraries(day_shots PRIVATE kvl_documents kvl_statistics kvl_masterd
 add_executable(soak_editors ${CMAKE_CURRENT_LIST_DIR}/soak_editors.cpp)
 target_link_libraries(soak_editors PRIVATE kvl_documents kvl_statistics kvl_masterdata kvl_core kvl_mkdata
                       SQLite::SQLite3 Qt6::Test)
+
+# display_shots: the working windows, pickers and editors over a dark background picture,
+# with amounts of a hundred million, photographed under Xvfb.
+add_executable(display_shots ${CMAKE_CURRENT_LIST_DIR}/display_shots.cpp)
+target_link_libraries(display_shots PRIVATE kvl_documents kvl_statistics kvl_masterdata kvl_core kvl_mkdata Qt6::Test)

@@ -136,6 +136,9 @@ void WorkingWindows::closeAll()
 void WorkingWindows::placeIn(QWidget *window, QWidget *panel)
 {
     window->setParent(panel, Qt::Widget);
+    // The panel shows the background picture; a working window covers it whole, so no
+    // title, button or filter text stands on the picture.
+    window->setAutoFillBackground(true);
     auto *grid = qobject_cast<QGridLayout *>(panel->layout());
     if (!grid && !panel->layout()) {
         grid = new QGridLayout(panel);

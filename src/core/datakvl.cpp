@@ -210,10 +210,10 @@ void TDataModKvl::defineDatasets()
         DataSfk.setRereadSql(BaseQueries::dataSfk() + QStringLiteral(" where sfk.id=?"));
     }
     {
-        QList<FieldDef> f = named({"id"});
-        FieldDef date = field(QStringLiteral("制单日期"));
-        date.displayFormat = QStringLiteral("yyyy-mm-dd");
-        f << date << named({"类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）"})
+        // The date keeps the schema's format, so the picker of open documents shows dates
+        // as every other list does.
+        QList<FieldDef> f = named({"id", "制单日期"});
+        f << named({"类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）"})
           << captioned(kPayable, kPurchaseCaption) << balance(QStringLiteral("应收款余额"))
           << named({"员工姓名", "备注", "结帐", "结帐单号"});
         DataSfk_jz.setFieldDefs(f);

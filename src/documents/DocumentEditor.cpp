@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kvl {
@@ -257,7 +259,22 @@ void DocumentEditor::reject()
 void DocumentEditor::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    fitWidthToColumns();
     CentreOnMainWindow(this);
+}
+
+void DocumentEditor::fitWidthToColumns()
+{
+    // Columns sized for amounts of a hundred million may not fit the form's width: the
+    // window grows so the lines show whole without scrolling sideways.
+    int columns = 0;
+    for (int c : Grid->visibleColumns())
+        columns += Grid->columnWidthOf(c);
+    int chrome = width() - Grid->viewport()->width();
+    if (!Grid->verticalScrollBar()->isVisible())
+        chrome += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+    if (columns + chrome > width())
+        setFixedSize(columns + chrome, height());
 }
 
 } // namespace kvl

@@ -112,6 +112,7 @@ protected:
 
 private:
     void build(const QString &n1Caption, const QString &n2Caption);
+    void fitWidthToColumns();
 
     Dataset *m_header = nullptr;
     Dataset *m_details = nullptr;

@@ -217,7 +217,7 @@ void TFMyw::build()
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setMultiSortMarking(true);
     DBGridEh1->setDataset(&dm().DataSfk_kcmx);
-    DBGridEh1->installEventFilter(this);
+    DBGridEh1->setFitColumnsToWidth(true);
 
     RzSplitter1 = new QSplitter(Qt::Vertical, this);
     RzSplitter1->setObjectName(QStringLiteral("RzSplitter1"));
@@ -248,7 +248,7 @@ void TFMyw::build()
     connect(CheckJZ, &QCheckBox::clicked, this, &TFMyw::CheckJZClick);
     connect(qshrqCheck, &QCheckBox::toggled, this, &TFMyw::CheckJZClick);
     connect(qshrq, &QDateEdit::dateChanged, this, &TFMyw::CheckJZClick);
-    connect(qshrq->calendarWidget(), &QCalendarWidget::clicked, this, [this] { focusNextFrom(qshrq); });
+    WhenCalendarClosed(qshrq, this, [this] { focusNextFrom(qshrq); });
     connect(PMysk, &QAction::triggered, this, &TFMyw::PMyskClick);
     connect(PMyfk, &QAction::triggered, this, &TFMyw::PMyfkClick);
     connect(PMjz, &QAction::triggered, this, &TFMyw::PMjzClick);
@@ -387,26 +387,6 @@ void TFMyw::DBEdit1Change()
     }
     if (DBGridEh1->dataset() != &detail) {
         DBGridEh1->setDataset(&detail);
-        fitDetailColumns();
-    }
-}
-
-void TFMyw::fitDetailColumns()
-{
-    // The detail's columns share the grid's width in the proportion of their natural widths.
-    const QList<int> columns = DBGridEh1->visibleColumns();
-    const int room = DBGridEh1->viewport()->width() - 2;
-    int natural = 0;
-    for (int c : columns)
-        natural += DBGridEh1->defaultColumnWidth(c);
-    if (columns.isEmpty() || natural <= 0 || room <= 0)
-        return;
-    int left = room;
-    for (int i = 0; i < columns.size(); ++i) {
-        const int w = i + 1 == columns.size() ? left
-                                              : int(qint64(DBGridEh1->defaultColumnWidth(columns[i])) * room / natural);
-        DBGridEh1->setColumnWidthOf(columns[i], std::max(w, 24));
-        left -= w;
     }
 }
 
@@ -625,14 +605,6 @@ void TFMyw::closeEvent(QCloseEvent *event)
                         &d.DataKcsp})
         ds->close();
     QWidget::closeEvent(event);
-}
-
-bool TFMyw::eventFilter(QObject *watched, QEvent *event)
-{
-    // After the grid has laid out its viewport for the new size.
-    if (watched == DBGridEh1 && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, &TFMyw::fitDetailColumns, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
 }
 
 bool TFMyw::event(QEvent *event)

@@ -90,7 +90,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -107,7 +106,6 @@ private:
     void dropUnsavedRow();
     void reloadKeepingRow(qint64 id);
     void runReport(const QString &name, bool freeze);
-    void fitDetailColumns();
     void focusNextFrom(QWidget *w);
 
     Dataset &m_list;

@@ -19,7 +19,6 @@ namespace kvl {
 namespace {
 
 constexpr int kWidestColumn = 500;
-constexpr int kMargin = 4;
 
 // Advances of single characters, measured on first use.
 class CharWidths
@@ -64,23 +63,30 @@ void FitColumnWidths(DataGrid &grid)
     CharWidths chars(fm);
     QList<int> widths;
     for (int c = 0; c < grid.gridColumnCount(); ++c) {
-        int w = fm.horizontalAdvance(grid.footerRowCount() > 0 ? grid.footerText(0, c) : QString());
-        w = qMax(w, fm.horizontalAdvance(grid.columnTitle(c)));
+        // Widths as the column needs them: the title beside a sort mark, the footer cell
+        // and every cell with the margins the style gives its text.
+        const int margins = grid.cellWidthFor(c, QStringLiteral("0")) - fm.horizontalAdvance(QLatin1Char('0'));
+        int w = grid.titleWidthFor(c);
+        if (grid.footerRowCount() > 0)
+            w = qMax(w, grid.footerWidthFor(grid.footerText(0, c)));
         const int field = rows ? grid.fieldIndexOf(c) : -1;
-        if (field >= 0) {
+        if (grid.isCheckColumn(c)) {
+            w = qMax(w, grid.cellWidthFor(c, QString()));
+        } else if (field >= 0) {
             QHash<QString, int> measured;
             const int count = ds->recordCount();
             for (int r = 0; r < count; ++r) {
                 const QString text = ds->displayTextAt(r, field);
-                if (chars.bound(text) <= w)
+                if (chars.bound(text) + margins <= w)
                     continue;
                 auto it = measured.constFind(text);
                 if (it == measured.constEnd())
-                    it = measured.insert(text, fm.horizontalAdvance(text));
+                    it = measured.insert(text, grid.cellWidthFor(c, text));
                 w = qMax(w, it.value());
             }
         }
-        widths << (w > kWidestColumn ? kWidestColumn : w + kMargin);
+        // A text wider than the cap is cut at the cap; one within it shows whole.
+        widths << (w - margins > kWidestColumn ? kWidestColumn : w);
     }
     grid.setColumnWidths(widths);
 }

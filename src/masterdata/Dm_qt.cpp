@@ -18,6 +18,7 @@ TFMdm_qt::TFMdm_qt(const QString &table, QWidget *parent)
 int TFMdm_qt::ShowCodeTablePicker()
 {
     setUpPickMode();
+    placePicker();
     FormActivate();
     return ModalRunner::exec(*this);
 }

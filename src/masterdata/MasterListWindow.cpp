@@ -231,6 +231,10 @@ void MasterListWindow::setUpPickMode()
     ToolbarSep971->show();
     BSelect->show();
     BSelect->setEnabled(true);
+}
+
+void MasterListWindow::placePicker()
+{
     PlacePicker(*this, pickerWidth());
 }
 
@@ -253,6 +257,9 @@ void MasterListWindow::preparePicker(const QString &text)
 {
     setUpPickMode();
     openPickQuery(text);
+    // Sized with the pick query open: the columns' default widths come from the dataset's
+    // fields, so a picker sized before would open narrower the first time than the next.
+    placePicker();
     FormActivate();
 }
 

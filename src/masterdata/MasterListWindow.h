@@ -37,8 +37,8 @@ public:
     // query with every record, FormActivate.
     void openAsWorkingWindow();
 
-    // Pick mode: title, no footer, the picker's layout, BSelect, size; then the picker query
-    // positioned on `text`, FormActivate. Shown by the caller through the modal runner.
+    // Pick mode: title, no footer, the picker's layout, BSelect; then the picker query
+    // positioned on `text`, the size, FormActivate. Shown by the caller through the modal runner.
     void preparePicker(const QString &text);
     // The two halves: the window's set-up, and the dataset on the picker query positioned
     // on the caller's text (first field, then second field, else the first row). Letters
@@ -48,6 +48,9 @@ public:
     // 45 + the columns' widths, within 350 and 600.
     static int pickerWidth(int columnWidths);
     int pickerWidth() const;
+    // Size and place as a picker; once the dataset is open, whose fields give the columns
+    // their default widths.
+    void placePicker();
 
     void FormActivate();
     void gltjChange();

@@ -98,7 +98,7 @@ StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget 
     connect(Grid, &DataGrid::sortMarkingChanged, this, [this] { ApplyGridSort(*Grid); });
     for (QDateEdit *d : {qshrq, jzhrq}) {
         connect(d, &QDateEdit::dateChanged, this, &StatisticsWindow::qshrqChange);
-        connect(d->calendarWidget(), &QCalendarWidget::clicked, this, [this, d] { focusNextFrom(d); });
+        WhenCalendarClosed(d, this, [this, d] { focusNextFrom(d); });
     }
     connect(&m_coalescer, &RefreshCoalescer::failed, this, [this](const QString &message) {
         statusUpdate();

@@ -125,7 +125,7 @@ private slots:
 
         dm.DataSfk_jz.open();
         QCOMPARE(dm.DataSfk_jz.field("结帐、应付款金额（进货）").caption(), QStringLiteral("进货（应付款）金额"));
-        QCOMPARE(dm.DataSfk_jz.field("制单日期").displayFormat, QStringLiteral("yyyy-mm-dd"));
+        QCOMPARE(dm.DataSfk_jz.field("制单日期").displayFormat, dm.DataSfk.field("制单日期").displayFormat);
 
         dm.DataTJ_sp.setSql(DataTJSpBaseSql + " where sfk.id < 5");
         dm.DataTJ_sp.open();

@@ -518,7 +518,8 @@ private slots:
         QCOMPARE(h.shown().size(), 1);
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownSettled, settled);
-        QCOMPARE(width, 720);
+        // The form's width, or wider where the lines' columns hold amounts of a hundred million.
+        QVERIFY(width >= 720);
         QCOMPARE(state, document.isEmpty() ? Dataset::State::Insert : Dataset::State::Edit);
         QCOMPARE(s.state(), Dataset::State::Browse);
         QCOMPARE(b.listedIds(), before);

@@ -255,6 +255,47 @@ private slots:
         }
     }
 
+    // A yes/no field is written 是 or 否 in every format, as the data file holds it.
+    void yesNoReadsInChinese_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("xls") << 1;
+        QTest::newRow("rtf") << 2;
+        QTest::newRow("txt") << 3;
+        QTest::newRow("htm") << 4;
+    }
+    void yesNoReadsInChinese()
+    {
+        QFETCH(int, entry);
+        const ExportFormat format = *exportFormatOfFilter(entry);
+        GridTestFile file;
+        Dataset &ds = file.dm->DataDm_dw;
+        ds.close();
+        ds.setSql(QStringLiteral("select * from 往来单位 order by 单位编号"));
+        ds.open();
+        QStringList expected;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            expected << (ds.valueAt(r, ds.fieldIndex(QStringLiteral("暂停"))).toInt() ? QStringLiteral("是")
+                                                                                   : QStringLiteral("否"));
+        QVERIFY(expected.contains(QStringLiteral("是")) && expected.contains(QStringLiteral("否")));
+        DataGrid grid;
+        for (const char *f : {"单位编号", "单位名称", "暂停"})
+            grid.addColumn(QString::fromUtf8(f));
+        grid.setDataset(&ds);
+        MessageRecorder messages;
+        FileDialogAnswers answers;
+        const QString chosen = file.dir.filePath(QStringLiteral("往来单位"));
+        answers.choose(chosen, entry);
+        ExportGrid(QStringLiteral("往来单位"), grid);
+        const QList<QStringList> rows = rowsInFile(format, chosen + QLatin1Char('.') + exportExtension(format));
+        QCOMPARE(rows.size(), ds.recordCount() + 1);
+        QCOMPARE(rows.first().value(2), QStringLiteral("暂停"));
+        QStringList written;
+        for (int r = 1; r < rows.size(); ++r)
+            written << rows[r].value(2);
+        QCOMPARE(written, expected);
+    }
+
     void anEmptyGrid()
     {
         ExportFixture fx(QStringLiteral(" where 1=0"));

@@ -2,7 +2,8 @@
 // sorting by two columns and back, the layout dialog (its controls, cancel, Esc,
 // the default-restoring path, best widths), the rows written to GridColSelect and
 // a restart that reads them back, saved rows the grid cannot use, database
-// errors, and the best-fit widths with their 500-pixel cap.
+// errors, and the best-fit widths (every text shown whole, a sort mark beside the
+// title) with their 500-pixel cap.
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DbError.h"
@@ -14,6 +15,7 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
+#include "ShownWhole.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -424,7 +426,10 @@ private slots:
         }
     }
 
-    void bestWidthsAreTheWidestTexts()
+    // After 最佳列宽 every text of a column shows whole, judged as the widgets draw it: the
+    // cells with the style's margins, the title beside a sort mark, the footer; and no
+    // column is wider than its widest text needs.
+    void bestWidthsShowEveryTextWhole()
     {
         GridTestFile file;
         Dataset &ds = file.openDocuments();
@@ -433,14 +438,25 @@ private slots:
         grid.addColumn(QStringLiteral("单位名称"));
         grid.setFooter(1, FooterKind::Count);
         grid.setFooter(3, FooterKind::Sum);
+        grid.resize(900, 500);
+        grid.show();
+        QList<DataGrid::SortMark> marks;
+        for (int c = 0; c < grid.gridColumnCount(); ++c)
+            marks << DataGrid::SortMark{c, c % 2 == 1};
+        grid.setSortMarks(marks);
         FitColumnWidths(grid);
-        // Every text measured, the plain way.
-        const QFontMetrics fm(grid.font());
+        auto whole = [&](int c) {
+            bool all = titleShowsWhole(grid, c) && footerShowsWhole(grid, c);
+            for (int r = 0; r < ds.recordCount() && all; ++r)
+                all = cellShowsWhole(grid, c, ds.displayTextAt(r, grid.fieldIndexOf(c)));
+            return all;
+        };
         for (int c = 0; c < grid.gridColumnCount(); ++c) {
-            int w = qMax(fm.horizontalAdvance(grid.footerText(0, c)), fm.horizontalAdvance(grid.columnTitle(c)));
-            for (int r = 0; r < ds.recordCount(); ++r)
-                w = qMax(w, fm.horizontalAdvance(ds.displayTextAt(r, grid.fieldIndexOf(c))));
-            QCOMPARE(grid.columnWidthOf(c), w > 500 ? 500 : w + 4);
+            QVERIFY2(whole(c), qPrintable(grid.columnTitle(c)));
+            const int fitted = grid.columnWidthOf(c);
+            grid.setColumnWidthOf(c, fitted - 3);
+            QVERIFY2(!whole(c), qPrintable(grid.columnTitle(c)));
+            grid.setColumnWidthOf(c, fitted);
         }
     }
 
@@ -512,23 +528,25 @@ private slots:
         QCOMPARE(handlers.unexpected(), 0);
     }
 
+    // The widest text decides; one wider than 500 pixels gets a 500-pixel column, one of
+    // 500 or less shows whole.
     void bestWidthsCapAt500_data()
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<int>("measured");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("cell 520") << QStringLiteral("cell") << 520 << 500;
-        QTest::newRow("cell 80") << QStringLiteral("cell") << 80 << 84;
-        QTest::newRow("cell 500") << QStringLiteral("cell") << 500 << 504;
-        QTest::newRow("title 80") << QStringLiteral("title") << 80 << 84;
-        QTest::newRow("footer 80") << QStringLiteral("footer") << 80 << 84;
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("cell 520") << QStringLiteral("cell") << 520 << true;
+        QTest::newRow("cell 80") << QStringLiteral("cell") << 80 << false;
+        QTest::newRow("cell 500") << QStringLiteral("cell") << 500 << false;
+        QTest::newRow("title 80") << QStringLiteral("title") << 80 << false;
+        QTest::newRow("footer 80") << QStringLiteral("footer") << 80 << false;
     }
 
     void bestWidthsCapAt500()
     {
         QFETCH(QString, where);
         QFETCH(int, measured);
-        QFETCH(int, expected);
+        QFETCH(bool, capped);
         GridTestFile file;
         DataGrid grid;
         QFont font = grid.font();
@@ -548,11 +566,22 @@ private slots:
         grid.setDataset(&ds);
         if (where == QStringLiteral("footer"))
             grid.setFooter(c, FooterKind::Text, text);
+        grid.setSortMarks({DataGrid::SortMark{c, false}});
         ds.moveTo(2);
         FitColumnWidths(grid);
-        QCOMPARE(grid.columnWidthOf(c), expected);
         QCOMPARE(ds.currentIndex(), 2);
-        QVERIFY(grid.columnWidthOf(other) <= expected);
+        if (capped) {
+            QCOMPARE(grid.columnWidthOf(c), 500);
+        } else {
+            QVERIFY(grid.columnWidthOf(c) > measured);
+            if (where == QStringLiteral("cell"))
+                QVERIFY(cellShowsWhole(grid, c, text));
+            else if (where == QStringLiteral("title"))
+                QVERIFY(titleShowsWhole(grid, c));
+            else
+                QVERIFY(footerShowsWhole(grid, c));
+        }
+        QVERIFY(grid.columnWidthOf(other) <= grid.columnWidthOf(c));
     }
 };
 

@@ -2,7 +2,8 @@
 // user drives them: button states of an empty list, the filter line with awkward texts,
 // the picker's width and positioning, what cancelling leaves of the shared dataset, the
 // refused delete, the working window finding paused records after a picker, nested pickers
-// that must not take one another's choice, and the code-table picker.
+// that must not take one another's choice, the code-table picker, 暂停 as a check box,
+// long Chinese names at default widths, the picker's width and a double click on an empty picker.
 #include "CodeTablePicker.h"
 #include "DataGrid.h"
 #include "DbButtonEdit.h"
@@ -18,6 +19,7 @@
 #include "PickMode.h"
 #include "ProgramValues.h"
 #include "SampleData.h"
+#include "../platform/widgets/ShownWhole.h"
 #include "Schema.h"
 #include "Statement.h"
 #include "WorkingWindows.h"
@@ -40,6 +42,7 @@
 #include <memory>
 
 using namespace kvl;
+using namespace kvl::test;
 
 namespace {
 
@@ -591,6 +594,118 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{"删除：" + used + "\n\n记录删除后不能恢复，删除吗？"});
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM 商品类别 WHERE 商品类别='%1'").arg(used)), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM 商品资料 WHERE 商品类别='%1'").arg(used)), goods);
+    }
+
+    // 暂停 is a check box in every list and picker: no text of its own, ticked as the data
+    // file holds it, and a click on it in these read-only lists changes nothing.
+    void pausedShowsAsACheckBox_data() { addKinds(); }
+    void pausedShowsAsACheckBox()
+    {
+        QFETCH(QString, kind);
+        const Kind k = kindNamed(kind);
+        exec("UPDATE " + k.table + " SET 暂停=1 WHERE id=2");
+        std::unique_ptr<MasterListWindow> w(k.make());
+        w->resize(1000, 600);
+        w->openAsWorkingWindow();
+        w->show();
+        DataGrid &g = *w->Grid;
+        Dataset &ds = *w->dataset();
+        const int paused = g.columnOfField("暂停");
+        QVERIFY(paused >= 0);
+        const QAbstractItemModel &m = *g.model();
+        const int section = g.sectionOfColumn(paused);
+        int ticked = 0;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            for (int s = 0; s < m.columnCount(); ++s) {
+                const QString shown = m.index(r, s).data().toString();
+                QVERIFY2(shown != "True" && shown != "False", qPrintable(shown));
+            }
+            const QModelIndex cell = m.index(r, section);
+            QCOMPARE(cell.data().toString(), QString());
+            const bool on = ds.valueAt(r, ds.fieldIndex("暂停")).toInt() != 0;
+            QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(on ? Qt::Checked : Qt::Unchecked));
+            QVERIFY(!(cell.flags() & Qt::ItemIsUserCheckable));
+            ticked += on;
+        }
+        QVERIFY(ticked > 0);
+        // A click on the check box of a paused record.
+        int row = 0;
+        while (ds.valueAt(row, ds.fieldIndex("暂停")).toInt() == 0)
+            ++row;
+        g.setCurrentIndex(m.index(row, section));
+        const QRect cell = g.visualRect(m.index(row, section));
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+        QCOMPARE(ds.valueAt(row, ds.fieldIndex("暂停")).toInt(), 1);
+        QCOMPARE(scalar("SELECT count(*) FROM " + k.table + " WHERE 暂停=1"), qint64(ticked));
+    }
+
+    // Names of twelve Chinese characters show whole in a list at its default widths.
+    void longChineseNamesShowWhole_data() { addKinds(); }
+    void longChineseNamesShowWhole()
+    {
+        QFETCH(QString, kind);
+        const Kind k = kindNamed(kind);
+        const QString name = kind == "staff" ? QStringLiteral("欧阳长沙重庆厦门") : QStringLiteral("欧阳长沙重庆厦门测试公司");
+        exec("UPDATE " + k.table + " SET " + k.name + "='" + name + "' WHERE id=1");
+        std::unique_ptr<MasterListWindow> w(k.make());
+        w->openAsWorkingWindow();
+        DataGrid &g = *w->Grid;
+        for (int c : g.visibleColumns()) {
+            QVERIFY2(titleShowsWhole(g, c), qPrintable(g.columnTitle(c)));
+            QVERIFY2(footerShowsWhole(g, c), qPrintable(g.columnTitle(c)));
+        }
+        QVERIFY(cellShowsWhole(g, g.columnOfField(k.name), name));
+    }
+
+    // A picker opens at the same width every time, the width of its shown columns as they
+    // stand with its list open; the first opening used to be narrower.
+    void pickersOpenAtOneWidth_data() { addKinds(); }
+    void pickersOpenAtOneWidth()
+    {
+        QFETCH(QString, kind);
+        const Kind k = kindNamed(kind);
+        QList<int> widths, fromColumns;
+        ModalHandlers h;
+        for (int i = 0; i < 2; ++i)
+            h.enqueue([&](QDialog &d) {
+                auto &p = static_cast<MasterListWindow &>(d);
+                widths << p.width();
+                int sum = 0;
+                for (int c : p.Grid->visibleColumns())
+                    sum += p.Grid->columnWidthOf(c);
+                fromColumns << MasterListWindow::pickerWidth(sum);
+                QTest::mouseClick(p.BReturn, Qt::LeftButton);
+            });
+        QVERIFY(!k.pick(QString()));
+        QVERIFY(!k.pick(QString()));
+        QCOMPARE(h.pending(), 0);
+        QCOMPARE(widths.size(), 2);
+        QCOMPARE(widths[0], widths[1]);
+        QCOMPARE(widths, fromColumns);
+    }
+
+    // A double click on an empty pick list closes the picker, and nothing is taken.
+    void doubleClickOnAnEmptyPicker_data() { addKinds(); }
+    void doubleClickOnAnEmptyPicker()
+    {
+        QFETCH(QString, kind);
+        const Kind k = kindNamed(kind);
+        bool closed = false;
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            auto &p = static_cast<MasterListWindow &>(d);
+            p.gltj->setText("无此记录的过滤文字");
+            QCOMPARE(p.dataset()->recordCount(), 0);
+            QVERIFY(!p.BSelect->isEnabled());
+            QTest::mouseDClick(p.Grid->viewport(), Qt::LeftButton, {}, p.Grid->viewport()->rect().center());
+            closed = !p.isVisible();
+            if (!closed)
+                p.done(mrAbort);
+        });
+        QVERIFY(!k.pick(QString()));
+        QVERIFY(closed);
+        QCOMPARE(h.leftOpen(), 0);
     }
 };
 

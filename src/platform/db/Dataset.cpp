@@ -217,7 +217,7 @@ void Dataset::fetch(bool keepView)
     }
 }
 
-void Dataset::buildFields(const Statement &st)
+QList<FieldDef> Dataset::fieldsOf(const Statement &st, QList<FieldDef> *columns) const
 {
     const QStringList names = resultNames(st);
     QList<FieldDef> cols;
@@ -278,6 +278,30 @@ void Dataset::buildFields(const Statement &st)
     for (int i = 0; i < cols.size(); ++i)
         if (!used[size_t(i)])
             fields << cols[i];
+    if (columns)
+        *columns = cols;
+    return fields;
+}
+
+QList<FieldDef> Dataset::describeFields() const
+{
+    if (isActive())
+        return m_fields;
+    // The query prepared, never run: its columns say what the fields will be.
+    try {
+        if (!m_sql.trimmed().isEmpty()) {
+            Statement st(m_conn, m_sql);
+            return fieldsOf(st, nullptr);
+        }
+    } catch (const DbError &) {
+    }
+    return m_defs;
+}
+
+void Dataset::buildFields(const Statement &st)
+{
+    QList<FieldDef> cols;
+    const QList<FieldDef> fields = fieldsOf(st, &cols);
     m_fields = fields;
     m_fieldIndex.clear();
     for (int i = 0; i < m_fields.size(); ++i)

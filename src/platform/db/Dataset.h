@@ -70,6 +70,9 @@ public:
     // fields must be in the result; lookups are added), then the result's other columns.
     void setFieldDefs(const QList<FieldDef> &defs);
     const QList<FieldDef> &fieldDefs() const { return m_defs; }
+    // The fields as open gives them; closed, as its query would give them (the query is
+    // prepared, not run), or the declared fields when it cannot be prepared.
+    QList<FieldDef> describeFields() const;
     // Type of a result column the engine only knows as INTEGER or TEXT (money, boolean, date-time).
     void setColumnType(const QString &name, ValueType type);
     void setFieldResolver(FieldResolver resolver);
@@ -208,6 +211,7 @@ private:
     void checkBrowseMode();
     void fetch(bool keepView);
     void buildFields(const class Statement &st);
+    QList<FieldDef> fieldsOf(const class Statement &st, QList<FieldDef> *columns) const;
     void clearRows();
     void rebuildView(quint32 keepRow);
     bool passesFilter(quint32 row) const;

@@ -37,10 +37,17 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent) : QAbstractTableMo
     });
 }
 
+const QList<FieldDef> &DatasetModel::shownFields() const
+{
+    return m_ds->isActive() ? m_ds->fields() : m_closedFields;
+}
+
 void DatasetModel::rebuildColumns()
 {
+    // A closed dataset still shows the titles of the fields its query would give, over no rows.
+    m_closedFields = m_ds->isActive() ? QList<FieldDef>() : m_ds->describeFields();
     m_columns.clear();
-    const auto &fields = m_ds->fields();
+    const auto &fields = shownFields();
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].visible)
             m_columns.push_back(i);
@@ -61,11 +68,25 @@ int DatasetModel::fieldOf(int column) const
 
 int DatasetModel::columnOf(const QString &fieldName) const
 {
-    const int f = m_ds->fieldIndex(fieldName);
+    int f = m_ds->isActive() ? m_ds->fieldIndex(fieldName) : -1;
+    if (!m_ds->isActive()) {
+        const QList<FieldDef> &defs = m_closedFields;
+        for (int i = 0; i < defs.size() && f < 0; ++i)
+            if (defs[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+                f = i;
+    }
     for (size_t c = 0; c < m_columns.size(); ++c)
         if (m_columns[c] == f)
             return int(c);
     return -1;
+}
+
+QString DatasetModel::captionOf(const QString &fieldName) const
+{
+    for (const FieldDef &f : shownFields())
+        if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return f.caption();
+    return QString();
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
@@ -116,7 +137,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         if (f < 0)
             return QVariant();
         if (role == Qt::DisplayRole)
-            return m_ds->fields()[f].caption();
+            return shownFields()[f].caption();
         if (role == Qt::TextAlignmentRole)
             return QVariant(int(Qt::AlignCenter));
         return QVariant();

@@ -1,7 +1,10 @@
 // The views' adapter over a dataset: one column per visible field in order,
 // display text as formatted, the value for editing, captions as headers. It
 // follows the dataset's notifications and reads the dataset's rows in place.
+// Closed, it shows the declared fields' titles over no rows.
 #pragma once
+
+#include "FieldDef.h"
 
 #include <QAbstractTableModel>
 
@@ -25,6 +28,8 @@ public:
     // The dataset field shown in a model column, -1 when there is none.
     int fieldOf(int column) const;
     int columnOf(const QString &fieldName) const;
+    // The caption of a field the model shows (also while the dataset is closed); empty for none.
+    QString captionOf(const QString &fieldName) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -35,11 +40,13 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
+    const QList<FieldDef> &shownFields() const;
     void resetAll();
     void rebuildColumns();
 
     Dataset *m_ds;
     std::vector<int> m_columns; // field numbers of the visible fields
+    QList<FieldDef> m_closedFields; // the fields a closed dataset's query would give
     int m_rows = 0;             // as last announced, so the views always see a consistent count
 };
 

@@ -298,6 +298,11 @@ QString Formatter::displayText(const Value &v, ValueType fieldType, const QStrin
         if (v.type() == ValueType::Float || v.type() == ValueType::Integer)
             return fmt.isEmpty() ? v.toString() : formatFloat(v.toDouble(), fmt);
         break;
+    case ValueType::Boolean:
+        // The interface speaks Chinese: a yes/no field reads 是 or 否 wherever it is written out.
+        if (v.type() == ValueType::Boolean || v.type() == ValueType::Integer)
+            return v.toInt() != 0 ? QStringLiteral("是") : QStringLiteral("否");
+        break;
     case ValueType::DateTime:
         if (v.type() == ValueType::DateTime) {
             if (!fmt.isEmpty())

@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace kvl {
 
@@ -128,6 +130,8 @@ void DataGrid::afterModelReset()
     }
     invalidateFooter();
     applyColumns();
+    // Opening the dataset gives the columns their fields, and so their default widths.
+    fitToWidth();
     selectDatasetRow();
 }
 
@@ -183,6 +187,9 @@ QString DataGrid::columnTitle(int column) const
         const int f = m_dataset->fieldIndex(c.fieldName);
         if (f >= 0)
             return m_dataset->fields()[f].caption();
+        const QString shown = m_model ? m_model->captionOf(c.fieldName) : QString();
+        if (!shown.isEmpty())
+            return shown;
         for (const FieldDef &d : m_dataset->fieldDefs())
             if (d.name.compare(c.fieldName, Qt::CaseInsensitive) == 0)
                 return d.caption();
@@ -259,29 +266,97 @@ void DataGrid::setColumnWidthToDefault(int column)
 int DataGrid::defaultColumnWidth(int column) const
 {
     const GridColumn &c = gridColumn(column);
+    // Amounts grow with the business; a window's own width never cuts the largest one.
+    const int money = isMoneyColumn(column)
+                          ? qMax(cellWidthFor(column, widestAmount(column)), footerWidthFor(widestAmount(column)))
+                          : 0;
+    // Nor does it cut the title, which a click may give a sort mark.
+    const int title = titleWidthFor(column);
     if (c.defaultWidth > 0)
-        return c.defaultWidth;
+        return qMax(c.defaultWidth, qMax(title, money));
     const QFontMetrics fm = fontMetrics();
-    // Room for the title and its sort arrow.
-    int w = fm.horizontalAdvance(columnTitle(column)) + 24;
+    int w = qMax(title, money);
     const int f = fieldIndexOf(column);
     if (f >= 0) {
         const FieldDef &d = m_dataset->fields()[f];
-        const int digit = fm.horizontalAdvance(QLatin1Char('0'));
+        // Texts are measured in the font: a Chinese character is about twice as wide as a
+        // digit, and most names and addresses here are Chinese.
+        const int wide = fm.horizontalAdvance(QChar(0x6C49));
+        const QString codeChars = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        const int codeChar = (fm.horizontalAdvance(codeChars) + int(codeChars.size()) - 1) / int(codeChars.size());
         int content = 0;
-        if (d.displayWidth > 0)
-            content = d.displayWidth * digit;
-        else if (d.type == ValueType::Money || d.type == ValueType::Float)
-            content = fm.horizontalAdvance(QStringLiteral("00,000,000.00"));
+        if (isCheckColumn(column))
+            content = cellWidthFor(column, QString());
         else if (d.type == ValueType::DateTime)
-            content = fm.horizontalAdvance(QStringLiteral("0000/00/00"));
-        else if (d.type == ValueType::Integer || d.type == ValueType::Boolean)
-            content = 6 * digit;
+            content = cellWidthFor(column, QStringLiteral("0000/00/00"));
+        else if (d.isNumeric() && d.displayWidth > 0)
+            content = cellWidthFor(column, QString(d.displayWidth, QLatin1Char('0')));
+        else if (d.type == ValueType::Integer)
+            content = cellWidthFor(column, QStringLiteral("000000"));
+        else if (d.displayWidth > 0)
+            // A display width counts bytes of GBK: a code of letters and digits, or half as
+            // many Chinese characters.
+            content = qMax(d.displayWidth * codeChar, (d.displayWidth + 1) / 2 * wide) + cellWidthFor(column, QString());
         else if (d.size > 0)
-            content = qMin(d.size, 24) * digit;
-        w = qMax(w, content + 8);
+            // Sizes of looked-up fields count GBK bytes, the others characters.
+            content = qMin(d.isLookup() ? (d.size + 1) / 2 : d.size, 14) * wide + cellWidthFor(column, QString());
+        w = qMax(w, content);
     }
-    return qMin(w, 320);
+    return qMax(qMin(w, 320), money);
+}
+
+QString DataGrid::widestAmount(int column) const
+{
+    // A hundred million, negative: every digit of a figure is as wide as any other.
+    const Value amount = Value::money(-qint64(100000000) * kMoneyScale);
+    const int f = fieldIndexOf(column);
+    if (f < 0)
+        return Formatter::displayText(amount, ValueType::Money, QString(), true);
+    const FieldDef &d = m_dataset->fields()[f];
+    return Formatter::displayText(amount, ValueType::Money, d.displayFormat, d.currency);
+}
+
+bool DataGrid::isMoneyColumn(int column) const
+{
+    for (const FooterCell &f : gridColumn(column).footer)
+        if (f.kind == FooterKind::Sum)
+            return true;
+    const int f = fieldIndexOf(column);
+    return f >= 0 && m_dataset->fields()[f].type == ValueType::Money;
+}
+
+bool DataGrid::isCheckColumn(int column) const
+{
+    const int f = fieldIndexOf(column);
+    return f >= 0 && m_dataset->fields()[f].type == ValueType::Boolean;
+}
+
+int DataGrid::cellWidthFor(int column, const QString &text) const
+{
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    if (isCheckColumn(column)) {
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    } else {
+        opt.features |= QStyleOptionViewItem::HasDisplay;
+        opt.text = text;
+    }
+    int w = style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), this).width();
+    if (showGrid())
+        w += 1;   // the grid line takes the section's last pixel
+    if (columnEditButton(column))
+        w += DataGridDelegate::buttonRect(QRect(0, 0, 1000, verticalHeader()->defaultSectionSize())).width();
+    return w;
+}
+
+int DataGrid::titleWidthFor(int column) const
+{
+    return m_titles->titleWidthFor(columnTitle(column));
+}
+
+int DataGrid::footerWidthFor(const QString &text) const
+{
+    return text.isEmpty() ? 0 : DataGridFooter::widthFor(fontMetrics(), text);
 }
 
 void DataGrid::setColumnWidths(const QList<int> &widths)
@@ -318,6 +393,44 @@ void DataGrid::restoreDefaultLayout()
     }
     applyColumns();
     emit columnsChanged();
+}
+
+void DataGrid::setFitColumnsToWidth(bool on)
+{
+    m_fitToWidth = on;
+    fitToWidth();
+}
+
+void DataGrid::fitToWidth()
+{
+    if (!m_fitToWidth || m_fitting)
+        return;
+    const QList<int> columns = visibleColumns();
+    const int room = viewport()->width() - (showGrid() ? 1 : 0);
+    int natural = 0;
+    for (int c : columns)
+        natural += defaultColumnWidth(c);
+    if (columns.isEmpty() || natural <= 0 || room <= 0)
+        return;
+    m_fitting = true;
+    int left = room;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int w = i + 1 == columns.size() ? left : int(qint64(defaultColumnWidth(columns[i])) * room / natural);
+        m_columns[size_t(columns[i])].width = qMax(w, 24);
+        left -= w;
+    }
+    applyColumns();
+    m_fitting = false;
+    emit columnsChanged();
+}
+
+bool DataGrid::viewportEvent(QEvent *event)
+{
+    const bool r = QTableView::viewportEvent(event);
+    // The viewport narrows when the vertical scroll bar comes, not only when the grid resizes.
+    if (event->type() == QEvent::Resize)
+        fitToWidth();
+    return r;
 }
 
 void DataGrid::setColumnReadOnly(int column, bool readOnly)
@@ -708,7 +821,9 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     QTableView::mouseDoubleClickEvent(event);
-    if (index.isValid())
+    // An empty list has no row to hit; a double click on it still reaches the window,
+    // which sees that nothing can be chosen.
+    if (index.isValid() || !m_model || m_model->rowCount() == 0)
         emit rowDoubleClicked();
 }
 

@@ -77,12 +77,25 @@ public:
     void setColumnWidthOf(int column, int width);
     void setColumnWidthToDefault(int column);
     int defaultColumnWidth(int column) const;
+    // The width a column needs to show `text` whole: in a cell (the style's item margins, or
+    // the check box of a yes/no field), in its title beside a sort mark, in a footer cell.
+    int cellWidthFor(int column, const QString &text) const;
+    int titleWidthFor(int column) const;
+    int footerWidthFor(const QString &text) const;
+    // The widest amount a money column or footer must hold whole, in the column's format.
+    QString widestAmount(int column) const;
+    bool isMoneyColumn(int column) const;
+    bool isCheckColumn(int column) const;
     // One width per column (0: the default width), applied at once.
     void setColumnWidths(const QList<int> &widths);
     // A whole layout at once: the order, and per column whether it shows and its width.
     void setColumnLayout(const QList<int> &order, const QList<bool> &shown, const QList<int> &widths);
     // Every column shown, at its default width and in its default position.
     void restoreDefaultLayout();
+    // The shown columns share the grid's width in the proportion of their default widths,
+    // from the first showing on and again whenever the grid's width changes.
+    bool fitsColumnsToWidth() const { return m_fitToWidth; }
+    void setFitColumnsToWidth(bool on);
 
     void setColumnReadOnly(int column, bool readOnly);
     void setColumnEditButton(int column, bool button);
@@ -151,6 +164,7 @@ signals:
     void columnExited(int column);
     // The focus went from the grid (or its cell editor) to another control.
     void gridExited();
+    // A double click on a row, or anywhere on an empty list.
     void rowDoubleClicked();
     // Widths, positions or visibility changed (by the user or the program).
     void columnsChanged();
@@ -166,6 +180,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -180,6 +195,7 @@ private:
     void refreshCurrentRow();
     int footerHeight() const;
     void snapBesideFrozen(int value);
+    void fitToWidth();
 
     QPointer<Dataset> m_dataset;
     QMetaObject::Connection m_currentLink;
@@ -212,6 +228,8 @@ private:
     int m_frozen = 0;
     int m_lastHorizontal = 0;
     bool m_snapping = false;
+    bool m_fitToWidth = false;
+    bool m_fitting = false;
     QPointer<QMenu> m_popup;
 };
 

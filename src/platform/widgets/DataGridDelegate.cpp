@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -32,6 +33,10 @@ QRect DataGridDelegate::buttonRect(const QRect &cell)
 
 void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (index.data(Qt::CheckStateRole).isValid()) {
+        paintCheck(painter, option, index);
+        return;
+    }
     const int column = m_grid->gridColumnOfSection(index.column());
     const bool button = column >= 0 && m_grid->gridColumn(column).editButton
                         && index.row() == m_grid->currentIndex().row();
@@ -50,6 +55,40 @@ void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     b.palette = option.palette;
     QStyle *style = m_grid->style();
     style->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
+}
+
+void DataGridDelegate::paintCheck(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The cell as any other (background, selection), with its check box in the middle.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    QStyle *style = m_grid->style();
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, m_grid);
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, m_grid);
+    QStyleOptionViewItem check = opt;
+    check.rect = QRect(QPoint(0, 0), box.size());
+    check.rect.moveCenter(option.rect.center());
+    check.state &= ~QStyle::State_HasFocus;
+    check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, m_grid);
+}
+
+bool DataGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    // A click anywhere in a check cell, or the space bar, turns it over where the cell may change.
+    if (!(index.flags() & Qt::ItemIsUserCheckable))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const bool click = event->type() == QEvent::MouseButtonRelease
+                       && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+                       && option.rect.contains(static_cast<QMouseEvent *>(event)->position().toPoint());
+    const bool space = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
+    if (!click && !space)
+        return event->type() == QEvent::MouseButtonDblClick;
+    const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -1,5 +1,5 @@
 // Cell drawing and editing of a data grid: the ellipsis button of chosen
-// columns in the current row, and a line editor whose text the dataset's field
+// columns in the current row, yes/no fields as centred check boxes, and a line editor whose text the dataset's field
 // must accept before it leaves the cell.
 #pragma once
 
@@ -23,6 +23,8 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
     // Converts the editor's text to the field's type; false with the reason when it does not fit.
     bool check(QWidget *editor, QString *error) const;
@@ -31,6 +33,7 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    void paintCheck(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     DataGrid *m_grid;
 };

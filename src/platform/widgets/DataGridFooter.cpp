@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace kvl {
@@ -17,6 +18,18 @@ DataGridFooter::DataGridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid)
 int DataGridFooter::rowHeight() const
 {
     return m_grid->verticalHeader()->defaultSectionSize();
+}
+
+namespace {
+
+constexpr int kTextMargin = 3;
+
+} // namespace
+
+int DataGridFooter::widthFor(const QFontMetrics &fm, const QString &text)
+{
+    // Both margins and the cell's dividing line.
+    return fm.horizontalAdvance(text) + 2 * kTextMargin + 1;
 }
 
 void DataGridFooter::paintEvent(QPaintEvent *)
@@ -46,7 +59,8 @@ void DataGridFooter::paintEvent(QPaintEvent *)
         const Qt::Alignment align = m_grid->isNumericColumn(column) ? Qt::AlignRight : Qt::AlignLeft;
         p.setPen(palette().color(QPalette::ToolTipText));
         p.setClipRect(QRect(qMax(cell.left(), left), top, w, h));
-        p.drawText(cell.adjusted(3, 0, -3, 0), align | Qt::AlignVCenter, text);
+        // One line always: a sum that does not fit is cut at the side, never wrapped out of sight.
+        p.drawText(cell.adjusted(kTextMargin, 0, -kTextMargin, 0), align | Qt::AlignVCenter | Qt::TextSingleLine, text);
         p.setClipping(false);
     };
     for (int row = 0; row < m_grid->footerRowCount(); ++row) {

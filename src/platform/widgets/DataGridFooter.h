@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QFontMetrics;
+
 namespace kvl {
 
 class DataGrid;
@@ -16,6 +18,8 @@ public:
     explicit DataGridFooter(DataGrid *grid);
 
     int rowHeight() const;
+    // The width of a footer cell that shows `text` whole on its one line.
+    static int widthFor(const QFontMetrics &fm, const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,12 +6,45 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionHeader>
 
 namespace kvl {
 
 DataGridHeader::DataGridHeader(Qt::Orientation orientation, DataGrid *grid)
     : QHeaderView(orientation, grid), m_grid(grid)
 {
+}
+
+namespace {
+
+// Sort-mark geometry in a section: the arrow's size, its gap to the right edge, and the
+// marking order's overhang to its left.
+constexpr int kMarkMax = 8;
+constexpr int kMarkRight = 3;
+constexpr int kOrderOverhang = 4;
+
+int markSize(const QRect &section)
+{
+    return qBound(5, section.height() / 3, kMarkMax);
+}
+
+} // namespace
+
+QRect DataGridHeader::sortMarkArea(const QRect &section)
+{
+    const int width = kMarkRight + markSize(section) + kOrderOverhang;
+    return QRect(section.right() + 1 - width, section.top(), width, section.height());
+}
+
+int DataGridHeader::titleWidthFor(const QString &title) const
+{
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.text = title;
+    opt.section = 0;
+    const int needed = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this).width();
+    // The title is centred, so the mark's strip is kept free on both sides.
+    return needed + 2 * (kMarkRight + kMarkMax + kOrderOverhang);
 }
 
 void DataGridHeader::mousePressEvent(QMouseEvent *event)
@@ -48,8 +81,8 @@ void DataGridHeader::paintSortMark(QPainter *painter, const QRect &rect, int log
     // With several marks the arrow sits low and its marking order above it, both
     // in the section's right margin, clear of the centred title.
     const bool numbered = marks.size() > 1;
-    const int size = qBound(5, rect.height() / 3, 8);
-    const int right = rect.right() - 3;
+    const int size = markSize(rect);
+    const int right = rect.right() - kMarkRight;
     const int midY = numbered ? rect.bottom() - size / 2 - 3 : rect.center().y();
     const qreal left = right - size;
     const qreal top = midY - size / 2.0;
@@ -73,7 +106,7 @@ void DataGridHeader::paintSortMark(QPainter *painter, const QRect &rect, int log
         f.setPixelSize(qMax(8, int(top - rect.top())));
         painter->setFont(f);
         painter->setPen(palette().color(QPalette::ButtonText));
-        painter->drawText(QRectF(left - 4, rect.top(), size + 6, top - rect.top() + 1),
+        painter->drawText(QRectF(left - kOrderOverhang, rect.top(), size + kOrderOverhang + 2, top - rect.top() + 1),
                           Qt::AlignHCenter | Qt::AlignBottom, QString::number(order + 1));
     }
     painter->restore();

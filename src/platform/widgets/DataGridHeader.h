@@ -19,6 +19,11 @@ public:
     // The keyboard modifiers of the last press on a title, for the click that follows.
     Qt::KeyboardModifiers pressModifiers() const { return m_pressModifiers; }
 
+    // The strip at a section's right edge where its sort mark (and its marking order) is drawn.
+    static QRect sortMarkArea(const QRect &section);
+    // The width a section needs to show `title` whole, centred and clear of a sort mark.
+    int titleWidthFor(const QString &title) const;
+
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent *event) override;

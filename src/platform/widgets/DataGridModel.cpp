@@ -2,6 +2,8 @@
 #include "DataGridModel.h"
 
 #include "DataGrid.h"
+#include "Dataset.h"
+#include "Value.h"
 
 #include <QBrush>
 
@@ -25,6 +27,18 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
                 c = m_grid->gridColumn(gc).textColour;
         }
         return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    const int column = index.isValid() ? m_grid->gridColumnOfSection(index.column()) : -1;
+    if (column >= 0 && index.row() < rowCount() && m_grid->isCheckColumn(column)) {
+        // A yes/no field is a check box: no text of its own.
+        if (role == Qt::CheckStateRole) {
+            const Value v = dataset()->valueAt(index.row(), fieldOf(index.column()));
+            return QVariant(int(v.toInt() != 0 ? Qt::Checked : Qt::Unchecked));
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return QVariant();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(int(Qt::AlignCenter));
     }
     return DatasetModel::data(index, role);
 }
@@ -51,7 +65,24 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
     const int gc = m_grid->gridColumnOfSection(index.column());
     if (m_grid->isReadOnly() || gc < 0 || m_grid->gridColumn(gc).readOnly)
         f &= ~Qt::ItemIsEditable;
+    if (gc >= 0 && m_grid->isCheckColumn(gc)) {
+        // Ticked or cleared by a click, never typed into; read-only where the grid is.
+        if (f.testFlag(Qt::ItemIsEditable))
+            f |= Qt::ItemIsUserCheckable;
+        f &= ~Qt::ItemIsEditable;
+    }
     return f;
+}
+
+bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role == Qt::CheckStateRole) {
+        if (!flags(index).testFlag(Qt::ItemIsUserCheckable))
+            return false;
+        const bool on = value.toInt() == Qt::Checked;
+        return DatasetModel::setData(index, QVariant::fromValue(Value::boolean(on)), Qt::EditRole);
+    }
+    return DatasetModel::setData(index, value, role);
 }
 
 } // namespace kvl

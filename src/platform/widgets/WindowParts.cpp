@@ -1,10 +1,15 @@
 // The controls working windows share.
 #include "WindowParts.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QDate>
 #include <QDateEdit>
 #include <QFrame>
+#include <QLocale>
 #include <QLabel>
 #include <QTextCharFormat>
 #include <QToolButton>
@@ -56,7 +61,63 @@ QDateEdit *MakeDatePicker(QWidget *parent, const char *name)
     today.setFontWeight(QFont::Bold);
     today.setForeground(Qt::red);
     d->calendarWidget()->setDateTextFormat(QDate::currentDate(), today);
+    // Month and day names in Chinese, whatever the system's language.
+    d->calendarWidget()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     return d;
+}
+
+namespace {
+
+// Watches the calendar's pop-up window for being hidden.
+class CalendarCloseWatch : public QObject
+{
+public:
+    CalendarCloseWatch(QDateEdit *box, QObject *context, std::function<void()> action)
+        : QObject(box), m_box(box), m_context(context), m_action(std::move(action))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Esc belongs to the calendar while it is open: the window's own Esc command (which
+        // reaches through pop-ups to their owner) must not close the window instead.
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::Hide && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            // Posted: the pop-up is still closing and hands the focus back to the box.
+            QPointer<QDateEdit> box(m_box);
+            QPointer<QWidget> popup(static_cast<QWidget *>(watched));
+            QMetaObject::invokeMethod(
+                m_context,
+                [box, popup, action = m_action] {
+                    const QWidget *focus = QApplication::focusWidget();
+                    const bool elsewhere = focus && focus != box && !(box && box->isAncestorOf(focus))
+                                           && !(popup && popup->isAncestorOf(focus)) && focus != popup;
+                    if (box && !elsewhere)
+                        action();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QDateEdit *m_box;
+    QObject *m_context;
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+void WhenCalendarClosed(QDateEdit *box, QObject *context, std::function<void()> action)
+{
+    // The calendar lives in the box's pop-up window, which exists once it is asked for.
+    QWidget *popup = box->calendarWidget()->window();
+    popup->installEventFilter(new CalendarCloseWatch(box, context, std::move(action)));
 }
 
 } // namespace kvl

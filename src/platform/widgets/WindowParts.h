@@ -5,6 +5,8 @@
 #include <QKeySequence>
 #include <QString>
 
+#include <functional>
+
 class QDateEdit;
 class QLabel;
 class QToolButton;
@@ -21,5 +23,9 @@ QToolButton *MakeToolButton(QWidget *parent, const char *name, const QString &ca
 QWidget *MakeToolSeparator(QWidget *parent, const char *name);
 // A date box with a drop-down calendar, "yyyy/MM/dd", today in bold red in the calendar.
 QDateEdit *MakeDatePicker(QWidget *parent, const char *name);
+// Runs `action` (in `context`) once the box's calendar has closed, however it closed: a day
+// clicked, Enter, Esc. It runs after the closing is over, unless the focus went to another
+// control meanwhile: a click that closed the calendar by choosing that control keeps its aim.
+void WhenCalendarClosed(QDateEdit *box, QObject *context, std::function<void()> action);
 
 } // namespace kvl

@@ -42,9 +42,13 @@ private slots:
 
         DatasetModel model(&ds);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(model.columnCount(), 0);
+        // Closed, the model shows the fields the query would give, over no rows.
+        QCOMPARE(model.rowCount(), 0);
+        const int closedColumns = model.columnCount();
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("数量"));
 
         ds.open();
+        QCOMPARE(model.columnCount(), closedColumns);
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.columnCount(), ds.fieldCount() - 1); // id hidden
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("数量"));
@@ -83,7 +87,7 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
         ds.close();
         QCOMPARE(model.rowCount(), 0);
-        QCOMPARE(model.columnCount(), 0);
+        QCOMPARE(model.columnCount(), closedColumns);
     }
 };
 

@@ -424,6 +424,51 @@ private slots:
         QCOMPARE(gridExit.count(), 0);
     }
 
+    // A yes/no field shows as a check box, never as a word; where the grid may change
+    // the row a click or the space bar turns it over, where it is read-only nothing happens.
+    void yesNoCellsAreCheckBoxes_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("editable") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void yesNoCellsAreCheckBoxes()
+    {
+        QFETCH(bool, readOnly);
+        GridTestFile file;
+        Dataset ds(file.dm->ConKVL);
+        ds.setSql(QStringLiteral("select * from 往来单位 order by id"));
+        ds.setColumnType(QStringLiteral("暂停"), ValueType::Boolean);
+        ds.setBatchMode(true);
+        ds.open();
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("单位名称"));
+        const int paused = grid.addColumn(QStringLiteral("暂停"));
+        grid.setReadOnly(readOnly);
+        grid.setDataset(&ds);
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        showGrid(grid);
+        const int field = ds.fieldIndex(QStringLiteral("暂停"));
+        const QModelIndex cell = grid.model()->index(0, grid.sectionOfColumn(paused));
+        const bool was = ds.valueAt(0, field).toInt() != 0;
+        QCOMPARE(cell.data().toString(), QString());
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(was ? Qt::Checked : Qt::Unchecked));
+        QVERIFY(!(cell.flags() & Qt::ItemIsEditable));
+        QCOMPARE(bool(cell.flags() & Qt::ItemIsUserCheckable), !readOnly);
+
+        grid.setCurrentIndex(cell);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        QVERIFY(!grid.isEditing());
+        QCOMPARE(ds.valueAt(0, field).toInt() != 0, readOnly ? was : !was);
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(ds.valueAt(0, field).toInt() ? Qt::Checked : Qt::Unchecked));
+        QTest::keyClick(&grid, Qt::Key_Space);
+        QVERIFY(!grid.isEditing());
+        QCOMPARE(ds.valueAt(0, field).toInt() != 0, was);
+        QCOMPARE(ds.state(), readOnly ? Dataset::State::Browse : Dataset::State::Edit);
+        // The check box alone fills the cell: its column needs no room for a word.
+        QVERIFY(grid.defaultColumnWidth(paused) < grid.defaultColumnWidth(0));
+    }
+
     void notificationsForTheWindows()
     {
         GridTestFile file;

@@ -1,0 +1,240 @@
+// The working windows as the main window shows them on the small sample: over a dark
+// background picture, with the side bar opening each of them; the business window's
+// grids before and after a partner is chosen; the date boxes' calendars closed by the
+// keyboard in the statistics and business windows, which must stay open.
+#include "ButtonEdit.h"
+#include "CoreTestData.h"
+#include "DataGrid.h"
+#include "DocumentsWindows.h"
+#include "MasterDataWindows.h"
+#include "MasterListWindow.h"
+#include "ModalHandlers.h"
+#include "ReportTemplates.h"
+#include "StatisticsWindow.h"
+#include "StatisticsWindows.h"
+#include "WorkingWindows.h"
+#include "datakvl.h"
+#include "main.h"
+#include "yw.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace kvl;
+
+namespace {
+
+// The side bar's tags of the six working windows.
+enum : int { Business = 0, Unsettled = 1, Goods = 2, Partners = 10, GoodsList = 11, Staff = 12 };
+
+const QColor kPicture(18, 28, 96);
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+bool isPictureColour(QRgb p)
+{
+    return qAbs(qRed(p) - kPicture.red()) + qAbs(qGreen(p) - kPicture.green()) + qAbs(qBlue(p) - kPicture.blue()) < 16;
+}
+
+QStringList shownTitles(const DataGrid &g)
+{
+    QStringList t;
+    const QHeaderView *h = g.horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int s = h->logicalIndex(v);
+        if (!h->isSectionHidden(s))
+            t << g.model()->headerData(s, Qt::Horizontal).toString();
+    }
+    return t;
+}
+
+int shownWidth(const DataGrid &g)
+{
+    int w = 0;
+    const QHeaderView *h = g.horizontalHeader();
+    for (int s = 0; s < h->count(); ++s)
+        if (!h->isSectionHidden(s))
+            w += h->sectionSize(s);
+    return w;
+}
+
+// Presses the drop-down arrow of a date box, as the mouse does.
+QWidget *dropCalendar(QDateEdit *box)
+{
+    // The arrow sits at the box's right end.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    settle();
+    return box->calendarWidget()->window();
+}
+
+} // namespace
+
+class TestWorkingWindowDisplay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        RegisterDocumentsWindows();
+        RegisterStatisticsWindows();
+        RegisterMasterDataWindows();
+    }
+
+    void init()
+    {
+        m_data = std::make_unique<CoreTestData>();
+        m_data->create(QStringLiteral("测试商贸公司"), {}, true);
+        m_module = std::make_unique<TDataModKvl>();
+        QVERIFY(DbConnected);
+        ReportTemplates::store(m_module->ConKVL);
+        m_main = new TFMmain;
+        m_main->resize(1100, 760);
+        m_main->show();
+        QImage dark(400, 300, QImage::Format_RGB32);
+        dark.fill(kPicture);
+        m_main->showBackground(dark);
+        settle();
+    }
+
+    void cleanup()
+    {
+        WorkingWindows::closeAll();
+        delete m_main.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_module.reset();
+        m_data.reset();
+    }
+
+    // With a dark picture behind, every working window covers it: no part of its title
+    // strip, tool bar, filter line or grid lets the picture through.
+    void workingWindowsHideThePicture_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::newRow("办理业务") << int(Business);
+        QTest::newRow("未结帐统计") << int(Unsettled);
+        QTest::newRow("进出商品统计") << int(Goods);
+        QTest::newRow("往来单位") << int(Partners);
+        QTest::newRow("商品资料") << int(GoodsList);
+        QTest::newRow("公司员工") << int(Staff);
+    }
+    void workingWindowsHideThePicture()
+    {
+        QFETCH(int, tag);
+        // The picture shows while no window is open.
+        QImage bare = m_main->Panel2->grab().toImage();
+        QVERIFY(isPictureColour(bare.pixel(bare.width() / 2, bare.height() / 2)));
+
+        m_main->dxSideBar1ItemClick(tag);
+        settle();
+        QWidget *w = WorkingWindows::window(tag);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), m_main->Panel2->rect());
+        const QImage shown = m_main->Panel2->grab().toImage();
+        int through = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                through += isPictureColour(shown.pixel(x, y));
+        QCOMPARE(through, 0);
+    }
+
+    // Without a partner the document list shows its titles over no rows, the same titles
+    // it shows once a partner's documents are listed; the detail grid's columns fill its
+    // width from the first document shown on, and as the window is resized.
+    void businessWindowGridsFromTheStart()
+    {
+        m_main->dxSideBar1ItemClick(Business);
+        settle();
+        auto *w = qobject_cast<TFMyw *>(WorkingWindows::window(Business));
+        QVERIFY(w);
+        const QStringList before = shownTitles(*w->Grid);
+        QVERIFY(!m_module->DataSfk.isActive());
+        QCOMPARE(before.size(), 9);
+        QVERIFY(!before.contains(QString()));
+
+        const qint64 partner = 1;
+        ModalHandlers h;
+        h.enqueue([partner](QDialog &d) {
+            auto &picker = static_cast<MasterListWindow &>(d);
+            QVERIFY(picker.dataset()->locate(QStringLiteral("id"), Value::integer(partner)));
+            picker.BSelectClick();
+        });
+        w->dwButtonClick();
+        settle();
+        QCOMPARE(h.unexpected(), 0);
+        QVERIFY(m_module->DataSfk.recordCount() > 0);
+        QCOMPARE(shownTitles(*w->Grid), before);
+        QCOMPARE(shownWidth(*w->DBGridEh1), w->DBGridEh1->viewport()->width() - 1);
+
+        m_main->resize(1250, 780);
+        settle();
+        QCOMPARE(shownWidth(*w->DBGridEh1), w->DBGridEh1->viewport()->width() - 1);
+    }
+
+    // Closing a date box's calendar by the keyboard moves the focus on, as choosing a day
+    // with the mouse does.
+    void calendarClosedByKeyMovesOn_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("未结帐统计, Enter") << int(Unsettled) << int(Qt::Key_Return) << "jzhrq";
+        QTest::newRow("未结帐统计, Esc") << int(Unsettled) << int(Qt::Key_Escape) << "jzhrq";
+        QTest::newRow("进出商品统计, Enter") << int(Goods) << int(Qt::Key_Return) << "jzhrq";
+        QTest::newRow("进出商品统计, Esc") << int(Goods) << int(Qt::Key_Escape) << "jzhrq";
+        QTest::newRow("办理业务, Enter") << int(Business) << int(Qt::Key_Return) << "CheckJZ";
+        QTest::newRow("办理业务, Esc") << int(Business) << int(Qt::Key_Escape) << "CheckJZ";
+    }
+    void calendarClosedByKeyMovesOn()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, key);
+        QFETCH(QString, next);
+        m_main->dxSideBar1ItemClick(tag);
+        settle();
+        QWidget *w = WorkingWindows::window(tag);
+        QVERIFY(w);
+        auto *box = w->findChild<QDateEdit *>(QStringLiteral("qshrq"));
+        QVERIFY(box);
+        box->setFocus();
+        settle();
+        const QDate before = box->date();
+        QWidget *popup = dropCalendar(box);
+        QVERIFY(popup->isVisible());
+        QCalendarWidget *calendar = box->calendarWidget();
+        QWidget *keys = calendar->focusWidget() ? calendar->focusWidget() : calendar;
+        QTest::keyClick(keys, Qt::Key(key));
+        settle();
+        QVERIFY(!popup->isVisible());
+        // Esc closed the calendar, not the window.
+        QCOMPARE(WorkingWindows::window(tag), w);
+        // The window's focus, which the application's follows once the window is active again.
+        QVERIFY(m_main->focusWidget());
+        QCOMPARE(m_main->focusWidget()->objectName(), next);
+        // Esc keeps the date; Enter takes the day the calendar stood on, the same one.
+        QCOMPARE(box->date(), before);
+    }
+
+private:
+    std::unique_ptr<CoreTestData> m_data;
+    std::unique_ptr<TDataModKvl> m_module;
+    QPointer<TFMmain> m_main;
+};
+
+QTEST_MAIN(TestWorkingWindowDisplay)
+#include "test_working_window_display.moc"
