@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 zlib1g-dev
   fonts-noto-cjk
   libbenchmark-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
   poppler-utils python3
 )
 
