@@ -11,6 +11,7 @@
 #include "Dataset.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
+#include "DocumentSave.h"
 #include "EditButton.h"
 #include "EnterAsTab.h"
 #include "ModalResult.h"
@@ -249,6 +250,12 @@ void DocumentEditor::done(int result)
     m_closeCode = mrNone;
     if (mayClose)
         QDialog::done(agreedCloseCode(result));
+}
+
+void DocumentEditor::noteSave(const DocumentSaveResult &result)
+{
+    if (result.outcome == DocumentSaveResult::Saved)
+        m_saved = true;
 }
 
 void DocumentEditor::reject()

@@ -29,6 +29,7 @@ class QPushButton;
 
 namespace kvl {
 
+struct DocumentSaveResult;
 class ButtonEdit;
 class CalendarDropDown;
 class DataGrid;
@@ -58,6 +59,9 @@ public:
 
     // While saveDocument() or canLeaveDocument() runs: the code the dialog closes with.
     int closeCode() const { return m_closeCode; }
+    // The document was written to the data file while the editor was open, by whichever
+    // button or question; the caller's views of it are then out of date.
+    bool hasSaved() const { return m_saved; }
 
     // Close codes as the buttons and the close box give them; the dialog closes
     // only when saveDocument() or canLeaveDocument() agrees.
@@ -97,6 +101,9 @@ protected:
     // After the staff picker chose someone (yw already shows the name).
     virtual void staffChosen(qint64 staffId) { Q_UNUSED(staffId); }
 
+    // A derived editor's save reports what came of it.
+    void noteSave(const DocumentSaveResult &result);
+
     // The row of the heading: a derived editor may add a label at its right.
     QHBoxLayout *headingRow() const { return m_headingRow; }
 
@@ -120,6 +127,7 @@ private:
     QHBoxLayout *m_headingRow = nullptr;
     qint64 m_staffId = 0;
     int m_closeCode = 0;
+    bool m_saved = false;
     bool m_closing = false;
 };
 

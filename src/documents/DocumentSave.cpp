@@ -144,6 +144,12 @@ DocumentSaveResult SaveDocument(Dataset &header, Dataset &lines, const DocumentE
     qint64 total = 0;
     if (std::optional<DocumentSaveResult> refused = checkLines(lines, &total, parent))
         return *refused;
+    // A document without a date would drop out of every list that starts from a date.
+    if (!entry.date.isValid()) {
+        const QString message = QStringLiteral("请录入制单日期！");
+        Messages::warning(message, parent);
+        return {DocumentSaveResult::Refused, message, -1, QStringLiteral("制单日期")};
+    }
 
     if (std::optional<DocumentSaveResult> refused = WriteHeaderTexts(header, entry, parent))
         return *refused;

@@ -67,6 +67,42 @@ bool LineHasGoods(const Dataset &lines)
     return !name.isNull() && !name.toString().trimmed().isEmpty();
 }
 
+namespace {
+
+const QString kTooLarge = QStringLiteral("计算结果超出系统充许范围，请录入正确的数量、单价和金额！");
+
+qint64 unitsOf(const Dataset &lines, const QString &field)
+{
+    const Value v = lines.value(field);
+    return v.isNull() ? 0 : v.moneyUnits();
+}
+
+} // namespace
+
+QString LineFigureProblem(const Dataset &lines, LineColumn column, const QString &caption, const Value &value)
+{
+    if (column != LineColumn::Quantity && column != LineColumn::Price && column != LineColumn::Amount)
+        return QString();
+    if (value.isNull())
+        return QStringLiteral("请录入%1！").arg(caption);
+    const qint64 units = value.moneyUnits();
+    if (units < 0)
+        return QStringLiteral("%1不能为负数，请录入正确的%1！").arg(caption);
+    if (!LineHasGoods(lines))
+        return QString();
+    // The arithmetic that leaving the cell runs must have a result the line can hold.
+    const qint64 sl = unitsOf(lines, QStringLiteral("sl"));
+    const qint64 dj = unitsOf(lines, QStringLiteral("dj"));
+    bool fits = true;
+    if (column == LineColumn::Quantity)
+        fits = MultiplyUnits(dj, units).has_value();
+    else if (column == LineColumn::Price)
+        fits = MultiplyUnits(units, sl).has_value();
+    else if (sl != 0)
+        fits = DivideUnits(units, sl).has_value();
+    return fits ? QString() : kTooLarge;
+}
+
 QString ApplyLineArithmetic(Dataset &lines, LineColumn left)
 {
     if (!LineHasGoods(lines))
@@ -82,7 +118,7 @@ QString ApplyLineArithmetic(Dataset &lines, LineColumn left)
     const qint64 sl = lines.value(fields[0]).moneyUnits();
     const qint64 dj = lines.value(fields[1]).moneyUnits();
     const qint64 je = lines.value(fields[2]).moneyUnits();
-    const QString tooLarge = QStringLiteral("计算结果超出系统充许范围，请录入正确的数量、单价和金额！");
+    const QString &tooLarge = kTooLarge;
     if (left == LineColumn::Quantity || left == LineColumn::Price) {
         const std::optional<qint64> amount = MultiplyUnits(dj, sl);
         if (!amount)

@@ -8,6 +8,7 @@
 namespace kvl {
 
 class Dataset;
+class Value;
 
 // Products and quotients kept to four decimals, rounded half away from zero;
 // nullopt when the result leaves the int64 range.
@@ -21,6 +22,11 @@ LineColumn LineColumnOf(const QString &field);
 
 // True when the current line names goods (a name that is not blank).
 bool LineHasGoods(const Dataset &lines);
+
+// Why `value`, typed into the column `column` (captioned `caption`) of the current
+// line, cannot go in: a quantity, price or amount is there and not negative, and
+// the line's arithmetic with it stays in range. Empty when it can.
+QString LineFigureProblem(const Dataset &lines, LineColumn column, const QString &caption, const Value &value);
 
 // What leaving `left` on the current line does to its figures. Lines without
 // goods are left alone. Returns an error text when a result does not fit

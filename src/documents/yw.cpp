@@ -427,7 +427,22 @@ void TFMyw::afterEditor()
             showDbError(e, this);
         }
     }
+    rereadDetail();
     FormActivate();
+}
+
+void TFMyw::rereadDetail()
+{
+    // The detail follows the document by its id, and a save gives a new document its id
+    // before its lines are written: read again what the data file now holds.
+    Dataset *detail = DBGridEh1->dataset();
+    if (!m_list.isActive() || !detail || !detail->isActive() || detail->state() != Dataset::State::Browse)
+        return;
+    try {
+        detail->requery();
+    } catch (const DbError &e) {
+        showDbError(e, this);
+    }
 }
 
 void TFMyw::reloadKeepingRow(qint64 id)
@@ -486,7 +501,7 @@ void TFMyw::PMjzClick()
     sizeEditor(editor, this);
     const int code = ModalRunner::exec(editor);
     dropUnsavedRow();
-    if (code != mrAbort) {
+    if (code != mrAbort || editor.hasSaved()) {
         reloadKeepingRow(0);
         m_list.last();
     }
@@ -537,8 +552,9 @@ void TFMyw::editSettlement()
     wait.reset();
     const int code = ModalRunner::exec(editor);
     dropUnsavedRow();
-    // Given up with 取消 or Esc nothing changed; any other way out may have changed links.
-    if (code != mrAbort)
+    // Given up with 取消 or Esc nothing changed, unless the save question was answered Yes;
+    // any other way out may have changed links.
+    if (code != mrAbort || editor.hasSaved())
         reloadKeepingRow(id);
     else if (m_list.isActive())
         m_list.locate(QStringLiteral("id"), Value::integer(id));
@@ -560,8 +576,10 @@ void TFMyw::BcutClick()
 {
     if (!Bcut->isEnabled())
         return;
-    if (DeleteCurrentDocument(m_list, this) != DeleteOutcome::Refused)
+    if (DeleteCurrentDocument(m_list, this) != DeleteOutcome::Refused) {
+        rereadDetail();
         FormActivate();
+    }
 }
 
 void TFMyw::runReport(const QString &name, bool freeze)

@@ -101,8 +101,9 @@ private:
     void editShipmentOrPurchase();
     void editSettlement();
     // After an editor: a row it left in editing is given up, the current row is
-    // posted again unchanged, the commands follow.
+    // posted again unchanged, the detail is read again, the commands follow.
     void afterEditor();
+    void rereadDetail();
     void dropUnsavedRow();
     void reloadKeepingRow(qint64 id);
     void runReport(const QString &name, bool freeze);

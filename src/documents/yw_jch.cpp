@@ -6,6 +6,7 @@
 #include "ButtonEdit.h"
 #include "CellTypeIn.h"
 #include "DataGrid.h"
+#include "DataGridDelegate.h"
 #include "Dataset.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
@@ -16,6 +17,7 @@
 #include "Messages.h"
 #include "ModalResult.h"
 #include "PickMode.h"
+#include "PostedMessage.h"
 #include "ProgramValues.h"
 #include "RunReport.h"
 #include "datakvl.h"
@@ -81,6 +83,12 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
             GridEditButtonClick();
     });
     connect(Grid, &DataGrid::enterPressed, this, &TFMyw_jch::GridKeyPress);
+    if (auto *cells = qobject_cast<DataGridDelegate *>(Grid->itemDelegate())) {
+        cells->setCellCheck([this](int column, const QString &caption, const Value &value) {
+            return LineFigureProblem(*details(), LineColumnOf(Grid->fieldNameOf(column)), caption, value);
+        });
+    }
+    connect(Grid, &DataGrid::cellCommitted, this, &TFMyw_jch::GridCellCommitted);
     connect(Grid, &DataGrid::columnExited, this, &TFMyw_jch::GridColExit);
     connect(Grid, &DataGrid::gridExited, this, &TFMyw_jch::GridExit);
     // Emptying the staff box by hand is a change: saving then clears the staff member.
@@ -88,7 +96,10 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
     connect(N1, &QAction::triggered, this, &TFMyw_jch::N1Click);
     connect(N2, &QAction::triggered, this, &TFMyw_jch::N2Click);
     // Any move to another line leaves the end of the lines.
-    connect(&dm.DataKcmx, &Dataset::currentChanged, this, [this] { m_atEnd = false; });
+    connect(&dm.DataKcmx, &Dataset::currentChanged, this, [this] {
+        m_atEnd = false;
+        m_figuredColumn = -1;
+    });
 
     // A new document starts on its one empty line, at the end of the lines.
     m_atEnd = isNew && dm.DataKcmx.isActive() && dm.DataKcmx.state() == Dataset::State::Insert;
@@ -197,15 +208,31 @@ void TFMyw_jch::GridKeyPress()
     QCoreApplication::sendEvent(Grid, &tab);
 }
 
+void TFMyw_jch::GridCellCommitted(int column)
+{
+    Dataset &lines = *details();
+    if (!lines.isActive() || Grid->isReadOnly())
+        return;
+    // Whichever way the edit ended (another cell or line, leaving the grid, 保存, 打印,
+    // closing), the line is figured from the column just typed in before anything reads it.
+    const QString problem = ApplyLineArithmetic(lines, LineColumnOf(Grid->fieldNameOf(column)));
+    m_figuredColumn = column;
+    if (!problem.isEmpty())
+        PostWarning(this, problem);
+}
+
 void TFMyw_jch::GridColExit(int column)
 {
     Dataset &lines = *details();
     if (!lines.isActive() || Grid->isReadOnly() || m_placing)
         return;
     const LineColumn left = LineColumnOf(Grid->fieldNameOf(column));
-    const QString problem = ApplyLineArithmetic(lines, left);
+    // The edit that ended here has figured the line already.
+    const bool figured = m_figuredColumn == column;
+    m_figuredColumn = -1;
+    const QString problem = figured ? QString() : ApplyLineArithmetic(lines, left);
     if (!problem.isEmpty()) {
-        Messages::warning(problem, this);
+        PostWarning(this, problem);
     } else if (left == LineColumn::Remark && m_atEnd && LineHasGoods(lines) && !m_appendQueued) {
         // After the grid has moved on: the new line then stays where it is put.
         m_appendQueued = true;
@@ -226,7 +253,8 @@ void TFMyw_jch::GridExit()
     try {
         lines.post();
     } catch (const DbError &e) {
-        Messages::warning(e.message(), this);
+        // Also reached from the grid's focus change: the box comes after it.
+        PostWarning(this, e.message());
         return;
     }
     markHeaderChanged();
@@ -308,7 +336,10 @@ DocumentSaveResult TFMyw_jch::save()
     entry.staffName = yw->text();
     entry.remark = h.value(QStringLiteral("备注")).toString();
     const DocumentSaveResult result = SaveDocument(h, *details(), entry, this);
-    if (result.outcome == DocumentSaveResult::Refused && result.field != kNumber) {
+    noteSave(result);
+    if (result.outcome == DocumentSaveResult::Refused && result.field == QStringLiteral("制单日期")) {
+        zdrq->setFocus(Qt::OtherFocusReason);
+    } else if (result.outcome == DocumentSaveResult::Refused && result.field != kNumber) {
         m_placing = true;
         Grid->setCurrentColumn(Grid->columnOfField(result.field));
         m_placing = false;

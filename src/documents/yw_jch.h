@@ -35,6 +35,8 @@ public:
     void GridEditButtonClick();
     void GridKeyPress();
     void GridColExit(int column);
+    // A cell's value went in: the line arithmetic of its column.
+    void GridCellCommitted(int column);
     void GridExit();
     void N1Click();
     void N2Click();
@@ -67,6 +69,8 @@ private:
     bool m_appendQueued = false;
     // The cursor is being put on a refused cell: leaving the old cell changes nothing.
     bool m_placing = false;
+    // The column whose edit has just figured the current line; leaving it need not again.
+    int m_figuredColumn = -1;
     int m_goodsColumn = -1;
     CellTypeIn *m_typeIn = nullptr;
     QTimer *m_blink = nullptr;

@@ -4,6 +4,7 @@
 // for new and existing documents, the reload after the settlement editor, the
 // two partner reports, export and the side bar's opening steps.
 #include "ButtonEdit.h"
+#include "../platform/widgets/ClerkAtKeyboard.h"
 #include "DataGrid.h"
 #include "DocumentsFixture.h"
 #include "DocumentsWindows.h"
@@ -26,6 +27,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -295,6 +297,119 @@ private slots:
         QCOMPARE(b.w->DBGridEh1->dataset(), &b.data.dm().DataSfk_kcmx);
         QCOMPARE(b.w->DBGridEh1->model()->rowCount(),
                  int(b.data.scalar(QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id=%1").arg(shipment))));
+    }
+
+    // After a save or a delete the detail grid shows the lines the data file holds.
+    void detailShowsWhatWasSaved()
+    {
+        constexpr qint64 U = 10000;
+        Business b;
+        const qint64 partner = b.busyPartner();
+        b.choose(partner);
+        auto shown = [&] {
+            const Dataset *detail = b.w->DBGridEh1->dataset();
+            QStringList rows;
+            for (int i = 0; i < detail->recordCount(); ++i)
+                rows << QStringLiteral("%1/%2").arg(detail->valueAt(i, detail->fieldIndex(QStringLiteral("sl"))).moneyUnits())
+                             .arg(detail->valueAt(i, detail->fieldIndex(QStringLiteral("je"))).moneyUnits());
+            rows.sort();
+            return rows;
+        };
+        auto stored = [&](qint64 id) {
+            QStringList rows;
+            Statement st(b.data.conn(), QStringLiteral("SELECT sl, je FROM kcmx WHERE sf_id=%1").arg(id));
+            while (st.next())
+                rows << QStringLiteral("%1/%2").arg(st.int64(0)).arg(st.int64(1));
+            rows.sort();
+            return rows;
+        };
+        const Dataset &s = b.data.dm().DataSfk;
+        MessageRecorder rec;
+
+        // A new shipment of two lines.
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            b.data.typeLine(2, 3 * U, 5 * U, 15 * U);
+            b.data.typeLine(4, U, 7 * U, 7 * U, false);
+            QTest::mouseClick(static_cast<TFMyw_jch &>(d).Bsave, Qt::LeftButton);
+        });
+        item(*b.w, "PMysk")->trigger();
+        const qint64 id = b.data.scalar("SELECT sfk FROM PH");
+        QCOMPARE(s.value(QStringLiteral("id")).toInt(), id);
+        QCOMPARE(stored(id).size(), 2);
+        QCOMPARE(shown(), stored(id));
+
+        // Edited: one quantity changed, the other line deleted.
+        h.enqueue([&](QDialog &d) {
+            auto &ed = static_cast<TFMyw_jch &>(d);
+            Dataset &lines = b.data.dm().DataKcmx;
+            lines.first();
+            lines.edit();
+            lines.setValue(QStringLiteral("sl"), Value::money(9 * U));
+            lines.setValue(QStringLiteral("je"), Value::money(45 * U));
+            lines.post();
+            lines.last();
+            rec.queueAnswer(QMessageBox::Yes);
+            ed.N2Click();
+            QTest::mouseClick(ed.Bsave, Qt::LeftButton);
+        });
+        QVERIFY(b.locate(id));
+        item(*b.w, "NBedit")->trigger();
+        QCOMPARE(stored(id), QStringList{QStringLiteral("%1/%2").arg(9 * U).arg(45 * U)});
+        QCOMPARE(s.value(QStringLiteral("id")).toInt(), id);
+        QCOMPARE(shown(), stored(id));
+
+        // Deleted: the list ends on its last document, the detail shows that one's lines.
+        rec.queueAnswer(QMessageBox::Yes);
+        item(*b.w, "NBcut")->trigger();
+        QCOMPARE(b.data.scalar(QStringLiteral("SELECT count(*) FROM sfk WHERE id=%1").arg(id)), 0ll);
+        QVERIFY(s.value(QStringLiteral("id")).toInt() != id);
+        QCOMPARE(shown(), stored(s.value(QStringLiteral("id")).toInt()));
+        QCOMPARE(h.unexpected(), 0);
+        QCOMPARE(rec.texts().size(), 2);   // the two questions
+    }
+
+    // A settlement changed and kept by answering Yes to the save question after 取消,
+    // with the real boxes: the list is read again, and its footer balance is the
+    // data file's.
+    void settlementSavedAfterCancelReloads()
+    {
+        Business b;
+        // A settlement of two documents: one of them is taken out.
+        const qint64 settlement = b.data.scalar(QStringLiteral(
+            "SELECT max(sf_id) FROM (SELECT sf_id FROM jzmx GROUP BY sf_id HAVING count(*) >= 2)"));
+        const qint64 partner = b.data.scalar(QStringLiteral("SELECT dw_id FROM sfk WHERE id=%1").arg(settlement));
+        b.choose(partner);
+        b.w->CheckJZ->click();
+        const qint64 freed = b.data.scalar(QStringLiteral("SELECT min(sfid_mx) FROM jzmx WHERE sf_id=%1").arg(settlement));
+        QVERIFY(settlement > 0 && freed > 0);
+        QVERIFY(b.locate(settlement));
+        using A = ClerkAtKeyboard::Answer;
+        ClerkAtKeyboard clerk({ClerkAtKeyboard::Act{[&](QDialog &d) {
+                                   auto &jz = static_cast<TFMyw_jz &>(d);
+                                   QVERIFY(b.data.dm().DataJzmx.locate(QStringLiteral("sfid_mx"), Value::integer(freed)));
+                                   jz.N2Click();
+                                   QTest::mouseClick(jz.RzBitBtn2, Qt::LeftButton);
+                               }},
+                               A{QMessageBox::Yes}, A{QMessageBox::Yes}});
+        item(*b.w, "NBedit")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(clerk.done(), 10000);
+        QCOMPARE(clerk.texts(), (QStringList{QStringLiteral("删除此记录吗?"), QStringLiteral("当前数据已经更改，保存吗？")}));
+        QCOMPARE(clerk.mostAtOnce(), 1);
+        QCOMPARE(b.data.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sfid_mx=%1").arg(freed)), 0ll);
+
+        const Dataset &s = b.data.dm().DataSfk;
+        QCOMPARE(s.value(QStringLiteral("id")).toInt(), settlement);
+        QCOMPARE(b.w->DBGridEh1->model()->rowCount(),
+                 int(b.data.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id=%1").arg(settlement))));
+        qint64 balance = 0;
+        QVERIFY(b.w->Grid->footerSum(0, b.w->Grid->columnOfField(QStringLiteral("应收款余额")), &balance));
+        QCOMPARE(balance, b.data.scalar(QStringLiteral(
+                              "SELECT coalesce(sum(应收款金额（出货）-结帐、应付款金额（进货）), 0) FROM sfk WHERE dw_id=%1 "
+                              "AND 类别<>'结帐' AND id NOT IN (SELECT sfid_mx FROM jzmx WHERE sfid_mx IS NOT NULL)")
+                                                 .arg(partner)));
+        QVERIFY(b.locate(freed));
+        QVERIFY(s.value(QStringLiteral("结帐单号")).toString().trimmed().isEmpty());
     }
 
     // No partner: only 表格 and 返回; an empty list adds 添加; rows enable the rest. The menu follows.

@@ -35,6 +35,7 @@ class TestDocumentLeave : public QObject
             ++*calls;
             DocumentEntry e;
             e.number = d.dm().DataSfk.value("单号").toString();
+            e.date = d.dm().DataSfk.value("制单日期").toDateTime().date();
             e.staffName = QStringLiteral("有人");
             return SaveDocument(d.dm().DataSfk, d.dm().DataKcmx, e);
         };

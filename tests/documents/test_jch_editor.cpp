@@ -6,10 +6,12 @@
 
 #include "ButtonEdit.h"
 #include "CalendarDropDown.h"
+#include "../platform/widgets/ClerkAtKeyboard.h"
 #include "DataGrid.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "EditButton.h"
+#include "LineArithmetic.h"
 #include "MasterListWindow.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
@@ -19,11 +21,14 @@
 #include "yw_jch.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <optional>
 
 using namespace kvl;
 using namespace kvl::test;
@@ -62,8 +67,9 @@ public:
             startNew(kind);
         auto ed = std::make_unique<TFMyw_jch>(kind, editId == 0, partner);
         ed->show();
-        if (!QTest::qWaitForWindowExposed(ed.get()))
-            qWarning("editor not exposed");
+        ed->activateWindow();
+        if (!QTest::qWaitForWindowActive(ed.get()))
+            qWarning("editor not active");
         return ed;
     }
 
@@ -135,11 +141,55 @@ void pickWithEnter(TFMyw_jch &ed, ModalHandlers &dialogs, const QString &code)
     ed.Grid->setCurrentColumn(ed.Grid->columnOfField(QStringLiteral("kcsp_spmc")));
     QTest::keyClick(ed.Grid, Qt::Key_Return);
     QCoreApplication::processEvents();
+    // The window system gives the editor back its activation when the picker closes.
+    ed.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ed));
 }
 
 QString field(const Dataset &ds, const char *name)
 {
     return ds.value(QString::fromUtf8(name)).toString();
+}
+
+// Opens the editor of `field`'s cell on the current line and puts `text` into it, typed
+// key by key, committed by an input method (not Latin) or pasted; the edit is not ended.
+QLineEdit *enterText(TFMyw_jch &ed, const QString &field, const QString &text, bool pasted = false)
+{
+    DataGrid *g = ed.Grid;
+    g->setCurrentColumn(g->columnOfField(field));
+    g->edit(g->currentIndex());
+    QLineEdit *e = cellEditor(g);
+    if (!e)
+        return nullptr;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    } else if (ascii) {
+        QTest::keyClicks(e, text);
+    } else {
+        commitText(e, text);
+    }
+    return e;
+}
+
+// An existing shipment of partner 1 whose first line is 1 × 100 = 100, the
+// document's total following its lines in the file.
+qint64 shipmentWithLinePricedHundred(EditorData &d, qint64 *line)
+{
+    const qint64 id = d.scalar("SELECT min(sf_id) FROM kcmx JOIN sfk ON sfk.id=kcmx.sf_id WHERE dw_id=1 "
+                               "AND 类别='出货' AND sfk.id NOT IN (SELECT sfid_mx FROM jzmx)");
+    *line = d.scalar(QStringLiteral("SELECT min(id) FROM kcmx WHERE sf_id=%1").arg(id));
+    d.conn().exec(QStringLiteral("UPDATE kcmx SET sl=%1, dj=%2, je=%2 WHERE id=%3").arg(U).arg(100 * U).arg(*line));
+    d.conn().exec(QStringLiteral("UPDATE sfk SET 应收款金额（出货）=(SELECT sum(je) FROM kcmx WHERE sf_id=%1) "
+                                 "WHERE id=%1").arg(id));
+    d.openPartner(d.partner);
+    return id;
 }
 
 } // namespace
@@ -226,33 +276,192 @@ private slots:
         QCOMPARE(dialogs.unexpected(), 0);
     }
 
-    // What the cell cannot take is refused there, and the line keeps its figures.
-    void cellRefusals_data()
+    // What the cell cannot take is refused there, once per attempt, naming the
+    // column: whichever way the clerk tries to leave the cell, it stays in editing
+    // with the text as typed, and nothing reaches the line or the data file.
+    void badInput_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pasted");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a number") << "sl" << "三" << "“三”不是有效的金额。";
-        QTest::newRow("past the money range") << "dj" << "9999999999999999" << "金额“9999999999999999”超出允许的范围。";
+        QTest::newRow("letters") << "sl" << "abc" << false << "“abc”不是有效的数量。";
+        QTest::newRow("Chinese") << "sl" << "三" << false << "“三”不是有效的数量。";
+        QTest::newRow("several decimal points") << "dj" << "1.2.3" << false << "“1.2.3”不是有效的单价。";
+        QTest::newRow("a minus sign alone") << "sl" << "-" << false << "“-”不是有效的数量。";
+        QTest::newRow("negative amount") << "je" << "-50" << false << "金额不能为负数，请录入正确的金额！";
+        QTest::newRow("full-width negative") << "dj" << "－３" << false << "单价不能为负数，请录入正确的单价！";
+        QTest::newRow("past the range") << "dj" << "9999999999999999" << false
+                                        << "单价“9999999999999999”超出允许的范围。";
+        QTest::newRow("five decimals") << "sl" << "1.23456" << false
+                                       << "数量“1.23456”的小数超过四位，请录入正确的数量！";
+        QTest::newRow("empty") << "je" << "" << false << "请录入金额！";
+        QTest::newRow("pasted words") << "sl" << "12件" << true << "“12件”不是有效的数量。";
+        QTest::newRow("pasted two numbers") << "dj" << "3 4" << true << "“3 4”不是有效的单价。";
     }
-    void cellRefusals()
+    void badInput()
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
+        QFETCH(bool, pasted);
         QFETCH(QString, message);
         EditorData d;
+        const Counters counters = d.counters();
+        const qint64 documents = d.scalar("SELECT count(*) FROM sfk");
         auto ed = d.open(DocumentKind::Shipment);
         ModalHandlers dialogs;
         pickWithEnter(*ed, dialogs, QStringLiteral("SP00001"));
         typeCell(*ed, QStringLiteral("sl"), QStringLiteral("2"));
-        const Value before = d.lines().value(field);
+        const QList<Value> figures{d.lines().value("sl"), d.lines().value("dj"), d.lines().value("je")};
+        DataGrid *g = ed->Grid;
+        QLineEdit *e = enterText(*ed, field, text, pasted);
+        QVERIFY(e);
+        const QString shown = e->text();
+        QCOMPARE(shown, text);
+
         MessageRecorder rec;
-        typeCell(*ed, field, text);
-        QCOMPARE(rec.texts(), QStringList{message});
-        // The editor stays open with the text as typed.
+        const QModelIndex remark = g->model()->index(0, g->sectionOfColumn(g->columnOfField(QStringLiteral("备注"))));
+        const std::pair<const char *, std::function<void()>> ways[] = {
+            {"Tab", [&] { QTest::keyClick(e, Qt::Key_Tab); }},
+            {"Enter", [&] { QTest::keyClick(e, Qt::Key_Return); }},
+            {"Backtab", [&] { QTest::keyClick(e, Qt::Key_Backtab, Qt::ShiftModifier); }},
+            {"Down", [&] { QTest::keyClick(e, Qt::Key_Down); }},
+            {"another cell clicked", [&] { QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(remark).center()); }},
+            {"the remark box clicked", [&] { QTest::mouseClick(ed->bz, Qt::LeftButton); }},
+            {"保存", [&] { QTest::mouseClick(ed->Bsave, Qt::LeftButton); }},
+            {"打印", [&] { QTest::mouseClick(ed->Bprint, Qt::LeftButton); }},
+            {"close box", [&] { ed->close(); }},
+        };
+        for (const auto &[way, act] : ways) {
+            rec.clear();
+            act();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QVERIFY2(rec.texts() == QStringList{message}, qPrintable(QString::fromUtf8(way) + u' ' + rec.texts().join(u'|')));
+            QVERIFY2(ed->isVisible(), way);
+            QVERIFY2(g->isEditing() && cellEditor(g) == e, way);
+            QVERIFY2(e->text() == shown, way);
+            QVERIFY2(ed->focusWidget() == e, way);
+            QCOMPARE(QList<Value>({d.lines().value("sl"), d.lines().value("dj"), d.lines().value("je")}), figures);
+        }
+        QCOMPARE(dialogs.shown().size(), 1);   // the goods picker only: nothing printed
+        QCOMPARE(d.counters(), counters);
+        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), documents);
+
+        // Esc gives the typing up; the line is as it was and saves as it was.
+        rec.clear();
+        QTest::keyClick(e, Qt::Key_Escape);
+        QVERIFY(!g->isEditing());
+        QTest::mouseClick(ed->Bsave, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(ed->result(), int(mrYes));
+        const qint64 id = counters.sfk + 1;
+        Statement l(d.conn(), QStringLiteral("SELECT sl, dj, je FROM kcmx WHERE sf_id=%1").arg(id));
+        QVERIFY(l.next());
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(l.int64(c), figures[c].moneyUnits());
+    }
+
+    // Figures typed as a clerk may type them go in as the numbers they are.
+    void goodInput_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<qint64>("units");
+        QTest::newRow("full-width digits") << "sl" << "１２" << false << 12 * U;
+        QTest::newRow("full-width point") << "dj" << "２．５" << false << 25000ll;
+        QTest::newRow("four decimals") << "sl" << "0.0001" << false << 1ll;
+        QTest::newRow("thousands separators") << "dj" << "1,234.5" << false << 12345000ll;
+        QTest::newRow("zero") << "sl" << "0" << false << 0ll;
+        QTest::newRow("pasted with blanks") << "sl" << " 8.5 " << true << 85000ll;
+    }
+    void goodInput()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, pasted);
+        QFETCH(qint64, units);
+        EditorData d;
+        auto ed = d.open(DocumentKind::Shipment);
+        ModalHandlers dialogs;
+        pickWithEnter(*ed, dialogs, QStringLiteral("SP00001"));
+        MessageRecorder rec;
+        QLineEdit *e = enterText(*ed, field, text, pasted);
+        QVERIFY(e);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(d.lines().value(field).moneyUnits(), units);
+    }
+
+    // "abc" in 数量, then Tab and Enter as they come from the keyboard, with the
+    // program's real, blocking message boxes: one box per attempt, never two at
+    // once, and the cell still being typed in afterwards.
+    void badEntryWithRealBoxes()
+    {
+        EditorData d;
+        auto ed = d.open(DocumentKind::Shipment);
+        {
+            ModalHandlers dialogs;
+            pickWithEnter(*ed, dialogs, QStringLiteral("SP00001"));
+        }
+        DataGrid *g = ed->Grid;
+        const QModelIndex quantity = g->model()->index(0, g->sectionOfColumn(g->columnOfField(QStringLiteral("sl"))));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(quantity).center());
+        // A click on the current cell opens its editor once no double click can follow.
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        const Value before = d.lines().value("sl");
+        using K = ClerkAtKeyboard::Key;
+        ClerkAtKeyboard clerk({K{Qt::Key_A}, K{Qt::Key_B}, K{Qt::Key_C}, K{Qt::Key_Tab}, K{Qt::Key_Return},
+                               K{Qt::Key_Return}, K{Qt::Key_Return}});
+        QTRY_VERIFY_WITH_TIMEOUT(clerk.done(), 10000);
+        const QString refusal = QStringLiteral("“abc”不是有效的数量。");
+        QCOMPARE(clerk.texts(), (QStringList{refusal, refusal}));
+        QCOMPARE(clerk.mostAtOnce(), 1);
+        QVERIFY(ed->isVisible());
+        QVERIFY(g->isEditing());
+        QLineEdit *e = cellEditor(g);
+        QVERIFY(e);
+        QCOMPARE(e->text(), QStringLiteral("abc"));
+        QCOMPARE(ed->focusWidget(), static_cast<QWidget *>(e));
+        QCOMPARE(d.lines().value("sl"), before);
+
+        // Put right, the entry goes in and the line is figured.
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("3"));
+        QTest::keyClick(e, Qt::Key_Tab);
+        QCOMPARE(d.lines().value("sl").moneyUnits(), 3 * U);
+        QCOMPARE(d.lines().value("je").moneyUnits(), MultiplyUnits(3 * U, d.lines().value("dj").moneyUnits()).value());
+        QCOMPARE(ClerkAtKeyboard::boxesShown(), 0);
+    }
+
+    // The same entry through the modal runner's seam: one box handed over, after the key.
+    void badEntryThroughTheModalSeam()
+    {
+        EditorData d;
+        auto ed = d.open(DocumentKind::Shipment);
+        ModalHandlers dialogs;
+        pickWithEnter(*ed, dialogs, QStringLiteral("SP00001"));
+        QLineEdit *e = enterText(*ed, QStringLiteral("sl"), QStringLiteral("abc"));
+        QVERIFY(e);
+        QStringList texts;
+        bool editorAlive = false;
+        dialogs.enqueue([&](QDialog &box) {
+            texts << static_cast<QMessageBox &>(box).text();
+            editorAlive = cellEditor(ed->Grid) == e;
+            box.accept();
+        });
+        QTest::keyClick(e, Qt::Key_Tab);
+        // The key has been handled before any box comes up.
+        QCOMPARE(texts, QStringList());
+        QTRY_COMPARE(texts, QStringList{QStringLiteral("“abc”不是有效的数量。")});
+        QCoreApplication::processEvents();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(editorAlive);
+        QCOMPARE(dialogs.unexpected(), 0);
         QVERIFY(ed->Grid->isEditing());
-        QCOMPARE(cellEditor(ed->Grid)->text(), text);
-        QCOMPARE(d.lines().value(field), before);
+        QCOMPARE(cellEditor(ed->Grid)->text(), QStringLiteral("abc"));
     }
 
     void productPastTheRangeRefused()
@@ -342,7 +551,8 @@ private slots:
 
         // Line 1: Enter on the goods name opens the picker and moves on.
         pickWithEnter(*ed, dialogs, QStringLiteral("SP00002"));
-        QCOMPARE(ed->Grid->fieldNameOf(ed->Grid->currentColumn()), QStringLiteral("kcsp_splb"));
+        // The looked-up cells cannot be typed into: the cursor goes on to 数量.
+        QCOMPARE(ed->Grid->fieldNameOf(ed->Grid->currentColumn()), QStringLiteral("sl"));
         QCOMPARE(ed->Grid->cellText(ed->Grid->columnOfField(QStringLiteral("kcsp_spmc"))),
                  QStringLiteral("迷你餐具10米"));
         typeCell(*ed, QStringLiteral("sl"), QStringLiteral("3"));
@@ -757,6 +967,194 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("请选择商品资料！")});
         QVERIFY(dialogs.shown().isEmpty());
         QVERIFY(ed->isVisible());
+    }
+
+    // The arithmetic of the column being typed in runs however its edit ends, before the
+    // save checks the line: the stored line and the document's total follow it.
+    void savedWithoutLeavingTheCell_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QList<qint64>>("stored");   // sl, dj, je of the line
+        QTest::addColumn<QStringList>("boxes");
+        const QList<qint64> five{5 * U, 100 * U, 500 * U};
+        const QString question = QStringLiteral("当前数据已经更改，保存吗？");
+        QTest::newRow("数量 5, 保存") << "sl" << "5" << "保存" << five << QStringList();
+        QTest::newRow("数量 5, Alt+S") << "sl" << "5" << "Alt+S" << five << QStringList();
+        QTest::newRow("数量 5, 打印") << "sl" << "5" << "打印" << five << QStringList();
+        QTest::newRow("数量 5, close box, Yes") << "sl" << "5" << "close box" << five << QStringList{question};
+        QTest::newRow("数量 5, 取消, Yes") << "sl" << "5" << "取消" << five << QStringList{question};
+        QTest::newRow("数量 5, the next line clicked, 保存") << "sl" << "5" << "next line" << five << QStringList();
+        QTest::newRow("单价 2.5, 保存") << "dj" << "2.5" << "保存" << QList<qint64>{U, 25000, 25000} << QStringList();
+        QTest::newRow("金额 300, 保存") << "je" << "300" << "保存" << QList<qint64>{U, 300 * U, 300 * U}
+                                      << QStringList();
+        QTest::newRow("金额 300, 取消, Yes") << "je" << "300" << "取消" << QList<qint64>{U, 300 * U, 300 * U}
+                                           << QStringList{question};
+        QTest::newRow("金额 -50, 保存: refused in the cell")
+            << "je" << "-50" << "保存" << QList<qint64>{U, 100 * U, 100 * U}
+            << QStringList{QStringLiteral("金额不能为负数，请录入正确的金额！")};
+    }
+    void savedWithoutLeavingTheCell()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, way);
+        QFETCH(QList<qint64>, stored);
+        QFETCH(QStringList, boxes);
+        EditorData d;
+        qint64 line = 0;
+        const qint64 id = shipmentWithLinePricedHundred(d, &line);
+        const qint64 others = d.scalar(QStringLiteral("SELECT coalesce(sum(je), 0) FROM kcmx WHERE sf_id=%1 AND id<>%2")
+                                           .arg(id).arg(line));
+        auto ed = d.open(DocumentKind::Shipment, id);
+        QVERIFY(d.lines().locate(QStringLiteral("id"), Value::integer(line)));
+        QLineEdit *e = enterText(*ed, field, text);
+        QVERIFY(e);
+        // The print preview; message boxes stay real.
+        std::optional<ModalHandlers> dialogs;
+        if (way == QStringLiteral("打印")) {
+            dialogs.emplace();
+            dialogs->enqueue([](QDialog &preview) { preview.accept(); });
+        }
+        using A = ClerkAtKeyboard::Answer;
+        ClerkAtKeyboard clerk(boxes.size() == 1 && boxes[0].startsWith(u'当') ? QList<ClerkAtKeyboard::Step>{A{QMessageBox::Yes}}
+                                                                           : QList<ClerkAtKeyboard::Step>{});
+        if (way == QStringLiteral("保存"))
+            QTest::mouseClick(ed->Bsave, Qt::LeftButton);
+        else if (way == QStringLiteral("Alt+S"))
+            QTest::keyClick(e, Qt::Key_S, Qt::AltModifier);
+        else if (way == QStringLiteral("打印"))
+            QTest::mouseClick(ed->Bprint, Qt::LeftButton);
+        else if (way == QStringLiteral("close box"))
+            ed->close();
+        else if (way == QStringLiteral("取消"))
+            QTest::mouseClick(ed->RzBitBtn2, Qt::LeftButton);
+        else if (way == QStringLiteral("next line")) {
+            DataGrid *g = ed->Grid;
+            const int row = d.lines().currentIndex() + 1 < d.lines().recordCount() ? d.lines().currentIndex() + 1 : 0;
+            const QModelIndex other = g->model()->index(row, g->currentIndex().column());
+            if (row != g->currentIndex().row())
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(other).center());
+            QTest::mouseClick(ed->Bsave, Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(clerk.done(), 10000);
+        QCOMPARE(clerk.texts(), boxes);
+        QCOMPARE(clerk.mostAtOnce(), boxes.isEmpty() ? 0 : 1);
+        const bool refused = boxes.size() == 1 && !boxes[0].startsWith(u'当');
+        QCOMPARE(ed->isVisible(), refused);
+        Statement l(d.conn(), QStringLiteral("SELECT sl, dj, je FROM kcmx WHERE id=%1").arg(line));
+        QVERIFY(l.next());
+        QCOMPARE((QList<qint64>{l.int64(0), l.int64(1), l.int64(2)}), stored);
+        // The total: the other lines as they were plus this line, and what the lines hold.
+        const qint64 total = d.scalar(QStringLiteral("SELECT 应收款金额（出货） FROM sfk WHERE id=%1").arg(id));
+        QCOMPARE(total, others + stored[2]);
+        QCOMPARE(total, d.scalar(QStringLiteral("SELECT sum(je) FROM kcmx WHERE sf_id=%1").arg(id)));
+    }
+
+    // A shipment or purchase is not stored without its date.
+    void documentWithoutDate_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("isNew");
+        QTest::newRow("new shipment") << int(DocumentKind::Shipment) << true;
+        QTest::newRow("new purchase") << int(DocumentKind::Purchase) << true;
+        QTest::newRow("existing shipment") << int(DocumentKind::Shipment) << false;
+    }
+    void documentWithoutDate()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, isNew);
+        EditorData d;
+        const Counters before = d.counters();
+        const qint64 documents = d.scalar("SELECT count(*) FROM sfk");
+        const qint64 id = isNew ? 0 : d.scalar("SELECT min(id) FROM sfk WHERE dw_id=1 AND 类别='出货'");
+        const QString stored = d.text(QStringLiteral("SELECT group_concat(coalesce(制单日期, '-')) FROM sfk"));
+        auto ed = d.open(DocumentKind(kind), id);
+        if (isNew)
+            d.typeLine(2, U, 3 * U, 3 * U, false);
+        ed->zdrq->setFocus();
+        ed->zdrq->selectAll();
+        QTest::keyClick(ed->zdrq, Qt::Key_Delete);
+        MessageRecorder rec;
+        QTest::mouseClick(ed->Bsave, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("请录入制单日期！")});
+        QVERIFY(ed->isVisible());
+        QCOMPARE(ed->focusWidget(), static_cast<QWidget *>(ed->zdrq));
+        QCOMPARE(d.counters(), before);
+        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), documents);
+        QCOMPARE(d.text(QStringLiteral("SELECT group_concat(coalesce(制单日期, '-')) FROM sfk")), stored);
+        QCOMPARE(d.scalar("SELECT count(*) FROM sfk WHERE 制单日期 IS NULL"), 0ll);
+
+        // With a date again it is stored.
+        rec.clear();
+        QTest::keyClicks(ed->zdrq, QStringLiteral("2026-03-04"));
+        QTest::mouseClick(ed->Bsave, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(ed->result(), int(mrYes));
+        const qint64 saved = isNew ? before.sfk + 1 : id;
+        QCOMPARE(d.text(QStringLiteral("SELECT 制单日期 FROM sfk WHERE id=%1").arg(saved)), QStringLiteral("2026-03-04 00:00:00"));
+    }
+
+    // The keys of the lines grid while a cell is typed in: Ctrl+Ins and Ctrl+Del act,
+    // Tab and Shift+Tab pass over the looked-up cells.
+    void keysWhileTyping()
+    {
+        EditorData d;
+        auto ed = d.open(DocumentKind::Shipment);
+        DataGrid *g = ed->Grid;
+        auto column = [&] { return g->fieldNameOf(g->currentColumn()); };
+        ModalHandlers dialogs;
+        pickWithEnter(*ed, dialogs, QStringLiteral("SP00001"));
+        QCOMPARE(column(), QStringLiteral("sl"));
+        QTest::keyClick(g, Qt::Key_Tab);
+        QCOMPARE(column(), QStringLiteral("dj"));
+        QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(column(), QStringLiteral("sl"));
+        QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(column(), QStringLiteral("kcsp_spmc"));
+        QTest::keyClick(g, Qt::Key_Tab);
+        QCOMPARE(column(), QStringLiteral("sl"));
+        // Out of a cell being typed in the same way.
+        QLineEdit *typing = enterText(*ed, QStringLiteral("sl"), QStringLiteral("2"));
+        QVERIFY(typing);
+        QTest::keyClick(typing, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(column(), QStringLiteral("kcsp_spmc"));
+        QCOMPARE(d.lines().value("sl").moneyUnits(), 2 * U);
+
+        // Ctrl+Ins with 数量 still in its editor: the quantity goes in, a new line is added.
+        QLineEdit *e = enterText(*ed, QStringLiteral("sl"), QStringLiteral("3"));
+        QVERIFY(e);
+        dialogs.enqueue(chooseGoods(QStringLiteral("SP00002")));
+        QTest::keyClick(e, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(dialogs.shown().size(), 2);
+        QCOMPARE(d.lines().recordCount(), 2);
+        QCOMPARE(d.lines().value("kcsp_id").toInt(), 2);
+        d.lines().first();
+        QCOMPARE(d.lines().value("sl").moneyUnits(), 3 * U);
+        d.lines().last();
+
+        // Ctrl+Del with 数量 in its editor: the question, then the line goes.
+        e = enterText(*ed, QStringLiteral("sl"), QStringLiteral("4"));
+        QVERIFY(e);
+        MessageRecorder rec;
+        rec.queueAnswer(QMessageBox::Yes);
+        QTest::keyClick(e, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("删除此记录吗?")});
+        QCOMPARE(d.lines().recordCount(), 1);
+        QCOMPARE(d.lines().value("kcsp_id").toInt(), 1);
+
+        // In the line over the goods cell as well.
+        g->setCurrentColumn(g->columnOfField(QStringLiteral("kcsp_spmc")));
+        g->setFocus();
+        QTest::keyClick(g, 'S');
+        QLineEdit *typedName = g->viewport()->findChild<QLineEdit *>(QStringLiteral("CellTypeIn"));
+        QVERIFY(typedName);
+        dialogs.enqueue(chooseGoods(QStringLiteral("SP00003")));
+        QTest::keyClick(typedName, Qt::Key_Insert, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(d.lines().recordCount(), 2);
+        QCOMPARE(d.lines().value("kcsp_id").toInt(), 3);
     }
 
     void settledViewOnly()

@@ -319,12 +319,13 @@ QString Formatter::displayText(const Value &v, ValueType fieldType, const QStrin
     return v.toString();
 }
 
-bool Formatter::parseMoney(const QString &text, qint64 *units, QString *error)
+bool Formatter::parseMoney(const QString &text, qint64 *units, QString *error, const QString &what)
 {
     const QString t = normaliseTyped(text);
+    const QString name = what.isEmpty() ? typeName(ValueType::Money) : what;
     auto bad = [&] {
         if (error)
-            *error = QStringLiteral("“%1”不是有效的金额。").arg(text.trimmed());
+            *error = QStringLiteral("“%1”不是有效的%2。").arg(text.trimmed(), name);
         return false;
     };
     qsizetype i = 0;
@@ -368,32 +369,34 @@ bool Formatter::parseMoney(const QString &text, qint64 *units, QString *error)
                                         : (unsigned __int128)(std::numeric_limits<qint64>::max());
     if (mag > limit) {
         if (error)
-            *error = QStringLiteral("金额“%1”超出允许的范围。").arg(text.trimmed());
+            *error = QStringLiteral("%2“%1”超出允许的范围。").arg(text.trimmed(), name);
         return false;
     }
     *units = neg ? qint64(quint64(0) - quint64(mag)) : qint64(mag);
     return true;
 }
 
-bool Formatter::parseInteger(const QString &text, qint64 *v, QString *error)
+bool Formatter::parseInteger(const QString &text, qint64 *v, QString *error, const QString &what)
 {
     bool ok = false;
     const qint64 r = normaliseTyped(text).toLongLong(&ok);
     if (!ok) {
         if (error)
-            *error = QStringLiteral("“%1”不是有效的整数。").arg(text.trimmed());
+            *error = QStringLiteral("“%1”不是有效的%2。")
+                         .arg(text.trimmed(), what.isEmpty() ? typeName(ValueType::Integer) : what);
         return false;
     }
     *v = r;
     return true;
 }
 
-bool Formatter::parseDate(const QString &text, qint64 *secs, QString *error)
+bool Formatter::parseDate(const QString &text, qint64 *secs, QString *error, const QString &what)
 {
     const QString t = normaliseTyped(text);
     auto bad = [&] {
         if (error)
-            *error = QStringLiteral("“%1”不是有效的日期。").arg(text.trimmed());
+            *error = QStringLiteral("“%1”不是有效的%2。")
+                         .arg(text.trimmed(), what.isEmpty() ? typeName(ValueType::DateTime) : what);
         return false;
     };
     const qsizetype sp = t.indexOf(u' ');
@@ -441,15 +444,21 @@ QString Formatter::typeName(ValueType type)
     return QString();
 }
 
-bool Formatter::convert(const Value &v, ValueType type, Value *out, QString *error)
+bool Formatter::convert(const Value &v, ValueType type, Value *out, QString *error, const QString &what)
 {
     if (v.isNull() || v.type() == type || type == ValueType::Null) {
         *out = v;
         return true;
     }
+    const QString name = what.isEmpty() ? typeName(type) : what;
     auto refuse = [&] {
         if (error)
-            *error = QStringLiteral("“%1”不是有效的%2。").arg(v.toString(), typeName(type));
+            *error = QStringLiteral("“%1”不是有效的%2。").arg(v.toString(), name);
+        return false;
+    };
+    auto outOfRange = [&] {
+        if (error)
+            *error = QStringLiteral("%2“%1”超出允许的范围。").arg(v.toString(), name);
         return false;
     };
     const ValueType from = v.type();
@@ -463,25 +472,19 @@ bool Formatter::convert(const Value &v, ValueType type, Value *out, QString *err
     case ValueType::Money: {
         qint64 u = 0;
         if (from == ValueType::Integer) {
-            if (__builtin_mul_overflow(v.toInt(), kMoneyScale, &u)) {
-                if (error)
-                    *error = QStringLiteral("金额“%1”超出允许的范围。").arg(v.toString());
-                return false;
-            }
+            if (__builtin_mul_overflow(v.toInt(), kMoneyScale, &u))
+                return outOfRange();
         } else if (from == ValueType::Float) {
             const double d = std::round(v.toDouble() * kMoneyScale);
-            if (!(std::fabs(d) < 9.2e18)) {
-                if (error)
-                    *error = QStringLiteral("金额“%1”超出允许的范围。").arg(v.toString());
-                return false;
-            }
+            if (!(std::fabs(d) < 9.2e18))
+                return outOfRange();
             u = qint64(d);
         } else if (from == ValueType::Text) {
             if (v.toString().trimmed().isEmpty()) {
                 *out = Value();
                 return true;
             }
-            if (!parseMoney(v.toString(), &u, error))
+            if (!parseMoney(v.toString(), &u, error, what))
                 return false;
         } else {
             return refuse();
@@ -502,7 +505,7 @@ bool Formatter::convert(const Value &v, ValueType type, Value *out, QString *err
                 *out = Value();
                 return true;
             }
-            if (!parseInteger(v.toString(), &i, error))
+            if (!parseInteger(v.toString(), &i, error, what))
                 return false;
         } else
             return refuse();
@@ -545,7 +548,7 @@ bool Formatter::convert(const Value &v, ValueType type, Value *out, QString *err
                 return true;
             }
             qint64 s = 0;
-            if (Value::parseDateTimeText(v.toString(), &s) || parseDate(v.toString(), &s, error)) {
+            if (Value::parseDateTimeText(v.toString(), &s) || parseDate(v.toString(), &s, error, what)) {
                 *out = Value::dateTimeSecs(s);
                 return true;
             }
@@ -557,6 +560,18 @@ bool Formatter::convert(const Value &v, ValueType type, Value *out, QString *err
         break;
     }
     return refuse();
+}
+
+int Formatter::typedDecimals(const QString &text)
+{
+    const QString t = normaliseTyped(text);
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot < 0)
+        return 0;
+    int n = 0;
+    for (qsizetype i = dot + 1; i < t.size() && t[i].isDigit(); ++i)
+        ++n;
+    return n;
 }
 
 } // namespace kvl

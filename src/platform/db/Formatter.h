@@ -30,14 +30,18 @@ public:
 
     // Typed money: optional sign and yuan sign, thousands separators or none,
     // full-width digits; beyond four decimals rounded half away from zero.
-    // Empty text is NULL. On failure `error` says why and false comes back.
-    static bool parseMoney(const QString &text, qint64 *units, QString *error);
-    static bool parseInteger(const QString &text, qint64 *v, QString *error);
+    // Empty text is NULL. On failure `error` says why and false comes back; `what` names the
+    // value in that message (a field's caption, "数量"), empty: the name of its type.
+    static bool parseMoney(const QString &text, qint64 *units, QString *error, const QString &what = {});
+    static bool parseInteger(const QString &text, qint64 *v, QString *error, const QString &what = {});
     // "yyyy/mm/dd", "yyyy-mm-dd", "yyyy.mm.dd", optionally followed by "hh:mm[:ss]".
-    static bool parseDate(const QString &text, qint64 *secs, QString *error);
+    static bool parseDate(const QString &text, qint64 *secs, QString *error, const QString &what = {});
 
     // Converts `v` to a field of `type`; text is parsed as above. NULL stays NULL.
-    static bool convert(const Value &v, ValueType type, Value *out, QString *error);
+    static bool convert(const Value &v, ValueType type, Value *out, QString *error, const QString &what = {});
+
+    // Decimals written after the point of a typed number (full-width digits count), 0 without one.
+    static int typedDecimals(const QString &text);
 
     static QString typeName(ValueType type);
 };

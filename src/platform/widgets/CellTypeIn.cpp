@@ -1,6 +1,7 @@
 // The line over a grid cell that collects typed text.
 #include "CellTypeIn.h"
 
+#include "ActionShortcut.h"
 #include "DataGrid.h"
 
 #include <QEvent>
@@ -46,13 +47,20 @@ void CellTypeIn::finish(bool handOver, int key)
     line->hide();
     line->deleteLater();
     m_grid->setFocus(Qt::OtherFocusReason);
+    // What the window does with the text (a picker, a message) runs after the key, not inside
+    // this filter.
     if (handOver && !text.isEmpty())
-        emit typed(text, key);
+        QMetaObject::invokeMethod(this, [this, text, key] { emit typed(text, key); }, Qt::QueuedConnection);
 }
 
 bool CellTypeIn::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_line) {
+        if (event->type() == QEvent::ShortcutOverride
+            && IsActionShortcut(m_grid, static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {

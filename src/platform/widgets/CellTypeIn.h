@@ -27,7 +27,8 @@ public:
 
 signals:
     // Enter or Tab in the line: the text typed (trimmed, not empty) and the key
-    // that ended it; the line has closed and the grid has the focus again.
+    // that ended it; the line has closed and the grid has the focus again. Sent
+    // after the key has been handled.
     void typed(const QString &text, int key);
 
 protected:

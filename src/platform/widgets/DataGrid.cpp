@@ -10,7 +10,7 @@
 #include "DbError.h"
 #include "Formatter.h"
 #include "FrozenColumnsView.h"
-#include "Messages.h"
+#include "PostedMessage.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -778,6 +778,13 @@ void DataGrid::keyboardSearch(const QString &search)
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
+    // Keys the cell editor leaves to the grid move the cursor, which would end the edit.
+    const bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
+                       || key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    if (moves && isEditing() && keepsRefusedEdit()) {
+        event->accept();
+        return;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && state() != QAbstractItemView::EditingState) {
         emit enterPressed();
         event->accept();
@@ -805,6 +812,10 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
 void DataGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
+    if (isEditing() && index != currentIndex() && keepsRefusedEdit()) {
+        event->accept();
+        return;
+    }
     const int column = index.isValid() ? gridColumnOfSection(index.column()) : -1;
     if (column >= 0 && m_columns[size_t(column)].editButton && event->button() == Qt::LeftButton
         && DataGridDelegate::buttonRect(visualRect(index)).contains(event->position().toPoint())
@@ -838,6 +849,47 @@ void DataGrid::focusOutEvent(QFocusEvent *event)
         emit gridExited();
 }
 
+bool DataGrid::keepsRefusedEdit()
+{
+    QWidget *editor = isEditing() ? indexWidget(currentIndex()) : nullptr;
+    if (!editor)
+        return false;
+    if (m_delegate->isRefusing())
+        return true;
+    QString error;
+    if (m_delegate->check(editor, &error))
+        return false;
+    m_delegate->refuse(editor, error);
+    return true;
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (m_readOnly || !m_model || !next.isValid() || (action != MoveNext && action != MovePrevious))
+        return next;
+    // Tab and Enter go from one cell the clerk can type into to the next: read-only
+    // columns are passed over, on to the following line when need be.
+    const QHeaderView *h = horizontalHeader();
+    const int step = action == MoveNext ? 1 : -1;
+    int row = next.row();
+    int visual = h->visualIndex(next.column());
+    for (int tries = 0; tries < 2 * h->count(); ++tries) {
+        const int section = h->logicalIndex(visual);
+        const int column = gridColumnOfSection(section);
+        if (!h->isSectionHidden(section) && column >= 0 && !gridColumn(column).readOnly)
+            return m_model->index(row, section);
+        visual += step;
+        if (visual >= h->count() || visual < 0) {
+            row += step;
+            if (row < 0 || row >= m_model->rowCount())
+                return next;
+            visual = step > 0 ? 0 : h->count() - 1;
+        }
+    }
+    return next;
+}
+
 bool DataGrid::commitEdit()
 {
     if (!isEditing())
@@ -845,12 +897,8 @@ bool DataGrid::commitEdit()
     QWidget *editor = indexWidget(currentIndex());
     if (!editor)
         return true;
-    QString error;
-    if (!m_delegate->check(editor, &error)) {
-        Messages::warning(error, this);
-        editor->setFocus();
+    if (keepsRefusedEdit())
         return false;
-    }
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
@@ -953,7 +1001,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         } catch (const DbError &e) {
             // The row being left could not be posted: it stays current, as typed.
             m_syncing = false;
-            Messages::warning(e.message(), this);
+            PostWarning(this, e.message());
             selectDatasetRow();
             return;
         }

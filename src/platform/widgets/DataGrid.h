@@ -160,6 +160,8 @@ signals:
     void editButtonClicked(int column);
     // Enter in the grid, also Enter that ends a cell's editing (after the value went in).
     void enterPressed();
+    // A cell editor's value went into the current row, by whatever way the edit ended.
+    void cellCommitted(int column);
     // The current cell left a column (before the dataset follows a change of row).
     void columnExited(int column);
     // The focus went from the grid (or its cell editor) to another control.
@@ -174,6 +176,7 @@ protected:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyboardSearch(const QString &search) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -196,6 +199,9 @@ private:
     int footerHeight() const;
     void snapBesideFrozen(int value);
     void fitToWidth();
+    // True when an open cell editor holds text its field cannot take: the refusal is on
+    // its way and the cell keeps its editor.
+    bool keepsRefusedEdit();
 
     QPointer<Dataset> m_dataset;
     QMetaObject::Connection m_currentLink;

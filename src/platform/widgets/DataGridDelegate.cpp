@@ -2,24 +2,29 @@
 // field cannot take is refused in the cell with the reason, and nothing typed is lost.
 #include "DataGridDelegate.h"
 
+#include "ActionShortcut.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "DbError.h"
 #include "Formatter.h"
-#include "Messages.h"
+#include "PostedMessage.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 
 namespace kvl {
 
 namespace {
 
 const char *const kFieldProperty = "kvlField";
+const char *const kColumnProperty = "kvlColumn";
+constexpr int kMoneyDecimals = 4;
 
 } // namespace
 
@@ -97,6 +102,7 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     edit->setFrame(false);
     const auto *model = static_cast<const DatasetModel *>(index.model());
     edit->setProperty(kFieldProperty, model->fieldOf(index.column()));
+    edit->setProperty(kColumnProperty, m_grid->gridColumnOfSection(index.column()));
     const FieldDef &f = model->dataset()->fields()[model->fieldOf(index.column())];
     if (f.type == ValueType::Text && f.size > 0)
         edit->setMaxLength(f.size);
@@ -120,6 +126,35 @@ void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         edit->setText(index.data(Qt::DisplayRole).toString());
 }
 
+bool DataGridDelegate::convert(QWidget *editor, Value *out, QString *error) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    Dataset *ds = m_grid->dataset();
+    const int field = editor->property(kFieldProperty).toInt();
+    if (!edit || !ds || field < 0 || field >= ds->fieldCount())
+        return false;
+    const FieldDef &f = ds->fields()[field];
+    const int column = editor->property(kColumnProperty).toInt();
+    const QString caption = column >= 0 && column < m_grid->gridColumnCount() ? m_grid->columnTitle(column)
+                                                                              : f.caption();
+    const QString text = edit->text();
+    if (!Formatter::convert(text.trimmed().isEmpty() ? Value() : Value(text), f.type, out, error, caption))
+        return false;
+    // The field keeps four decimals; a fifth typed would be dropped without a word.
+    if (f.type == ValueType::Money && Formatter::typedDecimals(text) > kMoneyDecimals) {
+        *error = QStringLiteral("%1“%2”的小数超过四位，请录入正确的%1！").arg(caption, text.trimmed());
+        return false;
+    }
+    if (m_cellCheck) {
+        const QString problem = m_cellCheck(column, caption, *out);
+        if (!problem.isEmpty()) {
+            *error = problem;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DataGridDelegate::check(QWidget *editor, QString *error) const
 {
     auto *edit = qobject_cast<QLineEdit *>(editor);
@@ -128,9 +163,29 @@ bool DataGridDelegate::check(QWidget *editor, QString *error) const
     if (!edit || !ds || field < 0 || field >= ds->fieldCount())
         return true;
     Value converted;
-    const QString text = edit->text().trimmed();
-    return Formatter::convert(text.isEmpty() ? Value() : Value(edit->text()), ds->fields()[field].type, &converted,
-                              error);
+    QString why;
+    if (convert(editor, &converted, &why))
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
+void DataGridDelegate::refuse(QWidget *editor, const QString &error) const
+{
+    if (m_refusing)
+        return;
+    m_refusing = true;
+    const QPointer<QWidget> open(editor);
+    auto *self = const_cast<DataGridDelegate *>(this);
+    PostWarning(m_grid, error, [self, open] {
+        self->m_refusing = false;
+        if (!open || !open->isVisible())
+            return;
+        open->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(open.data()))
+            edit->selectAll();
+    });
 }
 
 void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
@@ -140,13 +195,11 @@ void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const
     const int field = editor->property(kFieldProperty).toInt();
     if (!edit || !ds)
         return;
-    const FieldDef &f = ds->fields()[field];
-    const QString text = edit->text();
     Value converted;
     QString error;
-    if (!Formatter::convert(text.trimmed().isEmpty() ? Value() : Value(text), f.type, &converted, &error)) {
-        // Reached when focus leaves the cell: the field keeps its value, the reason is shown.
-        Messages::warning(error, m_grid);
+    if (!convert(editor, &converted, &error)) {
+        // Every way out of the cell checks first; a refusal here keeps the field's value.
+        refuse(editor, error);
         return;
     }
     try {
@@ -157,26 +210,55 @@ void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const
         if (ds->value(field) != converted)
             ds->setValue(field, converted);
     } catch (const DbError &e) {
-        Messages::warning(e.message(), m_grid);
+        PostWarning(m_grid, e.message());
+        return;
     }
+    emit m_grid->cellCommitted(editor->property(kColumnProperty).toInt());
 }
 
 bool DataGridDelegate::eventFilter(QObject *object, QEvent *event)
 {
     auto *editor = qobject_cast<QWidget *>(object);
-    if (editor && event->type() == QEvent::KeyPress) {
+    if (!editor)
+        return QStyledItemDelegate::eventFilter(object, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The window's commands on the grid (Ctrl+Ins, Ctrl+Del) go on working while a cell is typed in.
+        if (IsActionShortcut(m_grid, static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            if (m_refusing)
+                return true;
             QString error;
             if (!check(editor, &error)) {
-                Messages::warning(error, m_grid);
-                editor->setFocus();
+                refuse(editor, error);
                 return true;   // the editor stays open with the text as typed
             }
             // The window hears of Enter after the editor has handed its value over (queued too).
             if (key == Qt::Key_Return || key == Qt::Key_Enter)
                 QMetaObject::invokeMethod(m_grid, &DataGrid::enterPressed, Qt::QueuedConnection);
         }
+        break;
+    }
+    case QEvent::FocusOut: {
+        // A message box or a menu takes the focus only for a while: the edit goes on after it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_refusing)
+            return false;
+        QString error;
+        if (!check(editor, &error)) {
+            refuse(editor, error);
+            return false;   // not committed, not closed: the text waits in the cell
+        }
+        break;
+    }
+    default:
+        break;
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

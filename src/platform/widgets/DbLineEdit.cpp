@@ -3,6 +3,7 @@
 
 #include "Formatter.h"
 #include "Messages.h"
+#include "PostedMessage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -96,12 +97,21 @@ bool DbLineEdit::commit()
     Value v;
     QString why;
     if (!parse(text(), &v, &why)) {
-        if (!m_refusing) {
-            m_refusing = true;
-            const FieldDef *f = m_link->field();
-            Messages::warning(f ? f->caption() + QStringLiteral("：") + why : why, window());
-            m_refusing = false;
+        if (m_refusing)
+            return false;
+        const FieldDef *f = m_link->field();
+        const QString message = f ? f->caption() + QStringLiteral("：") + why : why;
+        m_refusing = true;
+        if (m_leaving) {
+            // Inside the focus change: the box comes after it, then the box gets the focus back.
+            PostWarning(this, message, [this] {
+                m_refusing = false;
+                setFocus(Qt::OtherFocusReason);
+            });
+            return false;
         }
+        Messages::warning(message, window());
+        m_refusing = false;
         setFocus(Qt::OtherFocusReason);
         return false;
     }
@@ -131,7 +141,10 @@ void DbLineEdit::focusOutEvent(QFocusEvent *e)
     QWidget *to = QApplication::focusWidget();
     if (to && to != this && to->window() == window() && qobject_cast<QAbstractButton *>(to))
         return;
-    if (commit())
+    m_leaving = true;
+    const bool written = commit();
+    m_leaving = false;
+    if (written)
         showValue(false);
 }
 

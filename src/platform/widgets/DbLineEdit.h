@@ -54,6 +54,7 @@ private:
     QString m_format;
     bool m_pending = false;
     bool m_refusing = false;
+    bool m_leaving = false;   // commit() runs inside focusOutEvent
 };
 
 } // namespace kvl

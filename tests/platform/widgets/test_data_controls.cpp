@@ -12,6 +12,7 @@
 #include "DbMemo.h"
 #include "DbNumericEdit.h"
 #include "EditButton.h"
+#include "ClerkAtKeyboard.h"
 #include "MessageRecorder.h"
 #include "TypeText.h"
 
@@ -253,6 +254,33 @@ private slots:
         QVERIFY(edit->dataLink()->updateRecord());
         QCOMPARE(rec.texts().size(), 2);
         QVERIFY(m_ds->value(control) != before);
+    }
+
+    // Leaving a box with bad text: the focus change is handled first, then one box
+    // says why (a real, blocking one answered from the keyboard), then the box with the
+    // text as typed has the focus again.
+    void refusalOnLeavingComesAfterTheFocusChange()
+    {
+        const Value before = m_ds->value(QStringLiteral("price"));
+        {
+            MessageRecorder rec;
+            m_price->setFocus();
+            m_price->selectAll();
+            kvl::testing::typeText(m_price, QStringLiteral("abc"));
+            QTest::keyClick(m_price, Qt::Key_Tab);
+            QCOMPARE(rec.texts(), QStringList());
+            QCoreApplication::processEvents();
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("price：“abc”不是有效的金额。")});
+            QCOMPARE(m_window->focusWidget(), static_cast<QWidget *>(m_price));
+        }
+        using K = kvl::test::ClerkAtKeyboard::Key;
+        kvl::test::ClerkAtKeyboard clerk({K{Qt::Key_Tab}, K{Qt::Key_Return}});
+        QTRY_VERIFY_WITH_TIMEOUT(clerk.done(), 10000);
+        QCOMPARE(clerk.texts(), QStringList{QStringLiteral("price：“abc”不是有效的金额。")});
+        QCOMPARE(clerk.mostAtOnce(), 1);
+        QCOMPARE(m_price->text(), QStringLiteral("abc"));
+        QCOMPARE(m_window->focusWidget(), static_cast<QWidget *>(m_price));
+        QCOMPARE(m_ds->value(QStringLiteral("price")), before);
     }
 
     void textLengthFollowsTheField()

@@ -384,12 +384,16 @@ private slots:
         editor->selectAll();
         QTest::keyClicks(editor, QStringLiteral("12x"));
         QTest::keyClick(editor, Qt::Key_Return);
-        // Refused in the cell: the reason shows, the editor keeps the text, the row is untouched.
+        // Refused in the cell: the reason shows once the key has been handled, the editor
+        // keeps the text, the row is untouched.
+        QCOMPARE(messages.transcript().size(), 0);
+        QCoreApplication::processEvents();
         QCOMPARE(messages.transcript().size(), 1);
         QCOMPARE(messages.transcript().first().kind, MessageKind::Warning);
         Value out;
         QString reason;
-        QVERIFY(!Formatter::convert(Value(QStringLiteral("12x")), ValueType::Money, &out, &reason));
+        // Named by the column's caption, as the user sees it.
+        QVERIFY(!Formatter::convert(Value(QStringLiteral("12x")), ValueType::Money, &out, &reason, grid.columnTitle(je)));
         QCOMPARE(messages.transcript().first().text, reason);
         QVERIFY(grid.isEditing());
         QVERIFY(editor->isVisible());
