@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "ProgramValues.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 #include "Statement.h"
 
 #include <QDir>
@@ -288,6 +289,7 @@ void TDataModKvl::create()
     try {
         ConKVL.disconnect();
         ConKVL.connect(QDir(AppDir).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
+        SchemaUpgrade::upgrade(ConKVL);
         for (Dataset *d : {&DataDm_dw, &DataDm_spdw, &DataDm_spcd, &DataDm_splb, &DataDm_zg, &DataKcsp})
             d->open();
         Dataset &ph = query(QStringLiteral("SELECT * from PH"));
@@ -299,6 +301,8 @@ void TDataModKvl::create()
         ph.close();
         DbConnected = true;
     } catch (const DbError &) {
+        // A file the program cannot use is not held either.
+        ConKVL.disconnect();
         Messages::warning(QString::fromUtf8(kConnectFailed));
     }
 }
