@@ -5,6 +5,7 @@
 #include "Schema.h"
 
 #include "Connection.h"
+#include "SchemaUpgrade.h"
 #include "Statement.h"
 
 #include <QStringList>
@@ -287,6 +288,7 @@ void createDataFile(const QString &path, const QString &companyName)
     ph.bind(QStringLiteral("name"), Value(companyName));
     ph.exec();
     tr.commit();
+    SchemaUpgrade::upgrade(conn);
 }
 
 } // namespace kvl::Schema

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "ProgramValues.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 #include "Statement.h"
 
 #include <QDir>
@@ -116,12 +117,13 @@ TDataModKvl::~TDataModKvl()
 
 void TDataModKvl::defineDatasets()
 {
-    for (Dataset *d : {&DataDm_dw, &DataDm_spcd, &DataDm_spdw, &DataDm_splb, &DataDm_zg, &DataKcsp, &DataKcmx,
+    for (Dataset *d : {&DataDm_dw, &DataXyed, &DataDm_spcd, &DataDm_spdw, &DataDm_splb, &DataDm_zg, &DataKcsp, &DataKcmx,
                        &DataJzmx, &DataSfk, &DataSfk_jz, &DataTJ_ysk, &DataTJ_sp, &DataTJ_dw, &DataTJ_zg, &DataTJ_spzl,
                        &DataSfk_kcmx, &DataSfk_jzmx, &DataReport, &QueAll, &QueSJ})
         d->setFieldResolver(resolveFieldFromSchema);
 
     DataDm_dw.setSql(QStringLiteral("select * from 往来单位"));
+    DataXyed.setSql(QStringLiteral("select dw_id as id, 信用额度 from 信用额度"));
     DataDm_spcd.setSql(QStringLiteral("select * from 商品产地"));
     DataDm_spdw.setSql(QStringLiteral("select * from 计量单位"));
     DataDm_splb.setSql(QStringLiteral("select * from 商品类别"));
@@ -139,6 +141,21 @@ void TDataModKvl::defineDatasets()
     DataSfk_kcmx.setSql(BaseQueries::dataSfkKcmx());
     DataSfk_jzmx.setSql(BaseQueries::dataSfkJzmx());
     DataReport.setSql(QStringLiteral("select * from report"));
+
+    // The limit is looked up rather than joined, so the list's statement and the
+    // rows it posts stay those of table 往来单位 alone.
+    {
+        QList<FieldDef> limits = named({"id"});
+        limits << balance(QStringLiteral("信用额度"));
+        DataXyed.setFieldDefs(limits);
+        QList<FieldDef> f = named({"id", "单位编号", "单位名称", "联系人", "联系电话", "邮政编码", "通信地址", "备注", "暂停"});
+        FieldDef limit = lookup(QStringLiteral("信用额度"), QStringLiteral("信用额度"), QStringLiteral("id"), DataXyed,
+                                QStringLiteral("信用额度"));
+        limit.type = ValueType::Money;
+        limit.displayFormat = QStringLiteral(",0.00;;#");
+        f << limit;
+        DataDm_dw.setFieldDefs(f);
+    }
 
     // The code tables list the quick code first, then the value.
     DataDm_spcd.setFieldDefs(named({"拼音简码", "商品产地"}));
@@ -288,7 +305,8 @@ void TDataModKvl::create()
     try {
         ConKVL.disconnect();
         ConKVL.connect(QDir(AppDir).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
-        for (Dataset *d : {&DataDm_dw, &DataDm_spdw, &DataDm_spcd, &DataDm_splb, &DataDm_zg, &DataKcsp})
+        SchemaUpgrade::upgrade(ConKVL);
+        for (Dataset *d : {&DataXyed, &DataDm_dw, &DataDm_spdw, &DataDm_spcd, &DataDm_splb, &DataDm_zg, &DataKcsp})
             d->open();
         Dataset &ph = query(QStringLiteral("SELECT * from PH"));
         ph.open();
@@ -299,6 +317,8 @@ void TDataModKvl::create()
         ph.close();
         DbConnected = true;
     } catch (const DbError &) {
+        // A file the program cannot use is not held either.
+        ConKVL.disconnect();
         Messages::warning(QString::fromUtf8(kConnectFailed));
     }
 }

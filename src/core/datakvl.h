@@ -25,6 +25,8 @@ public:
     Connection ConKVL1; // the older data file during an import
 
     Dataset DataDm_dw{ConKVL};
+    // The partners' credit limits by partner id, the partner list's lookup source.
+    Dataset DataXyed{ConKVL};
     Dataset DataDm_spcd{ConKVL};
     Dataset DataDm_spdw{ConKVL};
     Dataset DataDm_splb{ConKVL};

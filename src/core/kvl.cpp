@@ -1,10 +1,12 @@
 // The program's main routine: registers the working windows of every subsystem library,
 // then runs the start order and the message loop.
+#include "AutoBackupOnExit.h"
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
 #include "Startup.h"
 #include "StatisticsWindows.h"
 #include "WorkingWindows.h"
+#include "main.h"
 #include "Zzlsjk.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@ int main(int argc, char **argv)
     kvl::RegisterStatisticsWindows();
     kvl::RegisterMasterDataWindows();
     kvl::WorkingWindows::setMaintenanceDialog(kvl::CreateMaintenanceDialog);
+    kvl::TFMmain::setEndingStep(kvl::AutoBackupOnExit);
 
     kvl::Startup start;
     if (start.run() != kvl::StartupOutcome::Running)

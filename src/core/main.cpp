@@ -265,14 +265,26 @@ void TFMmain::closeEvent(QCloseEvent *event)
     FormClose(event);
 }
 
+namespace {
+void (*s_endingStep)(QWidget *) = nullptr;
+}
+
+void TFMmain::setEndingStep(void (*step)(QWidget *parent))
+{
+    s_endingStep = step;
+}
+
 void TFMmain::FormClose(QCloseEvent *event)
 {
-    if (!m_ending && Messages::question(exitQuestion(), this) != QMessageBox::Yes) {
+    const bool asked = !m_ending;
+    if (asked && Messages::question(exitQuestion(), this) != QMessageBox::Yes) {
         event->ignore();
         return;
     }
     if (DataModKvl)
         DataModKvl->ConKVL.disconnect();
+    if (asked && s_endingStep)
+        s_endingStep(this);
     event->accept();
 }
 

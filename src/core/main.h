@@ -41,6 +41,10 @@ public:
     // Shows `picture` stretched over the client panel; a null picture clears it.
     void showBackground(const QImage &picture);
 
+    // A step run when the user ended the program through the exit question, after
+    // ConKVL let go of the data file (the automatic backup); null: none.
+    static void setEndingStep(void (*step)(QWidget *parent));
+
     // Closes (and frees) the window without the exit question, disconnecting ConKVL.
     void closeWithoutQuestion();
     // Ends the program without the exit question, from inside the message loop (a cancelled

@@ -2,6 +2,7 @@
 // transaction for the counters, the header and every line.
 #include "DocumentSave.h"
 
+#include "CreditCheck.h"
 #include "Dataset.h"
 #include "DatasetFreeze.h"
 #include "DocumentNumber.h"
@@ -157,6 +158,9 @@ DocumentSaveResult SaveDocument(Dataset &header, Dataset &lines, const DocumentE
         header.setValue(QStringLiteral("xszg_id"), Value());
 
     const bool shipment = entry.kind == DocumentKind::Shipment;
+    const qint64 partnerId = header.state() == Dataset::State::Insert ? entry.partnerId : header.value(QStringLiteral("dw_id")).toInt();
+    if (shipment && !ShipmentWithinCreditLimit(header, partnerId, total, parent))
+        return {DocumentSaveResult::Refused, QString(), -1, QString()};
     return WriteDocument(header, lines, DocumentNumberedRow(entry.kind), [&](bool isNew) {
         header.setValue(QStringLiteral("类别"), DocumentKindName(entry.kind));
         header.setValue(QStringLiteral("应收款金额（出货）"), Value::money(shipment ? total : 0));

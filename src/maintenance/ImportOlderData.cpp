@@ -118,6 +118,19 @@ void counterAtLeastLargestIds(Connection &current)
         "sfk=max(ifnull(sfk,0),(SELECT ifnull(MAX(id),0) FROM sfk))"));
 }
 
+// Credit limits come along when the older file has them (files of this program's
+// later layouts); files older than the limits simply have none.
+void copyCreditLimits(Connection &older, Connection &current)
+{
+    {
+        Statement has(older, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='信用额度'"));
+        if (!has.next() || has.int64(0) == 0)
+            return;
+    }
+    copyTable(older, current, {"SELECT * from 信用额度", "INSERT INTO 信用额度 (dw_id,信用额度) VALUES (:PPP0,:ppp1)",
+                               "dw_id,信用额度"});
+}
+
 } // namespace
 
 bool ImportOlderData::countersAllZero(Connection &current)
@@ -146,6 +159,7 @@ void ImportOlderData::copy(Connection &older, Connection &current, const Stage &
     copyParameters(older, current);
     for (const TableCopy &t : kMasters)
         copyTable(older, current, t);
+    copyCreditLimits(older, current);
     tell(MaintenanceTexts::importDocumentsProgress());
     copyTable(older, current, kDocuments);
     tell(MaintenanceTexts::importLinesProgress());

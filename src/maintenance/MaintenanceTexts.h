@@ -61,4 +61,22 @@ inline QString importSettlementsProgress() { return QStringLiteral("正在导入
 inline QString importDone() { return QStringLiteral("老版本的数据已经全部成功导入。"); }
 inline QString importFailed() { return QStringLiteral("导入不成功，请稍后再试 或 咨询我们。"); }
 
+// Automatic backups.
+inline QString autoBackupGroup() { return QStringLiteral("自动备份"); }
+inline QString autoBackupOnExit() { return QStringLiteral("退出系统时自动备份"); }
+inline QString autoBackupProgress() { return QStringLiteral("正在自动备份，请稍候......"); }
+inline QString autoBackupFailed(const QString &reason) { return QStringLiteral("自动备份没有成功：") + reason; }
+inline QString autoBackupFolderUnusable(const QString &reason)
+{
+    return QStringLiteral("自动备份的文件夹不能使用：") + reason;
+}
+inline QString autoBackupCopiesRange() { return QStringLiteral("自动备份的份数只能是 1 到 99，请重新录入！"); }
+inline QString autoBackupFolderTitle() { return QStringLiteral("选择自动备份的文件夹"); }
+inline QString autoBackupRestore() { return QStringLiteral("恢复所选备份"); }
+inline QString autoBackupNoneChosen() { return QStringLiteral("请先在列表中选择一个自动备份！"); }
+inline QString autoBackupRestoreQuestion(const QString &name)
+{
+    return QStringLiteral("用自动备份“") + name + QStringLiteral("”恢复数据库吗？当前数据库中的资料将被替换！");
+}
+
 } // namespace kvl::MaintenanceTexts

@@ -4,6 +4,8 @@
 #include "Zzlsjk.h"
 
 #include "AppEvents.h"
+#include "AutoBackup.h"
+#include "AutoBackupSettings.h"
 #include "BackupRestore.h"
 #include "CancelKey.h"
 #include "CompactDataFile.h"
@@ -29,14 +31,18 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace kvl {
@@ -131,6 +137,31 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
         edit->setAccessibleName(label->text());
     }
 
+    GroupBox6 = named<QGroupBox>("GroupBox6", this, QStringLiteral(" %1 ").arg(MaintenanceTexts::autoBackupGroup()));
+    zdbf = named<QCheckBox>("zdbf", GroupBox6, MaintenanceTexts::autoBackupOnExit());
+    Lzdbffs = named<QLabel>("Lzdbffs", GroupBox6, QStringLiteral("保留份数"));
+    zdbffs = named<QLineEdit>("zdbffs", GroupBox6);
+    zdbffs->setMaxLength(3);
+    zdbffs->setFixedWidth(48);
+    zdbffs->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    zdbffs->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), zdbffs));
+    Lzdbfml = named<QLabel>("Lzdbfml", GroupBox6, QStringLiteral("备份文件夹"));
+    zdbfml = named<QLineEdit>("zdbfml", GroupBox6);
+    Bzdbfml = button("Bzdbfml", QStringLiteral("选择(&F)..."), GroupBox6);
+    zdbfList = named<QTreeWidget>("zdbfList", GroupBox6);
+    zdbfList->setHeaderLabels({QStringLiteral("日期"), QStringLiteral("时间"), QStringLiteral("大小")});
+    zdbfList->setRootIsDecorated(false);
+    zdbfList->setSelectionMode(QAbstractItemView::SingleSelection);
+    zdbfList->setFixedHeight(110);
+    zdbfList->header()->setSectionResizeMode(QHeaderView::Stretch);
+    Bzdbfhf = button("Bzdbfhf", MaintenanceTexts::autoBackupRestore(), GroupBox6);
+    for (const auto &[label, edit] : {std::pair{Lzdbffs, zdbffs}, std::pair{Lzdbfml, zdbfml}}) {
+        label->setBuddy(edit);
+        edit->setAccessibleName(label->text());
+    }
+    FolderDialog.mode = FileDialogRequest::Mode::Folder;
+    FolderDialog.title = MaintenanceTexts::autoBackupFolderTitle();
+
     BSave = button("BSave", QStringLiteral("确定(&Yes)"), this);
     RzBitBtn1 = button("RzBitBtn1", QStringLiteral("取消(&Esc)"), this);
 
@@ -160,6 +191,8 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(xtchj, &QPushButton::clicked, this, [this] { xtchjClick(); });
     connect(Bsj, &QPushButton::clicked, this, [this] { BsjClick(); });
+    connect(Bzdbfml, &QPushButton::clicked, this, [this] { BzdbfmlClick(); });
+    connect(Bzdbfhf, &QPushButton::clicked, this, [this] { BzdbfhfClick(); });
 
     FormCreate();
 }
@@ -230,12 +263,27 @@ void TFMzlsjk::buildLayout()
     top->addLayout(left, 3);
     top->addWidget(GroupBox5, 2);
 
+    auto *automatic = new QGridLayout(GroupBox6);
+    automatic->setContentsMargins(14, 12, 14, 14);
+    automatic->setHorizontalSpacing(10);
+    automatic->setVerticalSpacing(8);
+    automatic->addWidget(zdbf, 0, 0, 1, 2);
+    automatic->addWidget(Lzdbffs, 0, 2, Qt::AlignRight);
+    automatic->addWidget(zdbffs, 0, 3);
+    automatic->addWidget(Lzdbfml, 1, 0);
+    automatic->addWidget(zdbfml, 1, 1, 1, 3);
+    automatic->addWidget(Bzdbfml, 1, 4);
+    automatic->addWidget(zdbfList, 2, 0, 1, 4);
+    automatic->addWidget(Bzdbfhf, 2, 4, Qt::AlignBottom);
+    automatic->setColumnStretch(1, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
     layout->addLayout(top, 1);
+    layout->addWidget(GroupBox6);
     layout->addLayout(buttons);
-    for (QPushButton *b : {Bbf, Bhf, Bsj, xtchj, SpeedButton1, BSave, RzBitBtn1})
+    for (QPushButton *b : {Bbf, Bhf, Bsj, xtchj, SpeedButton1, BSave, RzBitBtn1, Bzdbfml, Bzdbfhf})
         b->setMinimumWidth(112);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -251,6 +299,7 @@ bool TFMzlsjk::FormCreate()
     kl->setText(LoginPassword);
     kl2->setText(LoginPassword);
     readParameters();
+    readAutoBackup();
     for (QWidget *w : std::initializer_list<QWidget *>{kl, kl2, Lkl, Lkl2})
         w->setEnabled(!LoginPassword.isEmpty());
 
@@ -279,6 +328,65 @@ void TFMzlsjk::readParameters()
     dh_yfk->setText(shownCounter(ph.value(QStringLiteral("dh_yfk"))));
     dh_sk->setText(shownCounter(ph.value(QStringLiteral("dh_sk"))));
     ph.close();
+}
+
+void TFMzlsjk::readAutoBackup()
+{
+    AutoBackupSettings settings;
+    if (DataModKvl && DbConnected) {
+        try {
+            settings = AutoBackupSettings::read(DataModKvl->ConKVL);
+        } catch (const DbError &) {
+            // The defaults stand; 保存 writes what the user sets.
+        }
+    }
+    zdbf->setChecked(settings.onExit);
+    zdbffs->setText(QString::number(settings.copies));
+    zdbfml->setText(QDir::toNativeSeparators(settings.folderFor(dataFilePath())));
+    listAutoBackups();
+}
+
+void TFMzlsjk::listAutoBackups()
+{
+    zdbfList->clear();
+    const QString folder = zdbfml->text().trimmed();
+    if (folder.isEmpty())
+        return;
+    for (const AutoBackup::Entry &e : AutoBackup::list(folder)) {
+        auto *item = new QTreeWidgetItem(zdbfList, {e.made.toString(QStringLiteral("yyyy-MM-dd")),
+                                                   e.made.toString(QStringLiteral("HH:mm:ss")),
+                                                   QLocale::c().toString(double(e.size) / 1024.0, 'f', 0)
+                                                       + QStringLiteral(" KB")});
+        item->setData(0, Qt::UserRole, e.path);
+        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (zdbfList->topLevelItemCount() > 0)
+        zdbfList->setCurrentItem(zdbfList->topLevelItem(0));
+}
+
+void TFMzlsjk::BzdbfmlClick()
+{
+    FolderDialog.initialDir = zdbfml->text().trimmed();
+    FolderDialog.parent = this;
+    const FileDialogResult chosen = FileDialogs::run(FolderDialog);
+    if (!chosen.accepted)
+        return;
+    zdbfml->setText(QDir::toNativeSeparators(chosen.file));
+    listAutoBackups();
+}
+
+void TFMzlsjk::BzdbfhfClick()
+{
+    QTreeWidgetItem *item = zdbfList->currentItem();
+    if (!item) {
+        Messages::warning(MaintenanceTexts::autoBackupNoneChosen(), this);
+        return;
+    }
+    const QString file = item->data(0, Qt::UserRole).toString();
+    if (Messages::question(MaintenanceTexts::autoBackupRestoreQuestion(QFileInfo(file).fileName()), this)
+        != QMessageBox::Yes)
+        return;
+    restoreFrom(file);
 }
 
 void TFMzlsjk::endProgram()
@@ -314,16 +422,41 @@ void TFMzlsjk::BSaveClick()
         kl->setFocus();
         return;
     }
+    bool copiesOk = false;
+    AutoBackupSettings automatic;
+    automatic.onExit = zdbf->isChecked();
+    automatic.copies = zdbffs->text().trimmed().toInt(&copiesOk);
+    if (!copiesOk || automatic.copies < AutoBackupSettings::kMinCopies || automatic.copies > AutoBackupSettings::kMaxCopies) {
+        Messages::warning(MaintenanceTexts::autoBackupCopiesRange(), this);
+        zdbffs->setFocus();
+        zdbffs->selectAll();
+        return;
+    }
+    const QString folder = QDir::fromNativeSeparators(zdbfml->text().trimmed());
+    const QString defaultFolder = AutoBackupSettings::defaultFolder(dataFilePath());
+    // The default is kept as none, so it follows the data file wherever it goes.
+    automatic.folder = folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder) ? QString() : folder;
+    if (automatic.onExit) {
+        if (const QString problem = AutoBackupSettings::folderProblem(automatic.folderFor(dataFilePath()));
+            !problem.isEmpty()) {
+            Messages::warning(MaintenanceTexts::autoBackupFolderUnusable(problem), this);
+            zdbfml->setFocus();
+            return;
+        }
+    }
     const QString password = kl->text().trimmed();
     try {
         if (!DataModKvl)
             throw DbError(TDataModKvl::kConnectFailed);
+        Transaction tr(DataModKvl->ConKVL);
         Dataset &q = DataModKvl->query(QStringLiteral("UPDATE PH SET dh_ysk=:PPP1,dh_yfk=:PPP2,dh_sk=:PPP3,pass=:PPP14"));
         q.setParam(QStringLiteral("PPP1"), Value::integer(dh_ysk->text().toLongLong() - 1));
         q.setParam(QStringLiteral("PPP2"), Value::integer(dh_yfk->text().toLongLong() - 1));
         q.setParam(QStringLiteral("PPP3"), Value::integer(dh_sk->text().toLongLong() - 1));
         q.setParam(QStringLiteral("PPP14"), Value(password));
         q.execSql();
+        automatic.write(DataModKvl->ConKVL);
+        tr.commit();
     } catch (const DbError &e) {
         // The dialog stays open with what was typed; the password in use stays too.
         Messages::warning(DbErrorText(e.message(), QString(), e.errors()), this);
@@ -392,6 +525,11 @@ void TFMzlsjk::BhfClick()
     const QString file = chooseOtherThanDataFile(OpenDialog1);
     if (file.isEmpty())
         return;
+    restoreFrom(file);
+}
+
+void TFMzlsjk::restoreFrom(const QString &file)
+{
     const QString data = dataFilePath();
     QString message;
     {

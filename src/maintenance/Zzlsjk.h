@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTreeWidget;
 
 namespace kvl {
 
@@ -39,6 +40,8 @@ public:
     void RadioButton3Click();
     void xtchjClick();
     void BsjClick();
+    void BzdbfmlClick();
+    void BzdbfhfClick();
 
     // The data file this dialog works on: AppDir + "KVL.DTA".
     static QString dataFilePath();
@@ -70,17 +73,31 @@ public:
     QLabel *Lkl2;
     QLineEdit *kl2;
 
+    QGroupBox *GroupBox6;
+    QCheckBox *zdbf;
+    QLabel *Lzdbffs;
+    QLineEdit *zdbffs;
+    QLabel *Lzdbfml;
+    QLineEdit *zdbfml;
+    QPushButton *Bzdbfml;
+    QTreeWidget *zdbfList;
+    QPushButton *Bzdbfhf;
+
     QPushButton *BSave;
     QPushButton *RzBitBtn1;
 
     FileDialogRequest SaveDialog1;
     FileDialogRequest OpenDialog1;
+    FileDialogRequest FolderDialog;
 
 private:
     QString chooseOtherThanDataFile(FileDialogRequest &request);
     void buildLayout();
     void endProgram();
     void readParameters();
+    void readAutoBackup();
+    void listAutoBackups();
+    void restoreFrom(const QString &file);
 
     bool m_endRequested = false;
 };

@@ -29,7 +29,7 @@ const ListWindowKind &ListWindowKind::partners()
         QStringLiteral("TFMdm_dw"), QStringLiteral("往来单位"), [] { return &DataModKvl->DataDm_dw; },
         QStringLiteral("select * from 往来单位"), QStringLiteral("选择往来单位"),
         QStringLiteral("select * from 往来单位 WHERE 暂停=0 order by 单位编号"),
-        QStringLiteral("单位编号 单位名称 联系人 联系电话 邮政编码 通信地址 备注 暂停").split(u' '),
+        QStringLiteral("单位编号 单位名称 联系人 联系电话 邮政编码 通信地址 备注 暂停 信用额度").split(u' '),
         QStringLiteral("单位名称"),
         QStringLiteral("按单位编号过滤 按单位名称过滤 按联系人过滤 按联系电话过滤 按邮政编码过滤 按通信地址过滤 按备注过滤").split(u' '),
         QStringLiteral("单位编号 单位名称 联系人 联系电话 邮政编码 通信地址 备注").split(u' '),

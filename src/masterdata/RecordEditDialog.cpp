@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QToolTip>
@@ -161,6 +162,27 @@ void RecordEditDialog::build()
         }
         lines << line;
     }
+    if (m_form.side) {
+        const SideValue &sv = *m_form.side;
+        m_side = new QLineEdit(this);
+        m_side->setObjectName(sv.objectName);
+        m_side->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (sv.width > 0)
+            m_side->setFixedWidth(sv.width);
+        auto *label = new QLabel(sv.label, this);
+        if (!sv.labelName.isEmpty())
+            label->setObjectName(sv.labelName);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        AccessibleBuddy::attach(label, m_side);
+        m_labels.insert(sv.objectName, label);
+        m_controls.insert(sv.objectName, m_side);
+        m_order << m_side;
+        grid->addWidget(label, ++row, 0);
+        line = new QHBoxLayout;
+        line->addWidget(m_side, sv.width > 0 ? 0 : 1);
+        grid->addLayout(line, row, 1);
+        lines << line;
+    }
     // Rows of fixed-width boxes keep them at the left; a stretching box fills its row.
     for (QHBoxLayout *l : std::as_const(lines)) {
         bool stretches = false;
@@ -266,6 +288,7 @@ void RecordEditDialog::setDataControlsEnabled(bool enabled)
 void RecordEditDialog::startAdding()
 {
     m_dataset->append();
+    showSide();
     SpeedButton1->setEnabled(false);
     SpeedButton2->setEnabled(false);
 }
@@ -275,6 +298,7 @@ bool RecordEditDialog::startChanging(bool editable)
     if (!m_dataset || !m_dataset->isActive() || m_dataset->isEmpty())
         return false;
     m_dataset->edit();
+    showSide();
     setDataControlsEnabled(editable);
     return true;
 }
@@ -317,8 +341,10 @@ bool RecordEditDialog::SaveRecord()
     // Boxes with text not yet written (the one typed in, or one left for this button) first.
     if (!DataLink::updateAll(this))
         return false;
+    if (!sideAcceptable())
+        return false;
     Dataset &ds = *m_dataset;
-    if (!ds.modified()) {
+    if (!ds.modified() && !sideChanged()) {
         if (editing())
             ds.cancel();
         return true;
@@ -334,7 +360,11 @@ bool RecordEditDialog::SaveRecord()
             if (m_form.counter)
                 ds.setValue(QStringLiteral("id"), Value::integer(AllocateId(conn, *m_form.counter)));
             ds.post();
+            if (m_side)
+                m_form.side->write(conn, ds.value(QStringLiteral("id")).toInt(), m_side->text());
             tr.commit();
+            if (m_side && m_form.side->saved)
+                m_form.side->saved();
         } catch (const DbError &e) {
             // The transaction is rolled back: PH keeps its counter, the record stays as typed.
             Messages::warning(DbErrorText(e.message(), kContext), this);
@@ -343,12 +373,28 @@ bool RecordEditDialog::SaveRecord()
         }
         // The series goes on with the next empty record.
         ds.append();
+        showSide();
         focusFirst();
         return false;
     }
     try {
         trimFields();
-        ds.post();
+        if (m_side) {
+            // The record and the value beside it are written together or not at all.
+            const qint64 id = ds.value(QStringLiteral("id")).toInt();
+            Transaction tr(conn);
+            if (ds.modified())
+                ds.post();
+            m_form.side->write(conn, id, m_side->text());
+            tr.commit();
+            if (m_form.side->saved)
+                m_form.side->saved();
+            if (editing())
+                ds.cancel();
+            m_sideShown = m_side->text();
+        } else {
+            ds.post();
+        }
     } catch (const DbError &e) {
         Messages::warning(DbErrorText(e.message(), kContext), this);
         if (m_form.focusFirstAfterRefusedChange)
@@ -365,18 +411,21 @@ bool RecordEditDialog::CanLeaveRecord()
     if (!DataLink::updateAll(this))
         return false;
     Dataset &ds = *m_dataset;
-    if (ds.state() == Dataset::State::Insert && ds.modified()) {
+    const bool changed = ds.modified() || sideChanged();
+    if (ds.state() == Dataset::State::Insert && changed) {
         if (Messages::question(QStringLiteral("正在添加记录，确定放弃吗？"), this) != QMessageBox::Yes)
             return false;
         ds.cancel();
+        showSide();
         return true;
     }
-    if (ds.modified()) {
+    if (changed) {
         switch (Messages::questionWithCancel(QStringLiteral("当前数据已经更改，保存吗？"), this)) {
         case QMessageBox::Yes:
             return SaveRecord();
         case QMessageBox::No:
             ds.cancel();
+            showSide();
             return true;
         default:
             return false;
@@ -399,7 +448,42 @@ void RecordEditDialog::moveTo(bool previous)
     }
     if (!m_dataset->isEmpty())
         m_dataset->edit();
+    showSide();
     updateMoveButtons();
+}
+
+void RecordEditDialog::showSide()
+{
+    if (!m_side)
+        return;
+    QString text;
+    if (m_dataset && m_dataset->isActive() && !m_dataset->isEmpty() && m_dataset->state() != Dataset::State::Insert) {
+        try {
+            text = m_form.side->read(m_dataset->connection(), m_dataset->value(QStringLiteral("id")).toInt());
+        } catch (const DbError &) {
+            // Shown empty; a save then writes what the user typed.
+        }
+    }
+    m_side->setText(text);
+    m_sideShown = text;
+}
+
+bool RecordEditDialog::sideChanged() const
+{
+    return m_side && m_side->text().trimmed() != m_sideShown.trimmed();
+}
+
+bool RecordEditDialog::sideAcceptable()
+{
+    if (!m_side)
+        return true;
+    const QString refusal = m_form.side->refusal(m_side->text());
+    if (refusal.isEmpty())
+        return true;
+    Messages::warning(refusal, this);
+    m_side->setFocus(Qt::OtherFocusReason);
+    m_side->selectAll();
+    return false;
 }
 
 void RecordEditDialog::updateMoveButtons()

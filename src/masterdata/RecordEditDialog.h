@@ -10,6 +10,7 @@
 #include <QHash>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -88,8 +89,14 @@ private:
     void trimFields();
     void focusFirst();
     bool editing() const;
+    void showSide();
+    bool sideChanged() const;
+    // The side value's refusal shown, its box focused; false when it has one.
+    bool sideAcceptable();
 
     RecordEditForm m_form;
+    QLineEdit *m_side = nullptr;
+    QString m_sideShown;
     Dataset *m_dataset = nullptr;
     QHash<QString, QWidget *> m_controls;
     QHash<QString, QLabel *> m_labels;

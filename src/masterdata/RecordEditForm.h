@@ -14,6 +14,7 @@
 
 namespace kvl {
 
+class Connection;
 class Dataset;
 
 struct EditRow
@@ -49,6 +50,21 @@ struct EditRow
     EditRow &format(const QString &f) { displayFormat = f; return *this; }
 };
 
+// A value kept beside the record in a table of its own, keyed by the record's id
+// (a partner's credit limit): a box of its own below the rows, read when a record
+// is shown, checked before the save and written in the save's transaction.
+struct SideValue
+{
+    QString objectName;
+    QString label;
+    QString labelName;
+    int width = 0;
+    std::function<QString(Connection &, qint64 id)> read;       // the text shown
+    std::function<QString(const QString &text)> refusal;        // why the text cannot be kept; empty: it can
+    std::function<void(Connection &, qint64 id, const QString &text)> write;
+    std::function<void()> saved; // after the transaction that wrote it committed
+};
+
 struct RecordEditForm
 {
     QString objectName;        // TFMdm_wldw_edit
@@ -62,6 +78,7 @@ struct RecordEditForm
     // After a refused change of an existing record the focus goes back to the first box.
     bool focusFirstAfterRefusedChange = true;
     QList<EditRow> rows;
+    std::optional<SideValue> side;
 };
 
 } // namespace kvl

@@ -1,6 +1,7 @@
 // The partner dialog's rows, counter and pinyin button.
 #include "dm_dw_edit.h"
 
+#include "CreditLimits.h"
 #include "datakvl.h"
 
 namespace kvl {
@@ -28,6 +29,31 @@ RecordEditForm TFMdm_wldw_edit::form()
         R::make(R::Check, "RzDBCheckBox1", "暂停", "暂停使用"),
         R::make(R::Memo, "RzDBMemo1", "备注", "备注：", "Label6"),
     };
+    SideValue limit;
+    limit.objectName = QStringLiteral("xyed");
+    limit.label = QStringLiteral("信用额度");
+    limit.labelName = QStringLiteral("Label7");
+    limit.width = 160;
+    limit.read = [](Connection &conn, qint64 id) { return CreditLimits::shown(CreditLimits::read(conn, id)); };
+    limit.refusal = [](const QString &text) {
+        std::optional<qint64> value;
+        QString error;
+        return CreditLimits::parse(text, &value, &error) ? QString() : error;
+    };
+    limit.write = [](Connection &conn, qint64 id, const QString &text) {
+        std::optional<qint64> value;
+        QString error;
+        CreditLimits::parse(text, &value, &error);
+        CreditLimits::write(conn, id, value);
+    };
+    limit.saved = [] {
+        if (DataModKvl) {
+            // The list shows the new limit at once.
+            DataModKvl->DataXyed.close();
+            DataModKvl->DataXyed.open();
+        }
+    };
+    f.side = limit;
     return f;
 }
 

@@ -211,14 +211,16 @@ private slots:
         current().exec(QStringLiteral(
             "UPDATE PH SET pass='重建口令', JPEG=X'FFD8FFE000104A464946', dh_ysk=41;"
             "INSERT INTO report(Name, Template) VALUES('01_出货单', X'7B7D'), ('02_进货单', X'7B2274223A317D');"
-            "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('办理业务', 0, '单号', 90, 2)"));
+            "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('办理业务', 0, '单号', 90, 2);"
+            "INSERT INTO 信用额度(dw_id, 信用额度) VALUES(1, 50000), (2, 70000);"
+            "INSERT INTO 系统设置(名称, 值) VALUES('自动备份份数', '7')"));
         LoginPassword = QStringLiteral("重建口令");
         const QString reports = QStringLiteral("SELECT group_concat(Id || Name || hex(Template), ';') FROM (SELECT * FROM report ORDER BY Id)");
         const QString templatesBefore = textOf(current(), reports);
         ProgressLog progress;
         rebuildThroughDialog(QStringLiteral("重建口令"));
         QCOMPARE(progress.texts, QStringList{MaintenanceTexts::rebuildProgress()});
-        for (const char *table : {"jzmx", "kcmx", "sfk", "公司员工", "计量单位", "商品产地", "商品类别", "商品资料", "往来单位", "GridColSelect"})
+        for (const char *table : {"jzmx", "kcmx", "sfk", "公司员工", "计量单位", "商品产地", "商品类别", "商品资料", "往来单位", "GridColSelect", "信用额度"})
             QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(table))), qint64(0));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")), QStringLiteral("0000000"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT pass FROM PH")), QStringLiteral("重建口令"));
@@ -226,6 +228,8 @@ private slots:
         QCOMPARE(textOf(current(), QStringLiteral("SELECT hex(JPEG) FROM PH")), QStringLiteral("FFD8FFE000104A464946"));
         QCOMPARE(textOf(current(), reports), templatesBefore);
         QVERIFY(!templatesBefore.isEmpty());
+        // The backup settings stay with the file; the limits went with their partners.
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT 值 FROM 系统设置 WHERE 名称='自动备份份数'")), QStringLiteral("7"));
     }
 
     void aFailingRebuildEmptiesNothing()
@@ -246,6 +250,7 @@ private slots:
     void importAfterRebuildKeepsEveryIdAndReference()
     {
         const QString older = olderFile();
+        execOn(older, QStringLiteral("INSERT INTO 信用额度(dw_id, 信用额度) VALUES(3, 1234567)"));
         const QByteArray olderDigest = digestOf(older);
         current().exec(QStringLiteral("INSERT INTO report(Name, Template) VALUES('01_出货单', X'7B7D')"));
         rebuildThroughDialog();
@@ -274,6 +279,7 @@ private slots:
         QCOMPARE(LoginPassword, QStringLiteral("jiu"));
         QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
         QCOMPARE(businessDigest(current()), olderDigest);
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(dw_id || ':' || 信用额度) FROM 信用额度")), QStringLiteral("3:1234567"));
         // The current file's templates and layouts stay; the older file's are not taken.
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Name) FROM report")), QStringLiteral("01_出货单"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Fname) FROM GridColSelect")), QStringLiteral("办理业务"));

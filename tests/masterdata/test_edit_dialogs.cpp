@@ -397,9 +397,10 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(box(d, "RzDBEdit5"))->text(QAccessible::Name), "邮编地址");
         QCOMPARE(QAccessible::queryAccessibleInterface(box(d, "RzDBEdit2"))->text(QAccessible::Name), "单位名称");
         QCOMPARE(d.findChild<QLabel *>("Label2")->toolTip(), "单位名称或个人姓名");
-        // Tab order is the order of the fields, then 确定 and 取消.
+        QCOMPARE(QAccessible::queryAccessibleInterface(d.findChild<QLineEdit *>("xyed"))->text(QAccessible::Name), "信用额度");
+        // Tab order is the order of the fields, the credit limit kept beside them last, then 确定 and 取消.
         const QStringList order{"RzDBEdit1", "RzDBEdit2", "RzDBEdit3", "RzDBEdit4", "RzDBEdit5",
-                                "RzDBEdit6", "RzDBCheckBox1", "RzDBMemo1", "RzBitBtn1", "RzBitBtn2"};
+                                "RzDBEdit6", "RzDBCheckBox1", "RzDBMemo1", "xyed", "RzBitBtn1", "RzBitBtn2"};
         QWidget *w = box(d, "RzDBEdit1");
         for (const QString &name : order) {
             QCOMPARE(w->objectName(), name);

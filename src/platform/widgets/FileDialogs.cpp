@@ -46,7 +46,9 @@ FileDialogResult FileDialogs::run(const FileDialogRequest &request)
                              : QStringLiteral("SaveDialog"));
     const bool save = request.mode == FileDialogRequest::Mode::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(save ? QFileDialog::AnyFile
+                            : request.mode == FileDialogRequest::Mode::Folder ? QFileDialog::Directory
+                                                                               : QFileDialog::ExistingFile);
     const QStringList filters = qtFilters(request.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

@@ -10,7 +10,7 @@ namespace kvl {
 
 struct FileDialogRequest
 {
-    enum class Mode { Open, Save };
+    enum class Mode { Open, Save, Folder };
     Mode mode = Mode::Open;
     QString title;
     // Entries as the program writes them: "备份文件(*.kvl)|*.kvl|..." (caption|patterns pairs).

@@ -1,0 +1,144 @@
+// The end of the program with the automatic backup on, on a data file of
+// realistic size, beside the bare work in the same run: zlib's one-shot
+// compress of the same bytes in memory, and the engine's VACUUM INTO alone.
+//
+//   bench_autobackup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 160 MB)
+//
+// Every figure is the best of R runs (3 by default), since the machine is shared.
+#include "AutoBackup.h"
+#include "AutoBackupOnExit.h"
+#include "AutoBackupSettings.h"
+#include "BackupSample.h"
+#include "ProgramValues.h"
+#include "Statement.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace kvl;
+
+namespace {
+
+int g_repeat = 3;
+
+double once(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double seconds(const std::function<void()> &work)
+{
+    double best = once(work);
+    for (int i = 1; i < g_repeat; ++i)
+        best = std::min(best, once(work));
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString dir = QDir::current().filePath(QStringLiteral("bench-backup"));
+    double scale = 2.0;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--dir"))
+            dir = args[i + 1];
+        else if (args[i] == QLatin1String("--scale"))
+            scale = args[i + 1].toDouble();
+        else if (args[i] == QLatin1String("--repeat"))
+            g_repeat = qMax(1, args[i + 1].toInt());
+    }
+    QDir().mkpath(dir);
+    const QString sample = dir + QStringLiteral("/sample-%1.dta").arg(scale);
+    if (!QFileInfo::exists(sample)) {
+        const double gen = once([&] { bench::writeSampleDataFile(sample, scale); });
+        std::printf("generated %s in %.1f s\n", qPrintable(sample), gen);
+    }
+    const QString app1 = dir + QStringLiteral("/auto/");
+    QDir(app1).removeRecursively();
+    QDir().mkpath(app1);
+    AppDir = app1;
+    const QString data = app1 + QStringLiteral("KVL.DTA");
+    QFile::copy(sample, data);
+    const QString folder = app1 + QStringLiteral("自动备份");
+    {
+        Connection conn;
+        conn.connect(data, bench::kPassword);
+        AutoBackupSettings s;
+        s.onExit = true;
+        s.copies = 2;
+        s.write(conn);
+    }
+    const qint64 n = QFileInfo(data).size();
+    std::printf("data file: %.1f MB (scale %.2f)\n\n", double(n) / 1e6, scale);
+
+    // The bare work: VACUUM INTO alone, then one-shot zlib of the compacted bytes.
+    const QString bareCopy = dir + QStringLiteral("/vacuum-into.dta");
+    const double vacuumSecs = seconds([&] {
+        QFile::remove(bareCopy);
+        Connection conn;
+        conn.connect(data, bench::kPassword);
+        Statement st(conn, QStringLiteral("VACUUM INTO ?"));
+        st.bind(1, Value(bareCopy));
+        st.exec();
+    });
+    QByteArray raw;
+    {
+        QFile f(bareCopy);
+        f.open(QIODevice::ReadOnly);
+        raw = f.readAll();
+    }
+    QFile::remove(bareCopy);
+    QByteArray packed;
+    const double compressSecs = seconds([&] {
+        uLongf size = compressBound(uLong(raw.size()));
+        packed.resize(qsizetype(size));
+        compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
+                  uLong(raw.size()), Z_DEFAULT_COMPRESSION);
+        packed.resize(qsizetype(size));
+    });
+
+    // Ours: the whole step after the disconnect, a new backup each time (one
+    // second apart, so each has its own name and the rotation has work to do).
+    double exitSecs = 0;
+    for (int i = 0; i < g_repeat; ++i) {
+        if (i > 0)
+            QThread::sleep(1);
+        const double s = once([&] { AutoBackupOnExit(nullptr); });
+        exitSecs = i == 0 ? s : std::min(exitSecs, s);
+    }
+    const QList<AutoBackup::Entry> made = AutoBackup::list(folder);
+    bool sameStream = false;
+    if (!made.isEmpty()) {
+        QFile written(made.first().path);
+        written.open(QIODevice::ReadOnly);
+        sameStream = written.readAll().mid(4) == packed;
+    }
+    std::printf("automatic backups kept: %lld (copies 2), newest %.1f MB; stream %s zlib's one-shot compress\n\n",
+                qlonglong(made.size()), made.isEmpty() ? 0.0 : double(made.first().size) / 1e6,
+                sameStream ? "identical to" : "DIFFERENT FROM");
+    std::printf("bare work, same bytes, same run:\n");
+    std::printf("  %-40s %8.3f s\n", "engine VACUUM INTO", vacuumSecs);
+    std::printf("  %-40s %8.3f s\n", "zlib compress2 (level 6) in memory", compressSecs);
+    std::printf("ours:\n");
+    std::printf("  %-40s %8.3f s   %6.2fx zlib compress2, %6.2fx VACUUM INTO + compress2\n",
+                "exit step (settings, copy, check, encode, rename, rotate)", exitSecs, exitSecs / compressSecs,
+                exitSecs / (vacuumSecs + compressSecs));
+    return sameStream && made.size() == std::min(g_repeat, 2) ? 0 : 1;
+}

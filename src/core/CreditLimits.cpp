@@ -1,0 +1,62 @@
+#include "CreditLimits.h"
+
+#include "Connection.h"
+#include "Formatter.h"
+#include "Statement.h"
+
+namespace kvl::CreditLimits {
+
+std::optional<qint64> read(Connection &conn, qint64 partnerId)
+{
+    Statement st(conn, QStringLiteral("SELECT 信用额度 FROM 信用额度 WHERE dw_id=?"));
+    st.bind(1, Value::integer(partnerId));
+    if (!st.next())
+        return std::nullopt;
+    return st.int64(0);
+}
+
+void write(Connection &conn, qint64 partnerId, std::optional<qint64> limit)
+{
+    if (!limit) {
+        Statement del(conn, QStringLiteral("DELETE FROM 信用额度 WHERE dw_id=?"));
+        del.bind(1, Value::integer(partnerId));
+        del.exec();
+        return;
+    }
+    Statement put(conn, QStringLiteral(
+        "INSERT INTO 信用额度(dw_id, 信用额度) VALUES(?, ?) ON CONFLICT(dw_id) DO UPDATE SET 信用额度=excluded.信用额度"));
+    put.bind(1, Value::integer(partnerId));
+    put.bind(2, Value::integer(*limit));
+    put.exec();
+}
+
+bool parse(const QString &text, std::optional<qint64> *limit, QString *error)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *limit = std::nullopt;
+        return true;
+    }
+    qint64 units = 0;
+    if (!Formatter::parseMoney(t, &units, error))
+        return false;
+    // Money keeps four decimals; a fifth would be rounded away unseen.
+    const qsizetype dot = t.indexOf(QLatin1Char('.')) >= 0 ? t.indexOf(QLatin1Char('.')) : t.indexOf(QChar(0xFF0E));
+    if (dot >= 0 && t.size() - dot - 1 > 4) {
+        *error = QStringLiteral("信用额度最多只能有四位小数！");
+        return false;
+    }
+    if (units <= 0) {
+        *error = QStringLiteral("信用额度必须大于零！不限额度时请不要填写。");
+        return false;
+    }
+    *limit = units;
+    return true;
+}
+
+QString shown(std::optional<qint64> limit)
+{
+    return limit ? Formatter::formatMoney(*limit, QStringLiteral(",0.00##")) : QString();
+}
+
+} // namespace kvl::CreditLimits

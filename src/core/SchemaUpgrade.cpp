@@ -1,0 +1,86 @@
+// The steps from one layout version to the next, in order. A step only adds:
+// tables, their rules and triggers, rows of settings with their defaults.
+// Whoever adds a table (or stored report templates) appends a step here and
+// nowhere else; new files go through the same steps after the twelve tables.
+#include "SchemaUpgrade.h"
+
+#include "Connection.h"
+#include "Statement.h"
+
+#include <QString>
+
+#include <iterator>
+
+namespace kvl::SchemaUpgrade {
+
+namespace {
+
+using StepWork = void (*)(Connection &);
+
+struct Step
+{
+    int version; // the version the file has after this step
+    StepWork work;
+};
+
+// Settings kept in the data file so they move with it, and each partner's credit
+// limit. The limit goes with its partner: the trigger runs inside whatever
+// statement deletes him, so no path can leave a limit without its partner.
+void settingsAndCreditLimits(Connection &conn)
+{
+    conn.exec(QStringLiteral(
+        "CREATE TABLE 系统设置 (\n"
+        "  名称 TEXT PRIMARY KEY NOT NULL,\n"
+        "  值 TEXT NOT NULL DEFAULT ''\n"
+        ") STRICT;\n"
+        "CREATE TABLE 信用额度 (\n"
+        "  dw_id INTEGER PRIMARY KEY,\n"
+        "  信用额度 INTEGER NOT NULL,\n"
+        "  CONSTRAINT \"{B}［信用额度］必须大于零！{E}\" CHECK(信用额度 > 0)\n"
+        ") STRICT;\n"
+        "CREATE TRIGGER xyed_dw_ins BEFORE INSERT ON 信用额度 "
+        "WHEN NOT EXISTS(SELECT 1 FROM 往来单位 WHERE id = NEW.dw_id) "
+        "BEGIN SELECT RAISE(ABORT, 'KVL-MISSING:不能添加或修改记录。表［往来单位］中没有相关记录。'); END;\n"
+        "CREATE TRIGGER xyed_dw_upd BEFORE UPDATE OF dw_id ON 信用额度 "
+        "WHEN NOT EXISTS(SELECT 1 FROM 往来单位 WHERE id = NEW.dw_id) "
+        "BEGIN SELECT RAISE(ABORT, 'KVL-MISSING:不能添加或修改记录。表［往来单位］中没有相关记录。'); END;\n"
+        "CREATE TRIGGER xyed_dw_del AFTER DELETE ON 往来单位 "
+        "BEGIN DELETE FROM 信用额度 WHERE dw_id = OLD.id; END;\n"
+        "CREATE TRIGGER xyed_dw_key AFTER UPDATE OF id ON 往来单位 WHEN OLD.id IS NOT NEW.id "
+        "BEGIN UPDATE 信用额度 SET dw_id = NEW.id WHERE dw_id = OLD.id; END;\n"));
+}
+
+const Step kSteps[] = {
+    {2, settingsAndCreditLimits},
+};
+
+} // namespace
+
+int currentVersion()
+{
+    return std::size(kSteps) ? kSteps[std::size(kSteps) - 1].version : 1;
+}
+
+int fileVersion(Connection &conn)
+{
+    Statement st(conn, QStringLiteral("PRAGMA user_version"));
+    st.next();
+    return int(st.int64(0));
+}
+
+void upgrade(Connection &conn)
+{
+    const int from = fileVersion(conn);
+    if (from >= currentVersion())
+        return;
+    Transaction tr(conn);
+    for (const Step &step : kSteps)
+        if (step.version > from)
+            step.work(conn);
+    // The engine writes user_version into the header page inside the same
+    // transaction, so the steps and the number land together or not at all.
+    conn.exec(QStringLiteral("PRAGMA user_version=%1").arg(currentVersion()));
+    tr.commit();
+}
+
+} // namespace kvl::SchemaUpgrade

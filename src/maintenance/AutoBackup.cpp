@@ -1,0 +1,97 @@
+// The data file is copied compacted by the engine into a temporary beside the
+// backup, checked, and encoded into the backup's own temporary, which then takes
+// the backup's name in one rename: KVL.DTA itself is never replaced or written.
+#include "AutoBackup.h"
+
+#include "AutoBackupSettings.h"
+#include "BackupCodec.h"
+#include "Connection.h"
+#include "DataFileCheck.h"
+#include "MaintenanceError.h"
+#include "SafeFile.h"
+#include "Statement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace kvl {
+
+namespace {
+
+const QString kFormat = QStringLiteral("yyyyMMdd-HHmmss");
+
+} // namespace
+
+QString AutoBackup::fileName(const QDateTime &made)
+{
+    return made.toString(kFormat) + QStringLiteral(".kvl");
+}
+
+QDateTime AutoBackup::madeAt(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{8}-\\d{6})\\.kvl$"));
+    const QRegularExpressionMatch m = pattern.match(fileName);
+    if (!m.hasMatch())
+        return QDateTime();
+    return QDateTime::fromString(m.captured(1), kFormat);
+}
+
+QList<AutoBackup::Entry> AutoBackup::list(const QString &folder)
+{
+    QList<Entry> entries;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.kvl")}, QDir::Files);
+    for (const QFileInfo &f : files) {
+        const QDateTime made = madeAt(f.fileName());
+        if (made.isValid())
+            entries << Entry{f.absoluteFilePath(), made, f.size()};
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.made > b.made; });
+    return entries;
+}
+
+void AutoBackup::rotate(const QString &folder, int copies)
+{
+    const QList<Entry> entries = list(folder);
+    for (qsizetype i = std::max(copies, 1); i < entries.size(); ++i)
+        QFile::remove(entries[i].path);
+}
+
+QString AutoBackup::make(const QString &dataPath, const QString &folder, int copies, const QDateTime &made,
+                         const QString &password)
+{
+    if (const QString problem = AutoBackupSettings::folderProblem(folder); !problem.isEmpty())
+        throw MaintenanceError(problem, folder);
+    const QString target = QDir(folder).filePath(fileName(made));
+    try {
+        SafeFile compacted(target);
+        compacted.open();
+        compacted.close();
+        {
+            Connection source;
+            source.connect(dataPath, password);
+            Statement vacuum(source, QStringLiteral("VACUUM INTO ?"));
+            vacuum.bind(1, Value(compacted.temporaryPath()));
+            vacuum.exec();
+        }
+        DataFileCheck::verify(compacted.temporaryPath(), password);
+        QFile data(compacted.temporaryPath());
+        if (!data.open(QIODevice::ReadOnly))
+            throw MaintenanceError(data.errorString(), data.fileName());
+        SafeFile out(target);
+        out.open();
+        BackupCodec::encode(data, data.size(), out.device());
+        out.commit();
+        // `compacted` is never committed: its temporary goes when it ends.
+    } catch (const DbError &e) {
+        throw MaintenanceError(e.message(), target);
+    } catch (const MaintenanceError &e) {
+        throw MaintenanceError(e.message().isEmpty() ? e.detail() : e.message(), target);
+    }
+    rotate(folder, copies);
+    return target;
+}
+
+} // namespace kvl

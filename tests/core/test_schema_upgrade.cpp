@@ -1,0 +1,171 @@
+// Upgrading a data file of an older layout at connect, on real files: the
+// tables of later versions are added and the version raised in one step, the
+// user's rows and the older objects stay exactly as they were, and a file the
+// steps cannot upgrade is refused with the data module's message, unchanged.
+#include "Connection.h"
+#include "MessageRecorder.h"
+#include "ProgramValues.h"
+#include "SampleData.h"
+#include "Schema.h"
+#include "SchemaUpgrade.h"
+#include "Statement.h"
+#include "datakvl.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kvl;
+
+class TestSchemaUpgrade : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_n = 0;
+
+    // A data file as the first layout made it: the twelve tables, the PH row,
+    // version 1, and the small sample's rows. `extra` runs on it last.
+    QString olderFile(const QString &extra = QString())
+    {
+        const QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
+        QDir().mkpath(dir);
+        const QString path = dir + "KVL.DTA";
+        Connection::createDataFile(path, Schema::databasePassword());
+        Connection c;
+        c.connect(path, Schema::databasePassword());
+        {
+            Transaction tr(c);
+            Schema::create(c);
+            c.exec("INSERT INTO PH(dw, zg, sp, sfk, dh_ysk, dh_yfk, dh_sk, UserName, pass, JPEG, BBH36) "
+                   "VALUES(0, 0, 0, 0, 0, 0, 0, '老公司', '', X'', '3.6')");
+            tr.commit();
+        }
+        SampleData::write(c, SampleData::small());
+        if (!extra.isEmpty())
+            c.exec(extra);
+        AppDir = dir;
+        return path;
+    }
+
+    // Every object's definition and every row of every table, in a fixed order.
+    static QStringList contents(Connection &c)
+    {
+        QStringList out;
+        QStringList tables;
+        {
+            Statement st(c, "SELECT type, name, ifnull(sql,'') FROM sqlite_master ORDER BY type, name");
+            while (st.next()) {
+                out << st.text(0) + ' ' + st.text(1) + ' ' + st.text(2);
+                if (st.text(0) == "table" && !st.text(1).startsWith("sqlite_"))
+                    tables << st.text(1);
+            }
+        }
+        for (const QString &t : tables) {
+            Statement st(c, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+            while (st.next()) {
+                QStringList row;
+                for (int i = 0; i < st.columnCount(); ++i)
+                    row << st.value(i).toString();
+                out << t + ": " + row.join('|');
+            }
+        }
+        return out;
+    }
+
+    static QStringList contentsOf(const QString &path)
+    {
+        Connection c;
+        c.connect(path, Schema::databasePassword());
+        return contents(c);
+    }
+
+    static QByteArray digest(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+
+private slots:
+    void olderFileIsUpgradedAtConnect()
+    {
+        const QString path = olderFile();
+        const QStringList before = contentsOf(path);
+        {
+            Connection c;
+            c.connect(path, Schema::databasePassword());
+            QCOMPARE(SchemaUpgrade::fileVersion(c), 1);
+        }
+        QVERIFY(SchemaUpgrade::currentVersion() > 1);
+
+        MessageRecorder rec;
+        {
+            TDataModKvl dm;
+            QVERIFY(DbConnected);
+            QVERIFY(rec.transcript().isEmpty());
+            QCOMPARE(CompanyName, QStringLiteral("老公司"));
+        }
+        Connection c;
+        c.connect(path, Schema::databasePassword());
+        QCOMPARE(SchemaUpgrade::fileVersion(c), SchemaUpgrade::currentVersion());
+        const QStringList after = contents(c);
+        // Nothing of the older file is gone or changed; what is new is the
+        // later versions' objects alone, with no rows.
+        for (const QString &line : before)
+            QVERIFY2(after.contains(line), qPrintable(line));
+        QStringList added;
+        for (const QString &line : after)
+            if (!before.contains(line))
+                added << line.section(' ', 0, 1);
+        added.sort();
+        QCOMPARE(added, QStringList({"index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置", "trigger xyed_dw_del", "trigger xyed_dw_ins",
+                                     "trigger xyed_dw_key", "trigger xyed_dw_upd"}));
+        // A new file and an upgraded one have the same layout.
+        const QString fresh = m_dir.filePath("fresh.DTA");
+        Schema::createDataFile(fresh, "新公司");
+        QStringList freshObjects, upgradedObjects;
+        for (const QString &line : contentsOf(fresh))
+            if (!line.contains(':'))
+                freshObjects << line;
+        for (const QString &line : after)
+            if (!line.contains(':'))
+                upgradedObjects << line;
+        QCOMPARE(upgradedObjects, freshObjects);
+    }
+
+    void currentFileIsLeftAsItIs()
+    {
+        const QString dir = m_dir.filePath("current") + QLatin1Char('/');
+        QDir().mkpath(dir);
+        Schema::createDataFile(dir + "KVL.DTA", "新公司");
+        AppDir = dir;
+        const QByteArray before = digest(dir + "KVL.DTA");
+        {
+            TDataModKvl dm;
+            QVERIFY(DbConnected);
+        }
+        QCOMPARE(digest(dir + "KVL.DTA"), before);
+    }
+
+    void fileThatCannotBeUpgradedIsRefusedUnchanged()
+    {
+        // Someone's own view under the name the next version's table takes:
+        // the step fails, and nothing of it may stay behind.
+        const QString path = olderFile("CREATE VIEW 信用额度 AS SELECT id AS dw_id FROM 往来单位");
+        const QByteArray before = digest(path);
+        MessageRecorder rec;
+        {
+            TDataModKvl dm;
+            QVERIFY(!DbConnected);
+            QVERIFY(!dm.ConKVL.isConnected());
+        }
+        QCOMPARE(rec.texts(), QStringList{QString::fromUtf8(TDataModKvl::kConnectFailed)});
+        QCOMPARE(digest(path), before);
+        Connection c;
+        c.connect(path, Schema::databasePassword());
+        QCOMPARE(SchemaUpgrade::fileVersion(c), 1);
+    }
+};
+
+QTEST_MAIN(TestSchemaUpgrade)
+#include "test_schema_upgrade.moc"
