@@ -43,20 +43,6 @@ QString readWithPython(const QString &backup, const QString &decodedTo)
     return QString::fromUtf8(py.readAllStandardOutput()).trimmed();
 }
 
-void setAutomatic(const QString &data, const AutoBackupSettings &s)
-{
-    Connection c;
-    c.connect(data, Schema::databasePassword());
-    s.write(c);
-}
-
-AutoBackupSettings storedSettings(const QString &data)
-{
-    Connection c;
-    c.connect(data, Schema::databasePassword());
-    return AutoBackupSettings::read(c);
-}
-
 void touch(const QString &path)
 {
     writeBytes(path, QByteArray("not a backup"));
