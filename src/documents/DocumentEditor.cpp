@@ -209,6 +209,14 @@ QDate DocumentEditor::date() const
     return v.isNull() ? QDate() : v.toDateTime().date();
 }
 
+bool DocumentEditor::holdsUnreadableText() const
+{
+    for (const DbLineEdit *box : findChildren<DbLineEdit *>())
+        if (box->holdsUnreadableText())
+            return true;
+    return false;
+}
+
 bool DocumentEditor::commitBoxes()
 {
     return DataLink::updateAll(this);

@@ -17,9 +17,9 @@ bool linesChanged(Dataset &lines)
 } // namespace
 
 bool CanLeaveDocument(Dataset &header, Dataset &lines, bool settled,
-                      const std::function<DocumentSaveResult()> &save, QWidget *parent)
+                      const std::function<DocumentSaveResult()> &save, QWidget *parent, bool unreadTyping)
 {
-    const bool changed = header.modified() || linesChanged(lines);
+    const bool changed = unreadTyping || header.modified() || linesChanged(lines);
     if (header.state() == Dataset::State::Insert) {
         if (Messages::question(QStringLiteral("正在添加记录，确定放弃吗？"), parent) != QMessageBox::Yes)
             return false;
@@ -46,9 +46,9 @@ bool CanLeaveDocument(Dataset &header, Dataset &lines, bool settled,
 }
 
 bool CanLeaveSettlement(Dataset &header, Dataset &links, const std::function<DocumentSaveResult()> &save,
-                        QWidget *parent)
+                        QWidget *parent, bool unreadTyping)
 {
-    return CanLeaveDocument(header, links, false, save, parent);
+    return CanLeaveDocument(header, links, false, save, parent, unreadTyping);
 }
 
 } // namespace kvl

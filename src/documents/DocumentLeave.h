@@ -16,12 +16,15 @@ class Dataset;
 // settled document's changes are dropped without a question. `save` runs the
 // editor's save when the clerk answers Yes to saving. Closing drops the
 // unsaved lines.
+// `unreadTyping`: the editor holds typed text it could not read into the document; it
+// counts as a change, and leaving without saving drops it.
 bool CanLeaveDocument(Dataset &header, Dataset &lines, bool settled,
-                      const std::function<DocumentSaveResult()> &save, QWidget *parent = nullptr);
+                      const std::function<DocumentSaveResult()> &save, QWidget *parent = nullptr,
+                      bool unreadTyping = false);
 
 // The same questions for the settlement editor, whose links take the place of
 // the lines; a settlement is never view-only.
 bool CanLeaveSettlement(Dataset &header, Dataset &links, const std::function<DocumentSaveResult()> &save,
-                        QWidget *parent = nullptr);
+                        QWidget *parent = nullptr, bool unreadTyping = false);
 
 } // namespace kvl

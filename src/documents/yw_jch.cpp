@@ -368,11 +368,16 @@ bool TFMyw_jch::saveDocument()
 
 bool TFMyw_jch::canLeaveDocument()
 {
-    // As the focus leaving the controls would: what is being typed reaches its field.
-    if (!Grid->commitEdit() || !commitBoxes())
-        return false;
-    GridExit();
-    return CanLeaveDocument(*header(), *details(), m_settled, [this] { return save(); }, this);
+    // Text typed wrong never keeps the clerk in: it is left unread and counts as a change,
+    // so he is asked, and only a save (Yes) refuses it.
+    const bool unread = Grid->holdsUnreadableEdit() || holdsUnreadableText();
+    if (!unread) {
+        // As the focus leaving the controls would: what is being typed reaches its field.
+        if (!Grid->commitEdit() || !commitBoxes())
+            return false;
+        GridExit();
+    }
+    return CanLeaveDocument(*header(), *details(), m_settled, [this] { return save(); }, this, unread);
 }
 
 bool TFMyw_jch::eventFilter(QObject *watched, QEvent *event)

@@ -206,9 +206,12 @@ bool TFMyw_jz::saveDocument()
 
 bool TFMyw_jz::canLeaveDocument()
 {
-    commitBoxes();
+    // As in the shipment editor: a box typed wrong is asked about, not refused, on leaving.
+    const bool unread = holdsUnreadableText();
+    if (!unread)
+        commitBoxes();
     GridExit();
-    return CanLeaveSettlement(*header(), links(), [this] { return save(); }, this);
+    return CanLeaveSettlement(*header(), links(), [this] { return save(); }, this, unread);
 }
 
 int TFMyw_jz::agreedCloseCode(int code) const

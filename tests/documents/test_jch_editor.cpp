@@ -337,7 +337,10 @@ private slots:
             act();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
-            QVERIFY2(rec.texts() == QStringList{message}, qPrintable(QString::fromUtf8(way) + u' ' + rec.texts().join(u'|')));
+            // Leaving is never refused for text typed wrong: the clerk is asked instead, and
+            // the recorder's answer (否) keeps him in the document being added.
+            const QString expected = qstrcmp(way, "close box") == 0 ? QStringLiteral("正在添加记录，确定放弃吗？") : message;
+            QVERIFY2(rec.texts() == QStringList{expected}, qPrintable(QString::fromUtf8(way) + u' ' + rec.texts().join(u'|')));
             QVERIFY2(ed->isVisible(), way);
             QVERIFY2(g->isEditing() && cellEditor(g) == e, way);
             QVERIFY2(e->text() == shown, way);
@@ -1050,6 +1053,65 @@ private slots:
         const qint64 total = d.scalar(QStringLiteral("SELECT 应收款金额（出货） FROM sfk WHERE id=%1").arg(id));
         QCOMPARE(total, others + stored[2]);
         QCOMPARE(total, d.scalar(QStringLiteral("SELECT sum(je) FROM kcmx WHERE sf_id=%1").arg(id)));
+    }
+
+    // Text typed wrong into the date box or a figure cell never keeps the clerk in the
+    // editor: leaving asks as for any change; 否 leaves with nothing stored, 取消 stays with
+    // the text as typed, 是 tries the save, which refuses the text. Real, blocking boxes.
+    void textTypedWrongDoesNotKeepTheClerkIn_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("answer");
+        const QString ways[] = {QStringLiteral("close box"), QStringLiteral("取消")};
+        for (const QString &where : {QStringLiteral("日期"), QStringLiteral("数量")})
+            for (const QString &way : ways)
+                for (int answer : {int(QMessageBox::No), int(QMessageBox::Cancel), int(QMessageBox::Yes)})
+                    QTest::newRow(qPrintable(where + u' ' + way + u' ' + QString::number(answer))) << where << way << answer;
+    }
+    void textTypedWrongDoesNotKeepTheClerkIn()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, way);
+        QFETCH(int, answer);
+        EditorData d;
+        qint64 line = 0;
+        const qint64 id = shipmentWithLinePricedHundred(d, &line);
+        const auto snapshot = [&] {
+            return d.text(QStringLiteral("SELECT group_concat(制单日期 || sl || dj || je) FROM sfk JOIN kcmx ON kcmx.sf_id=sfk.id"));
+        };
+        const QString stored = snapshot();
+        auto ed = d.open(DocumentKind::Shipment, id);
+        QVERIFY(d.lines().locate(QStringLiteral("id"), Value::integer(line)));
+        QLineEdit *typed = nullptr;
+        QString refusal;
+        if (where == QStringLiteral("日期")) {
+            typed = ed->zdrq;
+            typed->setFocus();
+            typed->selectAll();
+            QTest::keyClicks(typed, QStringLiteral("2026-03-288"));
+            refusal = QStringLiteral("制单日期：“2026-03-288”不是有效的日期。");
+        } else {
+            typed = enterText(*ed, QStringLiteral("sl"), QStringLiteral("abc"));
+            refusal = QStringLiteral("“abc”不是有效的数量。");
+        }
+        QVERIFY(typed);
+        using A = ClerkAtKeyboard::Answer;
+        ClerkAtKeyboard clerk({A{QMessageBox::StandardButton(answer)}});
+        if (way == QStringLiteral("close box"))
+            ed->close();
+        else
+            QTest::mouseClick(ed->RzBitBtn2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(clerk.done(), 10000);
+        QStringList boxes{QStringLiteral("当前数据已经更改，保存吗？")};
+        if (answer == QMessageBox::Yes)
+            boxes << refusal;
+        QCOMPARE(clerk.texts(), boxes);
+        QCOMPARE(clerk.mostAtOnce(), 1);
+        QCOMPARE(ed->isVisible(), answer != QMessageBox::No);
+        if (answer != QMessageBox::No)
+            QCOMPARE(typed->text(), where == QStringLiteral("日期") ? QStringLiteral("2026-03-288") : QStringLiteral("abc"));
+        QCOMPARE(snapshot(), stored);
     }
 
     // A shipment or purchase is not stored without its date.

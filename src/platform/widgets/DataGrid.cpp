@@ -849,6 +849,12 @@ void DataGrid::focusOutEvent(QFocusEvent *event)
         emit gridExited();
 }
 
+bool DataGrid::holdsUnreadableEdit() const
+{
+    QWidget *editor = isEditing() ? indexWidget(currentIndex()) : nullptr;
+    return editor && !m_delegate->check(editor, nullptr);
+}
+
 bool DataGrid::keepsRefusedEdit()
 {
     QWidget *editor = isEditing() ? indexWidget(currentIndex()) : nullptr;

@@ -136,6 +136,8 @@ public:
     // A text the field cannot take is refused with its message and the editor stays open
     // (false).
     bool commitEdit();
+    // An open cell editor holds text its field cannot take; nothing is shown.
+    bool holdsUnreadableEdit() const;
     void setReadOnly(bool readOnly);
     // Typed letters locate the current column's field (prefix, any letter case).
     QString searchText() const { return m_search; }

@@ -10,6 +10,7 @@
 #include "Formatter.h"
 #include "PostedMessage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -249,6 +250,11 @@ bool DataGridDelegate::eventFilter(QObject *object, QEvent *event)
         // A message box or a menu takes the focus only for a while: the edit goes on after it.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_refusing)
+            return false;
+        // A button of the same window acts on the record itself (保存 saves it, 取消 asks)
+        // and the cell is checked then, once, instead of here and there again.
+        QWidget *to = QApplication::focusWidget();
+        if (to && to != editor && to->window() == editor->window() && qobject_cast<QAbstractButton *>(to))
             return false;
         QString error;
         if (!check(editor, &error)) {

@@ -90,6 +90,13 @@ void DbLineEdit::onEdited()
         commit();
 }
 
+bool DbLineEdit::holdsUnreadableText() const
+{
+    Value v;
+    QString why;
+    return m_pending && !parse(text(), &v, &why);
+}
+
 bool DbLineEdit::commit()
 {
     if (!m_pending)

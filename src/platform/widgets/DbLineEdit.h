@@ -26,6 +26,8 @@ public:
     // (its message shown, the text left as typed and the focus back here).
     bool commit();
     bool hasPendingText() const { return m_pending; }
+    // Typed text the field cannot take, found without a message.
+    bool holdsUnreadableText() const;
 
 protected:
     // Typed text to the field's value; false with the reason in `error`.
