@@ -8,4 +8,4 @@ add_executable(bench_autobackup ${CMAKE_CURRENT_LIST_DIR}/bench_autobackup.cpp $
 target_link_libraries(bench_autobackup PRIVATE kvl_maintenance kvl_mkdata ZLIB::ZLIB)
 # credit_shots: the maintenance dialog's automatic backups and the credit limits, photographed under Xvfb.
 add_executable(credit_shots ${CMAKE_CURRENT_LIST_DIR}/credit_shots.cpp)
-target_link_libraries(credit_shots PRIVATE kvl_documents kvl_masterdata kvl_maintenance kvl_core kvl_mkdata Qt6::Test)
+target_link_libraries(credit_shots PRIVATE kvl_bench_mainwindow kvl_maintenance)

@@ -3,6 +3,7 @@
 // partner dialog and list with 信用额度, and the question at a shipment's save.
 //
 //   credit_shots OUT
+#include "MainWindowRun.h"
 #include "AutoBackup.h"
 #include "AutoBackupSettings.h"
 #include "DataGrid.h"
@@ -35,25 +36,12 @@ using namespace kvl;
 
 namespace {
 
-QString g_out;
-int g_shot = 0;
+bench::ScreenShots *g_shots = nullptr;
 bool g_ok = true;
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(40);
-    }
-}
 
 void shoot(const QString &name)
 {
-    settle();
-    const QString file = g_out + QStringLiteral("/%1_%2.png").arg(++g_shot, 2, 10, QLatin1Char('0')).arg(name);
-    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    std::printf("%s %s\n", qPrintable(file), rc == 0 ? "written" : "NOT written");
-    g_ok = g_ok && rc == 0;
+    g_ok = g_shots->shoot(name) && g_ok;
 }
 
 } // namespace
@@ -65,10 +53,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: credit_shots OUT\n");
         return 2;
     }
-    g_out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir(g_out + QStringLiteral("/app")).removeRecursively();
-    QDir().mkpath(g_out + QStringLiteral("/app"));
-    AppDir = g_out + QStringLiteral("/app/");
+    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
+    g_shots = &shots;
+    QDir(shots.folder() + QStringLiteral("/app")).removeRecursively();
+    QDir().mkpath(shots.folder() + QStringLiteral("/app"));
+    AppDir = shots.folder() + QStringLiteral("/app/");
     const QString file = AppDir + QStringLiteral("KVL.DTA");
     Schema::createDataFile(file, QStringLiteral("样本公司"));
     {
@@ -86,15 +75,9 @@ int main(int argc, char **argv)
     AutoBackup::make(file, folder, 5, QDateTime(QDate(2026, 12, 10), QTime(18, 1, 33)));
     AutoBackup::make(file, folder, 5, QDateTime(QDate(2026, 12, 11), QTime(18, 30, 0)));
 
-    new TDataModKvl;
-    if (!DbConnected)
+    TFMmain *main = bench::StartMainWindow();
+    if (!main)
         return 1;
-    RegisterMasterDataWindows();
-    auto *main = new TFMmain;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        main->setGeometry(screen->availableGeometry());
-    main->showMaximized();
-    settle();
 
     {
         auto *d = new TFMzlsjk(main);
@@ -138,7 +121,7 @@ int main(int argc, char **argv)
         l.setValue(QStringLiteral("dj"), Value::money(25 * 10000));
         l.setValue(QStringLiteral("je"), Value::money(75 * 10000));
         l.post();
-        settle();
+        bench::Settle();
         QTimer::singleShot(400, [] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 shoot(QStringLiteral("credit_question"));

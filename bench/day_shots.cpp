@@ -6,6 +6,7 @@
 // Keys go through QTest; nested modal loops are answered with ModalHandlers.
 // Run it under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x800x24" day_shots OUT [DIR]
+#include "MainWindowRun.h"
 #include "ButtonEdit.h"
 #include "DbEdit.h"
 #include "Connection.h"
@@ -14,10 +15,6 @@
 #include "MasterDataWindows.h"
 #include "MasterListWindow.h"
 #include "ModalHandlers.h"
-#include "ProgramValues.h"
-#include "ReportTemplates.h"
-#include "SampleData.h"
-#include "Schema.h"
 #include "Statement.h"
 #include "StatisticsWindows.h"
 #include "WorkingWindows.h"
@@ -37,7 +34,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -47,28 +43,11 @@ using namespace kvl;
 
 namespace {
 
-QString g_out;
-int g_shot = 0;
-bool g_ok = true;
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(40);
-    }
-}
+bench::ScreenShots *g_shots = nullptr;
 
 void shoot(const QString &name)
 {
-    settle();
-    const QString file = g_out + QStringLiteral("/%1_%2.png").arg(++g_shot, 2, 10, QLatin1Char('0')).arg(name);
-    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    QWidget *f = QApplication::focusWidget();
-    std::fflush(stdout);
-    std::printf("%s %s focus=%s(%s)\n", qPrintable(file), rc == 0 ? "written" : "NOT written",
-                f ? f->metaObject()->className() : "none", f ? qPrintable(f->objectName()) : "");
-    g_ok = g_ok && rc == 0;
+    g_shots->shoot(name);
 }
 
 void say(const char *what)
@@ -151,30 +130,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: day_shots OUT [DIR]\n");
         return 2;
     }
-    g_out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(g_out);
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : g_out;
-    AppDir = QDir(dir).absolutePath() + u'/';
-    const QString file = AppDir + QStringLiteral("KVL.DTA");
-    if (!QFileInfo::exists(file)) {
-        Schema::createDataFile(file, QStringLiteral("样本公司"));
-        Connection c;
-        c.connect(file, Schema::databasePassword());
-        SampleData::write(c, SampleData::small());
-        ReportTemplates::store(c);
-    }
-    new TDataModKvl;
-    if (!DbConnected)
+    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
+    g_shots = &shots;
+    bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : shots.folder());
+    TFMmain *main = bench::StartMainWindow();
+    if (!main)
         return 1;
-    RegisterDocumentsWindows();
-    RegisterStatisticsWindows();
-    RegisterMasterDataWindows();
-
-    auto *main = new TFMmain;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        main->setGeometry(screen->availableGeometry());
-    main->showMaximized();
-    settle();
 
     say("办理业务");
     main->dxSideBar1ItemClick(0);
@@ -286,7 +247,7 @@ int main(int argc, char **argv)
 
     // The settled shipment in view only.
     w->CheckJZ->click(); // 显示已结帐单据
-    settle();
+    bench::Settle();
     if (DataModKvl->DataSfk.locate(QStringLiteral("单号"), Value(numbers[0]))) {
         ModalHandlers h;
         h.enqueue([](QDialog &d) {
@@ -297,5 +258,5 @@ int main(int argc, char **argv)
     }
     shoot(QStringLiteral("end"));
     main->closeWithoutQuestion();
-    return g_ok ? 0 : 1;
+    return shots.allWritten() ? 0 : 1;
 }

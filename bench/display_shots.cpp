@@ -4,6 +4,7 @@
 // and a new settlement with its picker of open documents.
 // Run it under Xvfb on a data file (the small sample when DIR has none):
 //   xvfb-run -a -s "-screen 0 1280x800x24" display_shots OUT [DIR]
+#include "MainWindowRun.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DocumentsWindows.h"
@@ -42,26 +43,11 @@ using namespace kvl;
 
 namespace {
 
-QString g_out;
-int g_shot = 0;
-bool g_ok = true;
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(40);
-    }
-}
+bench::ScreenShots *g_shots = nullptr;
 
 void shoot(const QString &name)
 {
-    settle();
-    const QString file = g_out + QStringLiteral("/%1_%2.png").arg(++g_shot, 2, 10, QLatin1Char('0')).arg(name);
-    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    std::printf("%s %s\n", qPrintable(file), rc == 0 ? "written" : "NOT written");
-    std::fflush(stdout);
-    g_ok = g_ok && rc == 0;
+    g_shots->shoot(name);
 }
 
 // A dark picture with some structure, as a photograph at night would be.
@@ -121,35 +107,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: display_shots OUT [DIR]\n");
         return 2;
     }
-    g_out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    QDir().mkpath(g_out);
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : g_out;
-    AppDir = QDir(dir).absolutePath() + u'/';
-    const QString file = AppDir + QStringLiteral("KVL.DTA");
+    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
+    g_shots = &shots;
+    const QString file = bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : shots.folder());
     qint64 big = 0;
     {
-        if (!QFileInfo::exists(file)) {
-            Schema::createDataFile(file, QStringLiteral("样本公司"));
-            Connection c;
-            c.connect(file, Schema::databasePassword());
-            SampleData::write(c, SampleData::small());
-            ReportTemplates::store(c);
-        }
         Connection c;
         c.connect(file, Schema::databasePassword());
         big = makeBigShipment(c);
     }
-    new TDataModKvl;
-    if (!DbConnected || big == 0)
+    if (big == 0)
         return 1;
-    RegisterDocumentsWindows();
-    RegisterStatisticsWindows();
-    RegisterMasterDataWindows();
-
-    auto *main = new TFMmain;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        main->setGeometry(screen->availableGeometry());
-    main->showMaximized();
+    TFMmain *main = bench::StartMainWindow();
+    if (!main)
+        return 1;
     main->showBackground(darkPicture());
     shoot(QStringLiteral("background"));
 
@@ -213,6 +184,6 @@ int main(int argc, char **argv)
         w->PMjz->trigger();
     }
     shoot(QStringLiteral("business_after"));
-    std::printf("%s\n", g_ok ? "all written" : "some NOT written");
-    return g_ok ? 0 : 1;
+    std::printf("%s\n", shots.allWritten() ? "all written" : "some NOT written");
+    return shots.allWritten() ? 0 : 1;
 }

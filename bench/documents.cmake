@@ -6,15 +6,14 @@ target_link_libraries(bench_documents PRIVATE kvl_documents kvl_mkdata)
 
 # day_shots: a clerk's day in the main window, photographed step by step under Xvfb.
 add_executable(day_shots ${CMAKE_CURRENT_LIST_DIR}/day_shots.cpp)
-target_link_libraries(day_shots PRIVATE kvl_documents kvl_statistics kvl_masterdata kvl_core kvl_mkdata Qt6::Test)
+target_link_libraries(day_shots PRIVATE kvl_bench_mainwindow)
 
 # soak_editors: random keys, clicks and cell entries in the editors and lists with real
 # modal boxes; checks the data file afterwards. Build with -DKVL_SANITIZE=ON for the soak.
 add_executable(soak_editors ${CMAKE_CURRENT_LIST_DIR}/soak_editors.cpp)
-target_link_libraries(soak_editors PRIVATE kvl_documents kvl_statistics kvl_masterdata kvl_core kvl_mkdata
-                      SQLite::SQLite3 Qt6::Test)
+target_link_libraries(soak_editors PRIVATE kvl_bench_mainwindow SQLite::SQLite3)
 
 # display_shots: the working windows, pickers and editors over a dark background picture,
 # with amounts of a hundred million, photographed under Xvfb.
 add_executable(display_shots ${CMAKE_CURRENT_LIST_DIR}/display_shots.cpp)
-target_link_libraries(display_shots PRIVATE kvl_documents kvl_statistics kvl_masterdata kvl_core kvl_mkdata Qt6::Test)
+target_link_libraries(display_shots PRIVATE kvl_bench_mainwindow)

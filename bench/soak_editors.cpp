@@ -8,18 +8,11 @@
 // lines and its settled documents.
 //   soak_editors [--actions N] [--seed S] [--dir DIR]
 // Build it with -DKVL_SANITIZE=ON to run it under the sanitizers.
-#include "Connection.h"
+#include "MainWindowRun.h"
 #include "DataGrid.h"
-#include "DocumentsWindows.h"
 #include "LineArithmetic.h"
-#include "MasterDataWindows.h"
-#include "ReportTemplates.h"
-#include "SampleData.h"
-#include "Schema.h"
-#include "StatisticsWindows.h"
 #include "WorkingWindows.h"
 #include "datakvl.h"
-#include "ProgramValues.h"
 #include "main.h"
 #include "yw.h"
 
@@ -479,30 +472,12 @@ int main(int argc, char **argv)
             dir = args[++i];
     }
     QTemporaryDir temp;
-    if (dir.isEmpty())
-        dir = temp.path();
-    QDir().mkpath(dir);
-    AppDir = QDir(dir).absolutePath() + u'/';
-    const QString file = AppDir + QStringLiteral("KVL.DTA");
-    if (!QFileInfo::exists(file)) {
-        Schema::createDataFile(file, QStringLiteral("样本公司"));
-        Connection c;
-        c.connect(file, Schema::databasePassword());
-        SampleData::write(c, SampleData::small());
-        ReportTemplates::store(c);
-    }
+    const QString file = bench::UseSampleDataFile(dir.isEmpty() ? temp.path() : dir);
     std::printf("soak: %d actions, seed %u, data file %s\n", actions, seed, qPrintable(file));
     std::fflush(stdout);
-
-    new TDataModKvl;
-    if (!DbConnected)
+    TFMmain *main = bench::StartMainWindow(1280, 800);
+    if (!main)
         return 1;
-    RegisterDocumentsWindows();
-    RegisterStatisticsWindows();
-    RegisterMasterDataWindows();
-    auto *main = new TFMmain;
-    main->resize(1280, 800);
-    main->show();
 
     Soak soak;
     soak.rng.seed(seed);

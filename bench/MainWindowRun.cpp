@@ -1,0 +1,90 @@
+// The sample data file, the main window and the screenshots of the Xvfb programs.
+#include "MainWindowRun.h"
+
+#include "Connection.h"
+#include "DocumentsWindows.h"
+#include "MasterDataWindows.h"
+#include "ProgramValues.h"
+#include "ReportTemplates.h"
+#include "SampleData.h"
+#include "Schema.h"
+#include "StatisticsWindows.h"
+#include "datakvl.h"
+#include "main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+
+namespace kvl::bench {
+
+QString UseSampleDataFile(const QString &dir, bool large)
+{
+    QDir().mkpath(dir);
+    AppDir = QDir(dir).absolutePath() + u'/';
+    const QString file = AppDir + QStringLiteral("KVL.DTA");
+    if (!QFileInfo::exists(file)) {
+        Schema::createDataFile(file, QStringLiteral("样本公司"));
+        Connection c;
+        c.connect(file, Schema::databasePassword());
+        SampleData::write(c, large ? SampleData::large() : SampleData::small());
+        ReportTemplates::store(c);
+    }
+    return file;
+}
+
+TFMmain *StartMainWindow(int width, int height)
+{
+    new TDataModKvl;
+    if (!DbConnected)
+        return nullptr;
+    RegisterDocumentsWindows();
+    RegisterStatisticsWindows();
+    RegisterMasterDataWindows();
+    auto *main = new TFMmain;
+    if (width > 0 && height > 0) {
+        main->resize(width, height);
+        main->show();
+    } else {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            main->setGeometry(screen->availableGeometry());
+        main->showMaximized();
+    }
+    Settle();
+    return main;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(40);
+    }
+}
+
+ScreenShots::ScreenShots(const QString &outDir)
+    : m_out(QDir(outDir).absolutePath())
+{
+    QDir().mkpath(m_out);
+}
+
+bool ScreenShots::shoot(const QString &name)
+{
+    Settle();
+    const QString file = m_out + QStringLiteral("/%1_%2.png").arg(++m_count, 2, 10, QLatin1Char('0')).arg(name);
+    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    QWidget *f = QApplication::focusWidget();
+    std::fflush(stdout);
+    std::printf("%s %s focus=%s(%s)\n", qPrintable(file), rc == 0 ? "written" : "NOT written",
+                f ? f->metaObject()->className() : "none", f ? qPrintable(f->objectName()) : "");
+    std::fflush(stdout);
+    m_ok = m_ok && rc == 0;
+    return rc == 0;
+}
+
+} // namespace kvl::bench

@@ -1,0 +1,42 @@
+// What the programs that photograph or drive the real main window share: a sample
+// data file as the program's own, the main window started on it as the program
+// starts it, and numbered screenshots of the whole screen (under Xvfb).
+#pragma once
+
+#include <QString>
+
+namespace kvl {
+
+class TFMmain;
+
+namespace bench {
+
+// Makes `dir` the program's folder (AppDir) with a sample KVL.DTA and the report
+// templates in it, unless a data file is there already; returns the file's path.
+QString UseSampleDataFile(const QString &dir, bool large = false);
+
+// The data module and the main window with every working window registered, maximized
+// on the screen (or `width` x `height` when given); null when the file does not connect.
+TFMmain *StartMainWindow(int width = 0, int height = 0);
+
+// Lets the windows paint: events for a while, as a clerk's eye needs.
+void Settle();
+
+// Numbered pictures OUT/NN_name.png of the whole screen; each line printed names the
+// file and the widget that had the focus.
+class ScreenShots
+{
+public:
+    explicit ScreenShots(const QString &outDir);
+    bool shoot(const QString &name);
+    bool allWritten() const { return m_ok; }
+    const QString &folder() const { return m_out; }
+
+private:
+    QString m_out;
+    int m_count = 0;
+    bool m_ok = true;
+};
+
+} // namespace bench
+} // namespace kvl
