@@ -5,6 +5,7 @@
 //   bench_autobackup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 160 MB)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
+#include "Timing.h"
 #include "AutoBackup.h"
 #include "AutoBackupOnExit.h"
 #include "AutoBackupSettings.h"
@@ -33,18 +34,12 @@ int g_repeat = 3;
 
 double once(const std::function<void()> &work)
 {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
+    return bench::onceSeconds(work);
 }
 
 double seconds(const std::function<void()> &work)
 {
-    double best = once(work);
-    for (int i = 1; i < g_repeat; ++i)
-        best = std::min(best, once(work));
-    return best;
+    return bench::bestSeconds(work, g_repeat);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //   bench_backup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 200 MB)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
+#include "Timing.h"
 #include "BackupCodec.h"
 #include "BackupRestore.h"
 #include "BackupSample.h"
@@ -31,18 +32,12 @@ int g_repeat = 3;
 
 double once(const std::function<void()> &work)
 {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
+    return bench::onceSeconds(work);
 }
 
 double seconds(const std::function<void()> &work)
 {
-    double best = once(work);
-    for (int i = 1; i < g_repeat; ++i)
-        best = std::min(best, once(work));
-    return best;
+    return bench::bestSeconds(work, g_repeat);
 }
 
 void line(const char *what, double secs, double bareSecs, const char *bare)

@@ -5,6 +5,7 @@
 //   bench_import [--dir DIR] [--scale S] [--repeat R]   (scale 1, the default, is the large sample)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
+#include "Timing.h"
 #include "CompactDataFile.h"
 #include "ImportOlderData.h"
 #include "ImportSample.h"
@@ -27,10 +28,7 @@ namespace {
 
 double once(const std::function<void()> &work)
 {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
+    return bench::onceSeconds(work);
 }
 
 void check(int rc, sqlite3 *db)
