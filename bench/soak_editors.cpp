@@ -98,9 +98,17 @@ void typeText(QWidget *target, const QString &text)
     }
 }
 
+// Keys reach the window on top, as the window system gives them: a window that has
+// just come up is activated first (the offscreen platform leaves that to us), so a
+// key never goes to a window a modal box covers.
 QWidget *keyTarget(QWidget *scope)
 {
     QWidget *f = QApplication::focusWidget();
+    if (f && (f == scope || scope->isAncestorOf(f)))
+        return f;
+    scope->window()->activateWindow();
+    QCoreApplication::processEvents();
+    f = QApplication::focusWidget();
     if (f && (f == scope || scope->isAncestorOf(f)))
         return f;
     return scope;
