@@ -107,7 +107,12 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
         setDate(QDate::currentDate());
 }
 
-TFMyw_jch::~TFMyw_jch() = default;
+TFMyw_jch::~TFMyw_jch()
+{
+    // The grid outlives this part of the editor: its typing line must not ask a
+    // destroyed editor which column takes goods names while the grid goes.
+    delete m_typeIn;
+}
 
 void TFMyw_jch::addColumns()
 {
