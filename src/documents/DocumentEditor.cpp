@@ -211,10 +211,7 @@ QDate DocumentEditor::date() const
 
 bool DocumentEditor::holdsUnreadableText() const
 {
-    for (const DbLineEdit *box : findChildren<DbLineEdit *>())
-        if (box->holdsUnreadableText())
-            return true;
-    return false;
+    return DbLineEdit::anyHoldsUnreadableText(this);
 }
 
 bool DocumentEditor::commitBoxes()

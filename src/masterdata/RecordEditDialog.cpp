@@ -7,6 +7,7 @@
 #include "CodeTablePicker.h"
 #include "Connection.h"
 #include "DataLink.h"
+#include "DbLineEdit.h"
 #include "Dataset.h"
 #include "DbButtonEdit.h"
 #include "DbCheckBox.h"
@@ -408,10 +409,12 @@ bool RecordEditDialog::CanLeaveRecord()
 {
     if (!m_dataset)
         return true;
-    if (!DataLink::updateAll(this))
+    // A box typed wrong is asked about, not refused, on leaving; a save (Yes) refuses it.
+    const bool unread = DbLineEdit::anyHoldsUnreadableText(this);
+    if (!unread && !DataLink::updateAll(this))
         return false;
     Dataset &ds = *m_dataset;
-    const bool changed = ds.modified() || sideChanged();
+    const bool changed = unread || ds.modified() || sideChanged();
     if (ds.state() == Dataset::State::Insert && changed) {
         if (Messages::question(QStringLiteral("正在添加记录，确定放弃吗？"), this) != QMessageBox::Yes)
             return false;

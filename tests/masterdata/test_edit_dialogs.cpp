@@ -462,6 +462,48 @@ private slots:
         QCOMPARE(scalar("SELECT 参考销价 FROM 商品资料 WHERE 商品编号='P1'"), 20000000);
     }
 
+    // A price typed wrong never keeps the user in the dialog: 取消 asks as for any change,
+    // 否 leaves with nothing written, 是 tries the save, which refuses the text.
+    void wrongPriceDoesNotKeepTheUserIn_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("closes");
+        const QString changed = "当前数据已经更改，保存吗？";
+        QTest::newRow("No leaves") << int(QMessageBox::No) << QStringList{changed} << true;
+        QTest::newRow("Cancel stays") << int(QMessageBox::Cancel) << QStringList{changed} << false;
+        QTest::newRow("Yes refuses the text")
+            << int(QMessageBox::Yes) << QStringList{changed, "参考进价：“x3”不是有效的金额。"} << false;
+    }
+    void wrongPriceDoesNotKeepTheUserIn()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, closes);
+        TFMdm_sp_edit d;
+        Dataset &ds = *d.dataset();
+        ds.first();
+        const qint64 id = ds.value("id").toInt();
+        const QString stored = text(QStringLiteral("SELECT 参考进价 || '|' || 商品名称 FROM 商品资料 WHERE id=%1").arg(id));
+        MessageRecorder rec;
+        rec.queueAnswer(QMessageBox::StandardButton(answer));
+        ModalHandlers h;
+        h.enqueue([&](QDialog &) {
+            typeInto(box<DbNumericEdit>(d, "RzDBNumericEdit1"), "x3");
+            click(d.RzBitBtn2);
+            QCOMPARE(rec.texts(), texts);
+            QCOMPARE(d.isVisible(), !closes);
+            if (!closes) {
+                QCOMPARE(box<DbNumericEdit>(d, "RzDBNumericEdit1")->text(), "x3");
+                rec.queueAnswer(QMessageBox::No);
+                click(d.RzBitBtn2);
+                QVERIFY(!d.isVisible());
+            }
+        });
+        QCOMPARE(d.runChanging(true), int(mrAbort));
+        QCOMPARE(text(QStringLiteral("SELECT 参考进价 || '|' || 商品名称 FROM 商品资料 WHERE id=%1").arg(id)), stored);
+    }
+
     void codeTableBoxesOpenThePicker_data()
     {
         QTest::addColumn<QString>("box");

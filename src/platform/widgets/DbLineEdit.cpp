@@ -97,6 +97,14 @@ bool DbLineEdit::holdsUnreadableText() const
     return m_pending && !parse(text(), &v, &why);
 }
 
+bool DbLineEdit::anyHoldsUnreadableText(const QWidget *root)
+{
+    for (const DbLineEdit *box : root->findChildren<DbLineEdit *>())
+        if (box->holdsUnreadableText())
+            return true;
+    return false;
+}
+
 bool DbLineEdit::commit()
 {
     if (!m_pending)

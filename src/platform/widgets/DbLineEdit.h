@@ -28,6 +28,9 @@ public:
     bool hasPendingText() const { return m_pending; }
     // Typed text the field cannot take, found without a message.
     bool holdsUnreadableText() const;
+    // Any box under `root` holds such text. Leaving a record without saving must not depend
+    // on it: the user is asked as for any change, and only a save refuses the text.
+    static bool anyHoldsUnreadableText(const QWidget *root);
 
 protected:
     // Typed text to the field's value; false with the reason in `error`.
