@@ -8,6 +8,7 @@
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
 #include "MasterListWindow.h"
+#include "Messages.h"
 #include "ModalHandlers.h"
 #include "ReportTemplates.h"
 #include "StatisticsWindow.h"
@@ -22,9 +23,11 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -151,6 +154,34 @@ private slots:
             for (int x = 0; x < shown.width(); ++x)
                 through += isPictureColour(shown.pixel(x, y));
         QCOMPARE(through, 0);
+    }
+
+    // A working window whose handler has a box up stays open when something asks it to
+    // close meanwhile (its 返回 key, a click past the box): the box, its child on the
+    // handler's stack, is not freed under it. Real blocking box; after it, closing works.
+    void windowStaysOpenUnderItsBox()
+    {
+        m_main->dxSideBar1ItemClick(Partners);
+        settle();
+        QPointer<QWidget> w = WorkingWindows::window(Partners);
+        QVERIFY(w);
+        bool triedWhileUp = false;
+        QTimer::singleShot(50, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            w->close();
+            triedWhileUp = true;
+            // A close that went through would free the window in this loop, box and all.
+            QTimer::singleShot(50, box, [box] { box->button(QMessageBox::No)->click(); });
+        });
+        QCOMPARE(Messages::question(QStringLiteral("删除当前记录吗？"), w), QMessageBox::No);
+        QVERIFY(triedWhileUp);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
     }
 
     // Without a partner the document list shows its titles over no rows, the same titles
