@@ -4,10 +4,7 @@
 // with `import -window root` once painted, and again over ten years scrolled
 // to its last row and column. Run it under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x800x24" statistics_shots OUT [DIR]
-#include "MasterDataWindows.h"
-#include "ProgramValues.h"
-#include "SampleData.h"
-#include "Schema.h"
+#include "MainWindowRun.h"
 #include "StatisticsWindow.h"
 #include "StatisticsWindows.h"
 #include "WorkingWindows.h"
@@ -18,10 +15,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QScrollBar>
-#include <QScreen>
 #include <QTest>
 
 #include <cstdio>
@@ -57,25 +52,10 @@ int main(int argc, char **argv)
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(out);
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : out;
-    AppDir = QDir(dir).absolutePath() + u'/';
-    const QString file = AppDir + QStringLiteral("KVL.DTA");
-    if (!QFileInfo::exists(file)) {
-        Schema::createDataFile(file, QStringLiteral("样本公司"));
-        Connection c;
-        c.connect(file, Schema::databasePassword());
-        SampleData::write(c, SampleData::large());
-    }
-    new TDataModKvl;
-    if (!DbConnected)
+    bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : out, true);
+    TFMmain *main = bench::StartMainWindow();
+    if (!main)
         return 1;
-    RegisterStatisticsWindows();
-    RegisterMasterDataWindows();
-
-    auto *main = new TFMmain;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        main->setGeometry(screen->availableGeometry());
-    main->showMaximized();
     settle();
 
     // Each window as it opens, then over all ten years (the largest footer totals),

@@ -209,11 +209,6 @@ QDate DocumentEditor::date() const
     return v.isNull() ? QDate() : v.toDateTime().date();
 }
 
-bool DocumentEditor::holdsUnreadableText() const
-{
-    return DbLineEdit::anyHoldsUnreadableText(this);
-}
-
 bool DocumentEditor::commitBoxes()
 {
     return DataLink::updateAll(this);

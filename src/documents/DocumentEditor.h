@@ -114,9 +114,6 @@ protected:
     // Text typed into the boxes but not yet written goes into the header; false
     // when a box refused its text (its message shown).
     bool commitBoxes();
-    // A box holds typed text its field cannot take (a date typed wrong, say). Leaving
-    // without saving must not depend on it: the clerk is asked as for any change.
-    bool holdsUnreadableText() const;
 
     void showEvent(QShowEvent *e) override;
 

@@ -6,6 +6,7 @@
 #include "ButtonEdit.h"
 #include "CellTypeIn.h"
 #include "DataGrid.h"
+#include "DbLineEdit.h"
 #include "DataGridDelegate.h"
 #include "Dataset.h"
 #include "DbDateEdit.h"
@@ -375,7 +376,7 @@ bool TFMyw_jch::canLeaveDocument()
 {
     // Text typed wrong never keeps the clerk in: it is left unread and counts as a change,
     // so he is asked, and only a save (Yes) refuses it.
-    const bool unread = Grid->holdsUnreadableEdit() || holdsUnreadableText();
+    const bool unread = Grid->holdsUnreadableEdit() || DbLineEdit::anyHoldsUnreadableText(this);
     if (!unread) {
         // As the focus leaving the controls would: what is being typed reaches its field.
         if (!Grid->commitEdit() || !commitBoxes())

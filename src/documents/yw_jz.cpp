@@ -4,6 +4,7 @@
 
 #include "ButtonEdit.h"
 #include "DataGrid.h"
+#include "DbLineEdit.h"
 #include "Dataset.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
@@ -207,7 +208,7 @@ bool TFMyw_jz::saveDocument()
 bool TFMyw_jz::canLeaveDocument()
 {
     // As in the shipment editor: a box typed wrong is asked about, not refused, on leaving.
-    const bool unread = holdsUnreadableText();
+    const bool unread = DbLineEdit::anyHoldsUnreadableText(this);
     if (!unread)
         commitBoxes();
     GridExit();
