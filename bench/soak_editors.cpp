@@ -6,11 +6,12 @@
 // hands would, and answers boxes at random. Afterwards the data file must pass
 // the engine's integrity check and every stored document must agree with its
 // lines and its settled documents.
-//   soak_editors [--actions N] [--seed S] [--dir DIR]
+//   soak_editors [--actions N] [--seed S] [--dir DIR] [--check-each]
 // Build it with -DKVL_SANITIZE=ON to run it under the sanitizers.
 #include "MainWindowRun.h"
 #include "DataGrid.h"
 #include "LineArithmetic.h"
+#include "Statement.h"
 #include "WorkingWindows.h"
 #include "datakvl.h"
 #include "main.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,9 +56,24 @@ struct Soak
     QPointer<QWidget> lastDialog;
     int inDialog = 0;
 
+    bool checkEach = false;      // look for a wrong stored line after every action
+    QStringList recent;          // the last actions, shown with a fault found that way
+    QSet<qint64> reportedLines;
+
     int pick(int n) { return int(rng.bounded(n)); }
     bool chance(int percent) { return pick(100) < percent; }
-    void count(const QString &what) { ++counts[what]; }
+    void count(const QString &what)
+    {
+        ++counts[what];
+        if (checkEach) {
+            QWidget *modal = QApplication::activeModalWidget();
+            recent.append(QStringLiteral("%1 %2 [%3]").arg(done).arg(what,
+                          modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("main")));
+            if (recent.size() > 40)
+                recent.removeFirst();
+        }
+    }
+    void checkStoredLines();
 
     void step();
     void finish();
@@ -98,6 +115,30 @@ void typeText(QWidget *target, const QString &text)
     }
 }
 
+// While the soak lets the activation of a window through, the windows that were up
+// already are not acted on: a clerk's hands act between events, never inside the
+// handling of one. Only a window that comes up meanwhile (a posted box) is.
+QList<QSet<QWidget *>> settling;
+
+bool actingWaits()
+{
+    if (settling.isEmpty())
+        return false;
+    QWidget *modal = QApplication::activeModalWidget();
+    return !modal || settling.last().contains(modal);
+}
+
+void settle()
+{
+    QSet<QWidget *> up;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            up.insert(w);
+    settling.append(up);
+    QCoreApplication::processEvents();
+    settling.removeLast();
+}
+
 // Keys reach the window on top, as the window system gives them: a window that has
 // just come up is activated first (the offscreen platform leaves that to us), so a
 // key never goes to a window a modal box covers.
@@ -107,7 +148,7 @@ QWidget *keyTarget(QWidget *scope)
     if (f && (f == scope || scope->isAncestorOf(f)))
         return f;
     scope->window()->activateWindow();
-    QCoreApplication::processEvents();
+    settle();
     f = QApplication::focusWidget();
     if (f && (f == scope || scope->isAncestorOf(f)))
         return f;
@@ -341,6 +382,8 @@ void Soak::step()
     // The next step is armed first: this one may enter a nested event loop that
     // only our own later steps will end.
     QTimer::singleShot(0, [this] { step(); });
+    if (actingWaits())
+        return;
     if (done >= budget && !draining) {
         draining = true;
         std::printf("-- draining after %d actions\n", done);
@@ -355,6 +398,8 @@ void Soak::step()
         return;
     }
     ++done;
+    if (checkEach)
+        checkStoredLines();
     if (done % 1000 == 0) {
         std::printf("   %d actions, modal %s\n", done, modal ? modal->metaObject()->className() : "none");
         std::fflush(stdout);
@@ -375,6 +420,24 @@ void Soak::step()
         actOnDialog(modal);
     else
         actOnMain();
+}
+
+// The lines as stored so far, read through the program's own connection (it holds
+// the data file); the first wrong one is shown with the actions that led to it.
+void Soak::checkStoredLines()
+{
+    Statement st(DataModKvl->ConKVL, QStringLiteral("SELECT id, sl, dj, je FROM kcmx"));
+    while (st.next()) {
+        const qint64 id = st.int64(0), sl = st.int64(1), dj = st.int64(2), je = st.int64(3);
+        if (MultiplyUnits(dj, sl) == je || (sl != 0 && DivideUnits(je, sl) == dj) || reportedLines.contains(id))
+            continue;
+        reportedLines.insert(id);
+        std::printf("WRONG LINE %lld after action %d: %g x %g = %g; the actions before:\n", id, done, sl / 1e4, dj / 1e4,
+                    je / 1e4);
+        for (const QString &r : recent)
+            std::printf("     %s\n", qPrintable(r));
+        std::fflush(stdout);
+    }
 }
 
 void Soak::finish()
@@ -479,6 +542,7 @@ int main(int argc, char **argv)
         else if (args[i] == QLatin1String("--dir"))
             dir = args[++i];
     }
+    const bool checkEach = args.contains(QLatin1String("--check-each"));
     QTemporaryDir temp;
     const QString file = bench::UseSampleDataFile(dir.isEmpty() ? temp.path() : dir);
     std::printf("soak: %d actions, seed %u, data file %s\n", actions, seed, qPrintable(file));
@@ -491,6 +555,7 @@ int main(int argc, char **argv)
     soak.rng.seed(seed);
     soak.main = main;
     soak.budget = actions;
+    soak.checkEach = checkEach;
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, [&] { soak.step(); });

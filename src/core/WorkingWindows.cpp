@@ -151,6 +151,10 @@ protected:
         if (event->type() != QEvent::Close)
             return false;
         auto *window = static_cast<QWidget *>(watched);
+        if (ModalRunner::runsUnder(window)) {
+            event->ignore();
+            return true;
+        }
         for (QWidget *w = QApplication::activeModalWidget(); w; w = w->parentWidget()) {
             if (w == window) {
                 event->ignore();

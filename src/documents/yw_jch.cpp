@@ -196,6 +196,13 @@ bool TFMyw_jch::pickGoods(const QString &text)
         lines.edit();
     lines.setValue(QStringLiteral("kcsp_id"), Value::integer(id));
     lines.setValue(QStringLiteral("dj"), price);
+    // The new price is figured into the amount as if typed: a quantity already on the
+    // line never keeps the amount of the goods chosen before.
+    if (!lines.value(QStringLiteral("sl")).isNull()) {
+        const QString problem = ApplyLineArithmetic(lines, LineColumn::Price);
+        if (!problem.isEmpty())
+            PostWarning(this, problem);
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "MasterListWindow.h"
 #include "Messages.h"
 #include "ModalHandlers.h"
+#include "ModalRunner.h"
 #include "ReportTemplates.h"
 #include "StatisticsWindow.h"
 #include "StatisticsWindows.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -180,6 +182,43 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+    }
+
+    // Between a dialog hiding and its run returning, its caller's code still runs; a
+    // close that gets in then (the working window's 返回, the editor's close box under
+    // its picker) is refused, so nothing is freed under that code.
+    void closeRefusedWhileADialogUnderItEnds()
+    {
+        m_main->dxSideBar1ItemClick(Business);
+        settle();
+        QPointer<QWidget> w = WorkingWindows::window(Business);
+        QVERIFY(w);
+        {
+            QDialog editor(w);
+            QDialog picker(&editor);
+            bool editorClosed = true, windowClosed = true;
+            QTimer::singleShot(0, &editor, [&] {
+                QTimer::singleShot(0, &picker, [&] {
+                    picker.accept(); // hidden now; its run ends when this returns
+                    QVERIFY(!picker.isVisible());
+                    editorClosed = editor.close();
+                    windowClosed = w->close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                });
+                QCOMPARE(ModalRunner::exec(picker), int(QDialog::Accepted));
+                editor.reject();
+            });
+            QCOMPARE(ModalRunner::exec(editor), int(QDialog::Rejected));
+            QVERIFY(!editorClosed);
+            QVERIFY(!windowClosed);
+            QVERIFY(w);
+            QVERIFY(w->isVisible());
+            // Once the runs are over, they close as ever.
+            QVERIFY(editor.close());
+        }
+        QVERIFY(w->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
     }

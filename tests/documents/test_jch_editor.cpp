@@ -631,26 +631,47 @@ private slots:
         QCOMPARE(d.text(QStringLiteral("SELECT 备注 FROM kcmx WHERE sf_id=%1 AND kcsp_id=2").arg(id)), QStringLiteral("先付"));
     }
 
-    // The reference price of the kind goes into 单价.
+    // The reference price of the kind goes into 单价, and a quantity already on the line
+    // is figured with it into 金额, also when other goods were there before; saved so.
     void referencePrice_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<qint64>("price");
-        QTest::newRow("shipment: 参考销价") << int(DocumentKind::Shipment) << 12653600ll;
-        QTest::newRow("purchase: 参考进价") << int(DocumentKind::Purchase) << 10042600ll;
+        QTest::addColumn<qint64>("quantity"); // -1: the line is empty
+        QTest::newRow("shipment: 参考销价") << int(DocumentKind::Shipment) << 12653600ll << -1ll;
+        QTest::newRow("purchase: 参考进价") << int(DocumentKind::Purchase) << 10042600ll << -1ll;
+        QTest::newRow("shipment, goods changed on 180 × 2,607.58") << int(DocumentKind::Shipment) << 12653600ll << 180 * U;
+        QTest::newRow("purchase, goods changed on 0.5 × 2,607.58") << int(DocumentKind::Purchase) << 10042600ll << U / 2;
     }
     void referencePrice()
     {
         QFETCH(int, kind);
         QFETCH(qint64, price);
+        QFETCH(qint64, quantity);
         EditorData d;
         auto ed = d.open(DocumentKind(kind));
+        if (quantity >= 0) {
+            d.typeLine(1, quantity, 26075800, *MultiplyUnits(26075800, quantity), false);
+            d.lines().first();
+        }
         ModalHandlers dialogs;
         dialogs.enqueue(chooseGoods(QStringLiteral("SP00006")));
         ed->GridEditButtonClick();
         QCOMPARE(d.lines().value("kcsp_id").toInt(), 6);
         QCOMPARE(d.lines().value("dj").moneyUnits(), price);
-        QVERIFY(d.lines().value("sl").isNull());
+        if (quantity < 0) {
+            QVERIFY(d.lines().value("sl").isNull());
+            return;
+        }
+        QCOMPARE(d.lines().value("je").moneyUnits(), *MultiplyUnits(price, quantity));
+        MessageRecorder rec;
+        QTest::mouseClick(ed->Bsave, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(ed->result(), int(mrYes));
+        const qint64 id = d.scalar("SELECT max(id) FROM sfk");
+        QCOMPARE(d.scalar(QStringLiteral("SELECT je FROM kcmx WHERE sf_id=%1").arg(id)), *MultiplyUnits(price, quantity));
+        QCOMPARE(d.scalar(QStringLiteral("SELECT 应收款金额（出货）+结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(id)),
+                 *MultiplyUnits(price, quantity));
     }
 
     // A name typed into the goods cell never names goods by itself.

@@ -2,6 +2,7 @@
 #pragma once
 
 class QDialog;
+class QWidget;
 
 namespace kvl {
 
@@ -13,6 +14,11 @@ public:
     // handler instead of entering a nested event loop. A dialog with Qt::WA_DeleteOnClose is
     // deleted afterwards, as QDialog::exec() does.
     static int exec(QDialog &dialog);
+
+    // True while a dialog run here, other than window itself, lies under window (window
+    // is its parent, or a parent of a parent, across windows): its handler is still on
+    // the stack, even in the moment between the dialog hiding and its loop ending.
+    static bool runsUnder(const QWidget *window);
 };
 
 } // namespace kvl
