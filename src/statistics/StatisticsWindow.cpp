@@ -230,6 +230,13 @@ int StatisticsWindow::countWidth(const DataGrid &g)
     return g.fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16;
 }
 
+int StatisticsWindow::nameWidth(const DataGrid &g)
+{
+    // Computed columns carry no size to measure; a name of twelve Chinese characters
+    // is common among partners and goods.
+    return g.fontMetrics().horizontalAdvance(QString(12, QChar(0x6C49))) + 16;
+}
+
 int StatisticsWindow::totalWidth(const DataGrid &g)
 {
     return qMax(140, g.fontMetrics().horizontalAdvance(QStringLiteral("-000,000,000,000.00")) + 16);

@@ -49,6 +49,7 @@ public:
     // of millions of rows, and totals of hundreds of billions with their separators.
     static int countWidth(const DataGrid &g);
     static int totalWidth(const DataGrid &g);
+    static int nameWidth(const DataGrid &g);
 
 protected:
     StatisticsWindow(const QString &title, Dataset &data, QWidget *parent);

@@ -23,10 +23,11 @@ namespace {
 void addColumns(DataGrid &g)
 {
     // The count under 类别 and the amount columns' totals fit for years of data.
-    const int count = StatisticsWindow::countWidth(g), total = StatisticsWindow::totalWidth(g);
+    const int count = StatisticsWindow::countWidth(g), total = StatisticsWindow::totalWidth(g),
+              name = StatisticsWindow::nameWidth(g);
     const int first = g.addColumn(QStringLiteral("制单日期"));
     const std::pair<const char *, int> names[] = {{"类别", count},  {"单号", 0},      {"单位编号", 0},
-                                                  {"单位名称", 150}, {"商品编号", 0},   {"商品名称", 150},
+                                                  {"单位名称", name}, {"商品编号", 0},   {"商品名称", name},
                                                   {"商品类别", 0},   {"商品产地", 0},   {"计量单位", 0}};
     for (const auto &[field, width] : names)
         g.addColumn(QString::fromUtf8(field), {}, width);

@@ -10,6 +10,7 @@
 #include "ReportPreview.h"
 #include "ReportVariables.h"
 #include "StatisticsWindowFixture.h"
+#include "../platform/widgets/ShownWhole.h"
 #include "StatisticsWindows.h"
 #include "WorkingWindows.h"
 #include "yw_tj_sp.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <memory>
 
 using namespace kvl;
 using namespace kvl::test;
@@ -180,6 +183,27 @@ private slots:
         QVERIFY(!label->isVisibleTo(w));
         QVERIFY(child<QToolButton>(*w, "Bprint")->isEnabled());
         QVERIFY(action(*w, "NBsaveto")->isEnabled());
+    }
+
+    // Partner and goods names of twelve Chinese characters show whole at the default widths.
+    void longChineseNamesShowWhole()
+    {
+        StatisticsWindowData data;
+        const QString name = QStringLiteral("欧阳长沙重庆厦门测试公司");
+        data.conn().exec(QStringLiteral("UPDATE 往来单位 SET 单位名称='%1'").arg(name));
+        data.conn().exec(QStringLiteral("UPDATE 商品资料 SET 商品名称='%1'").arg(name));
+        QWidget panel;
+        std::unique_ptr<StatisticsWindow> windows[] = {std::unique_ptr<StatisticsWindow>(openWindow<TFMyw_tj_wjz>(panel)),
+                                                       std::unique_ptr<StatisticsWindow>(openWindow<TFMyw_tj_sp>(panel))};
+        for (auto &w : windows) {
+            DataGrid *g = w->findChild<DataGrid *>();
+            QVERIFY(g);
+            for (const char *field : {"单位名称", "商品名称"}) {
+                const int c = g->columnOfField(QString::fromUtf8(field));
+                if (c >= 0)
+                    QVERIFY2(cellShowsWhole(*g, c, name), field);
+            }
+        }
     }
 
     // The goods window has no label; its buttons follow the rows the same way.
