@@ -104,8 +104,10 @@ void TestLogin::attempts()
                     && QApplication::focusWidget() == login.kllr;
             }
         }
-        if (login.isVisible())
+        if (login.isVisible()) {
             QTest::keyClick(login.kllr, Qt::Key_Escape);
+            QCoreApplication::processEvents(); // 取消 is clicked after the key
+        }
     });
     QWidget mainWindow;
     mainWindow.show();
@@ -133,6 +135,7 @@ void TestLogin::escapeEndsWithoutCheck()
         auto &login = static_cast<TFmLogin &>(d);
         login.kllr->insert(QStringLiteral("wrong"));
         QTest::keyClick(login.kllr, Qt::Key_Escape);
+        QCoreApplication::processEvents(); // 取消 is clicked after the key
     });
     TFmLogin login(QStringLiteral("abc123"));
     result = ModalRunner::exec(login);

@@ -236,8 +236,10 @@ void TestStartup::login()
             else
                 QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
         }
-        if (last == Login::Escape)
+        if (last == Login::Escape) {
             QTest::keyClick(login.kllr, Qt::Key_Escape);
+            QCoreApplication::processEvents(); // 取消 is clicked after the key
+        }
     });
     PauseProbe pause;
     Startup start(pause.options(data.folder(), "login"));

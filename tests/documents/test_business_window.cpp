@@ -130,6 +130,7 @@ private slots:
             picker.BSelectClick();
         });
         QTest::keyClick(b.w->dw, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the picker opens after the key
         QCOMPARE(h.shown().size(), 1);
         QCOMPARE(caption, QStringLiteral("选择往来单位"));
         QCOMPARE(positioned, expected);
@@ -156,6 +157,7 @@ private slots:
                 picker.BreturnClick();
             });
             QTest::keyClick(b.w->dw, Qt::Key_Return);
+            QCoreApplication::processEvents(); // the picker opens after the key
             QCOMPARE(positioned, qint64(expected));
         }
     }
@@ -760,6 +762,7 @@ private slots:
 
         data.dm().DataKcsp.open();
         QTest::keyClick(w->dw, Qt::Key_Escape);
+        QCoreApplication::processEvents(); // 返回 is clicked after the key
         QVERIFY(!WorkingWindows::window(0));
         QVERIFY(!data.dm().DataKcsp.isActive());
         QVERIFY(!data.dm().DataSfk.isActive());

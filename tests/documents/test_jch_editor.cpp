@@ -594,6 +594,7 @@ private slots:
         ed->yw->setFocus();
         ed->yw->setText(QStringLiteral("苏"));
         QTest::keyClick(ed->yw, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the picker opens after the key
         QCOMPARE(ed->yw->text(), QStringLiteral("苏秀英"));
         ed->bz->setFocus();
         commitText(ed->bz, QStringLiteral("  月底结清 "));
@@ -730,6 +731,7 @@ private slots:
             else {
                 ed->dh->setFocus();
                 QTest::keyClick(ed->dh, Qt::Key_Escape);
+                QCoreApplication::processEvents(); // 取消 is clicked after the key
             }
         };
         rec.queueAnswer(QMessageBox::No);
@@ -1266,6 +1268,7 @@ private slots:
         d.dm().DataSfk.setValue(QStringLiteral("备注"), Value(QStringLiteral("改")));
         MessageRecorder rec;
         QTest::keyClick(ed->Grid, Qt::Key_Escape);
+        QCoreApplication::processEvents(); // 取消 is clicked after the key
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(ed->result(), int(mrAbort));
         QVERIFY(d.text(QStringLiteral("SELECT 备注 FROM sfk WHERE id=%1").arg(id)) != QStringLiteral("改"));

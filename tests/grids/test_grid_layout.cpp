@@ -257,6 +257,7 @@ private slots:
             QCOMPARE(list->item(3)->checkState(), Qt::Unchecked);
             QWidget *focused = d.focusWidget() ? d.focusWidget() : &d;
             QTest::keyClick(focused, Qt::Key_Escape);
+            QCoreApplication::processEvents(); // 取消 is clicked after the key
             QCOMPARE(d.result(), int(mrAbort));
         });
         EditGridLayout(kKey, grid);

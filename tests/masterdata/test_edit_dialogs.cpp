@@ -229,6 +229,7 @@ private slots:
                 auto *memo = box<DbMemo>(d, "RzDBMemo1");
                 memo->setFocus();
                 QTest::keyClick(memo, Qt::Key_Escape);
+                QCoreApplication::processEvents(); // 取消 is clicked after the key
             }
             else
                 dlg.close();
@@ -540,6 +541,7 @@ private slots:
                 QTest::mouseDClick(e, Qt::LeftButton);
             else
                 e->button()->action()->trigger();
+            QCoreApplication::processEvents(); // the picker opens after the key or click
         };
         ModalHandlers h;
         h.enqueue([&](QDialog &) {

@@ -343,9 +343,10 @@ private slots:
                 emit p.Grid->rowDoubleClicked();
             else if (how == "return")
                 QTest::mouseClick(p.BReturn, Qt::LeftButton);
-            else if (how == "esc")
+            else if (how == "esc") {
                 QTest::keyClick(p.Grid, Qt::Key_Escape);
-            else
+                QCoreApplication::processEvents(); // 返回 is clicked after the key
+            } else
                 p.close();
             QVERIFY(!p.isVisible());
         });
@@ -491,6 +492,7 @@ private slots:
             auto &e = static_cast<TFMdm_sp_edit &>(d);
             e.splb->setFocus();
             QTest::keyClick(e.splb, Qt::Key_F4);
+            QCoreApplication::processEvents(); // the picker opens after the key
             innerTook = e.dataset()->value("商品类别").toString();
             QTest::mouseClick(e.RzBitBtn2, Qt::LeftButton);
         });

@@ -140,6 +140,7 @@ private slots:
             shownTitle = list.windowTitle();
             shownAt = list.dataset()->value(listField).toString();
             QTest::keyClick(list.Grid, choose ? Qt::Key_Return : Qt::Key_Escape);
+            QCoreApplication::processEvents();
         });
         if (how == QStringLiteral("F4"))
             QTest::keyClick(e, Qt::Key_F4);
@@ -147,6 +148,7 @@ private slots:
             QTest::mouseDClick(e, Qt::LeftButton);
         else
             emit e->button()->clicked();
+        QCoreApplication::processEvents(); // the picker opens after the key or click
         QCOMPARE(h.shown().size(), 1);
         QCOMPARE(h.leftOpen(), 0);
         QCOMPARE(shownTitle, title);
@@ -202,10 +204,13 @@ private slots:
             list.GridDblClick();
         });
         QTest::keyClick(e, Qt::Key_F4);
+        QCoreApplication::processEvents(); // the picker opens after the key
         QCOMPARE(h.shown().size(), 1);
         QCOMPARE(h.leftOpen(), 0);
         QCOMPARE(e->text(), QStringLiteral("东"));
-        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        // The window system gives the window back its activation; the focus within it has moved on.
+        QVERIFY(w.focusWidget());
+        QCOMPARE(w.focusWidget()->objectName(), next);
     }
 };
 

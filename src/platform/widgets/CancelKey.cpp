@@ -59,7 +59,11 @@ bool CancelKey::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (!m_button->isEnabled() || !m_button->isVisibleTo(m_root))
         return false;
-    m_button->click();
+    // The button may ask a question: its box comes after the key has been handled.
+    QMetaObject::invokeMethod(m_button, [b = m_button] {
+        if (b && b->isEnabled())
+            b->click();
+    }, Qt::QueuedConnection);
     return true;
 }
 

@@ -61,19 +61,22 @@ bool EditButton::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_edit)
         return false;
+    // The picker is a modal dialog: it opens after the key or click has been handled,
+    // never inside this filter.
+    const auto postTrigger = [this] { QMetaObject::invokeMethod(this, &EditButton::trigger, Qt::QueuedConnection); };
     if (event->type() == QEvent::MouseButtonDblClick) {
-        trigger();
+        postTrigger();
         return true;
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if (key->key() == Qt::Key_F4 && mods == Qt::NoModifier) {
-            trigger();
+            postTrigger();
             return true;
         }
         if (m_enter && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-            trigger();
+            postTrigger();
             return true;
         }
     }

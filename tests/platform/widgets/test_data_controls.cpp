@@ -385,19 +385,22 @@ private slots:
         m_window->layout()->addWidget(edit);
         edit->show();
         edit->setFocus();
+        // The picker behind the button opens after the key or click has been handled.
         QTest::keyClick(edit, Qt::Key_F4);
-        QCOMPARE(spy->count(), 1);
+        QCOMPARE(spy->count(), 0);
+        QTRY_COMPARE(spy->count(), 1);
         QTest::mouseDClick(edit, Qt::LeftButton);
-        QCOMPARE(spy->count(), 2);
+        QTRY_COMPARE(spy->count(), 2);
         button->action()->trigger();
         QCOMPARE(spy->count(), 3);
         // Enter belongs to the edit only when asked for; F4 with a modifier is not the button key.
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_F4, Qt::AltModifier);
+        QCoreApplication::processEvents();
         QCOMPARE(spy->count(), 3);
         button->setEnterTriggers(true);
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(spy->count(), 4);
+        QTRY_COMPARE(spy->count(), 4);
         // A disabled box is not pressed.
         edit->setEnabled(false);
         button->trigger();
@@ -406,6 +409,7 @@ private slots:
             edit->setEnabled(true);
             m_ds->close();
             QTest::keyClick(edit, Qt::Key_F4);
+            QCoreApplication::processEvents();
             QCOMPARE(spy->count(), 4);
         }
     }

@@ -172,7 +172,9 @@ void TestKeyboard::escapeClicksCancelButton()
     auto *dh = m_d->c<QLineEdit>("dh");
     dh->setFocus();
     QTest::keyClick(dh, Qt::Key_Escape);
-    QCOMPARE(clicked.count(), 1);
+    // The click, which may ask a question, comes after the key has been handled.
+    QCOMPARE(clicked.count(), 0);
+    QTRY_COMPARE(clicked.count(), 1);
     QCOMPARE(rejected.count(), 0);   // the button decides, not the dialog's own Esc
 }
 
@@ -185,6 +187,7 @@ void TestKeyboard::escapeIgnoredWhileButtonDisabled()
     auto *dh = m_d->c<QLineEdit>("dh");
     dh->setFocus();
     QTest::keyClick(dh, Qt::Key_Escape);
+    QCoreApplication::processEvents();
     QCOMPARE(clicked.count(), 0);
 }
 
@@ -199,10 +202,11 @@ void TestKeyboard::escapeLeftToGridEditor()
     QWidget *editor = QApplication::focusWidget();
     QVERIFY(editor && editor != grid);
     QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
     QCOMPARE(clicked.count(), 0);
     // The edit is over; now Esc reaches the button.
     QTest::keyClick(grid, Qt::Key_Escape);
-    QCOMPARE(clicked.count(), 1);
+    QTRY_COMPARE(clicked.count(), 1);
 }
 
 QTEST_MAIN(TestKeyboard)
