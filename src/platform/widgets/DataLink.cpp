@@ -2,7 +2,7 @@
 #include "DataLink.h"
 
 #include "DbError.h"
-#include "Messages.h"
+#include "PostedMessage.h"
 
 #include <QWidget>
 
@@ -108,7 +108,8 @@ bool DataLink::startEdit()
         m_dataset->edit();
     } catch (const DbError &e) {
         m_writing = outer;
-        Messages::warning(e.message(), m_control->window());
+        // Reached from typing and from leaving the control: the box comes after that event.
+        PostWarning(m_control, e.message());
         return false;
     }
     m_writing = outer;
@@ -124,7 +125,8 @@ bool DataLink::write(const Value &v)
         m_dataset->setValue(m_field, v);
     } catch (const DbError &e) {
         m_writing = false;
-        Messages::warning(e.message(), m_control->window());
+        // Reached from typing and from leaving the control: the box comes after that event.
+        PostWarning(m_control, e.message());
         return false;
     }
     m_writing = false;
