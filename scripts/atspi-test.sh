@@ -19,7 +19,7 @@ exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
   "$1/kvl" &
   program=$!
   rc=0
-  python3 "$2/tests/atspi/clerks_day.py" "$1/kvl" || rc=$?
+  /usr/bin/python3 "$2/tests/atspi/clerks_day.py" "$1/kvl" || rc=$?
   kill "$program" 2>/dev/null || true
   kill "$bus" 2>/dev/null || true
   wait 2>/dev/null || true

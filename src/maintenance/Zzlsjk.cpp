@@ -151,6 +151,7 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     Bzdbfml = button("Bzdbfml", QStringLiteral("选择(&F)..."), GroupBox6);
     zdbfList = named<QTreeWidget>("zdbfList", GroupBox6);
     zdbfList->setHeaderLabels({QStringLiteral("日期"), QStringLiteral("时间"), QStringLiteral("大小")});
+    zdbfList->setAccessibleName(QStringLiteral("自动备份的文件"));
     zdbfList->setRootIsDecorated(false);
     zdbfList->setSelectionMode(QAbstractItemView::SingleSelection);
     zdbfList->setFixedHeight(110);

@@ -2,8 +2,6 @@
 # A short clerk's day driven through the accessibility bus alone (AT-SPI, as screen readers
 # and interface automation see the program): no mouse, no coordinates. Run by
 # scripts/atspi-test.sh, which gives it a display, a session bus and a fresh sample data file.
-import os
-import subprocess
 import sys
 import time
 
@@ -33,14 +31,15 @@ def check(ok, what):
 
 
 def app():
+    # The bus is the test's own: the program is the one application on it.
     desktop = pyatspi.Registry.getDesktop(0)
     for a in desktop:
-        if a is not None and a.name == os.path.basename(PROGRAM):
+        if a is not None and a.childCount > 0:
             return a
     return None
 
 
-def find(root, name=None, role=None, showing=True):
+def find(root, name=None, role=None, showing=True, not_role=None):
     """The first object under root with that name and role, walking the tree breadth first;
     the cells of tables are rows, not controls, and are not walked."""
     queue = [root]
@@ -48,7 +47,8 @@ def find(root, name=None, role=None, showing=True):
         node = queue.pop(0)
         if node is None:
             continue
-        if (name is None or node.name == name) and (role is None or node.getRole() == role):
+        if (name is None or node.name == name) and (role is None or node.getRole() == role) \
+                and (not_role is None or node.getRole() != not_role):
             if not showing or node.getState().contains(pyatspi.STATE_SHOWING) or node.getRole() == pyatspi.ROLE_APPLICATION:
                 return node
         if node.getRole() == pyatspi.ROLE_TABLE:
@@ -58,17 +58,18 @@ def find(root, name=None, role=None, showing=True):
 
 
 def window(title):
-    return wait_for("window " + title, lambda: find(app(), title, None))
+    return wait_for("window " + title, lambda: find(app(), title, None, not_role=pyatspi.ROLE_PUSH_BUTTON))
 
 
 def press(node, action="Press"):
     acts = node.queryAction()
     names = [acts.getName(i) for i in range(acts.nActions)]
-    assert action in names, "%s offers %s, not %s" % (node.name, names, action)
+    label = node.name
+    assert action in names, "%s offers %s, not %s" % (label, names, action)
     started = time.time()
     acts.doAction(names.index(action))
     # The press returns before what it opens runs.
-    check(time.time() - started < 2.0, "%s › %s returned at once" % (node.name, action))
+    check(time.time() - started < 2.0, "%s › %s returned at once" % (label, action))
 
 
 def button(root, name):
@@ -85,10 +86,26 @@ def unnamed_focusable(root):
             continue
         st = node.getState()
         if st.contains(pyatspi.STATE_FOCUSABLE) and st.contains(pyatspi.STATE_SHOWING) and not node.name.strip():
-            out.append(node.getRoleName())
+            parent = node.parent
+            out.append("%s in %s %s" % (node.getRoleName(), parent.getRoleName() if parent else "", parent.name if parent else ""))
         if node.getRole() != pyatspi.ROLE_TABLE:
             queue.extend(node[i] for i in range(node.childCount))
     return out
+
+
+def closed(title):
+    """Waits for the window to go, answering yes to a question it asks on the way."""
+    def gone():
+        for name in ("是(Y)", "是", "确定", "Yes", "OK"):
+            for role in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG):
+                box = find(app(), None, role)
+                b = find(box, name, pyatspi.ROLE_PUSH_BUTTON) if box is not None and box.name != title else None
+                if b is not None:
+                    print("answered", box.name, "›", name, flush=True)
+                    b.queryAction().doAction(0)
+                    return None
+        return find(app(), title, None, not_role=pyatspi.ROLE_PUSH_BUTTON) is None or None
+    wait_for(title + " closed", gone, 15)
 
 
 def table_rows(table):
@@ -141,28 +158,42 @@ def main():
     # A shipment editor from 添加's menu, then left without saving.
     add = button(business, "添加")
     press(add)
-    entry = wait_for("menu entry", lambda: find(app(), "出货（应收款）", pyatspi.ROLE_MENU_ITEM))
+    entry = wait_for("menu entry", lambda: find(add, "出货（应收款）", pyatspi.ROLE_MENU_ITEM))
     press(entry)
     editor = wait_for("shipment editor", lambda: find(app(), None, pyatspi.ROLE_DIALOG))
     print("editor:", editor.name, flush=True)
     check(unnamed_focusable(editor) == [], "every focusable control of the editor has a name")
     check(find(editor, "商品明细", pyatspi.ROLE_TABLE) is not None, "the goods lines grid is named")
-    press(button(editor, "返回"))
-    wait_for("editor closed", lambda: find(app(), None, pyatspi.ROLE_DIALOG) is None or None, 10)
+    press(button(editor, "取消(Esc)"))
+    closed(editor.name)
 
-    # Maintenance opens and closes.
+    # Maintenance, from the side bar's last group, opens and closes.
+    press(button(main_window, "系统管理"))
     press(button(main_window, "数据库维护"))
     maintenance = window("数据库维护")
-    check(unnamed_focusable(maintenance) == [], "every focusable control of 数据库维护 has a name")
-    press(button(maintenance, "返回"))
-    wait_for("maintenance closed", lambda: find(app(), "数据库维护", pyatspi.ROLE_DIALOG) is None or None, 10)
+    unnamed = unnamed_focusable(maintenance)
+    check(unnamed == [], "every focusable control of 数据库维护 has a name %s" % unnamed)
+    press(button(maintenance, "取消(Esc)"))
+    closed("数据库维护")
 
-    # The end of the day.
+    # The end of the day: any question on the way answered yes.
     press(button(main_window, "退出本系统"))
+    end = time.time() + 20
+    while time.time() < end and app() is not None:
+        try:
+            for name in ("是(Y)", "是", "确定", "Yes", "OK"):
+                b = find(app(), name, pyatspi.ROLE_PUSH_BUTTON)
+                if b is not None:
+                    print("answered", name, flush=True)
+                    b.queryAction().doAction(0)
+                    break
+        except Exception:
+            pass
+        time.sleep(0.5)
+    check(app() is None, "the program ended")
 
 
 if __name__ == "__main__":
-    proc = None
     try:
         main()
     except AssertionError as e:

@@ -12,6 +12,8 @@
 #include "StatisticsWindows.h"
 #include "WorkingWindows.h"
 #include "ZProgress.h"
+#include "Zzlsjk.h"
+#include "dm_dw_edit.h"
 #include "datakvl.h"
 #include "main.h"
 
@@ -131,6 +133,33 @@ private slots:
             if (g->isVisible())
                 QVERIFY2(!QAccessible::queryAccessibleInterface(g)->text(QAccessible::Name).isEmpty(),
                          qPrintable(g->objectName()));
+    }
+
+    // The dialogs a clerk meets on the way: a list's picker and its record dialog, the
+    // maintenance dialog.
+    void dialogsNameEveryControl_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("数据库维护") << "maintenance";
+        QTest::newRow("往来单位 record") << "partner";
+    }
+    void dialogsNameEveryControl()
+    {
+        QFETCH(QString, dialog);
+        std::unique_ptr<QWidget> d;
+        if (dialog == "maintenance") {
+            d.reset(new TFMzlsjk(m_main));
+        } else {
+            d.reset(new TFMdm_wldw_edit(m_main));
+        }
+        d->show();
+        settle();
+        const QStringList unnamed = unnamedIn(d.get());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        if (dialog == "partner") {
+            QWidget *address = d->findChild<QWidget *>(QStringLiteral("RzDBEdit6"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(address)->text(QAccessible::Name), QStringLiteral("通信地址"));
+        }
     }
 
     // Once hidden, the progress window is not among the program's windows any more.

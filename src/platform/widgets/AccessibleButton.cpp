@@ -37,13 +37,28 @@ QAbstractButton *AccessibleButton::button() const
     return static_cast<QAbstractButton *>(object());
 }
 
-bool AccessibleButton::hasMenu() const
+QMenu *AccessibleButton::menu() const
 {
     if (auto *t = qobject_cast<QToolButton *>(object()))
-        return t->menu() != nullptr;
+        return t->menu();
     if (auto *p = qobject_cast<QPushButton *>(object()))
-        return p->menu() != nullptr;
-    return false;
+        return p->menu();
+    return nullptr;
+}
+
+int AccessibleButton::childCount() const
+{
+    return hasMenu() ? 1 : 0;
+}
+
+QAccessibleInterface *AccessibleButton::child(int index) const
+{
+    return index == 0 && hasMenu() ? QAccessible::queryAccessibleInterface(menu()) : nullptr;
+}
+
+int AccessibleButton::indexOfChild(const QAccessibleInterface *child) const
+{
+    return child && hasMenu() && child->object() == menu() ? 0 : -1;
 }
 
 QAccessible::Role AccessibleButton::role() const

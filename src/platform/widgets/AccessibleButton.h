@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 
 class QAbstractButton;
+class QMenu;
 
 namespace kvl {
 
@@ -17,6 +18,11 @@ public:
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
     QString text(QAccessible::Text t) const override;
+    // A button's menu is its child: a pop-up is no window of the program's own for
+    // assistive technology, which finds its entries here.
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
 
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
@@ -24,7 +30,8 @@ public:
 
 private:
     QAbstractButton *button() const;
-    bool hasMenu() const;
+    QMenu *menu() const;
+    bool hasMenu() const { return menu() != nullptr; }
 };
 
 } // namespace kvl

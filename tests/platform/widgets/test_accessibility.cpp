@@ -132,6 +132,11 @@ private slots:
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(add);
         QCOMPARE(a->text(QAccessible::Name), QStringLiteral("添加"));
         QVERIFY(a->state().hasPopup);
+        // A pop-up is no window of the program's for assistive technology: its entries are
+        // found under the button.
+        QCOMPARE(a->childCount(), 1);
+        QCOMPARE(a->child(0)->object(), menu);
+        QCOMPARE(a->child(0)->child(0)->text(QAccessible::Name), QStringLiteral("出货（应收款）"));
 
         auto *partner = new QToolButton(&window);
         partner->setText(QStringLiteral("往来单位(&D)"));
