@@ -12,6 +12,7 @@ PACKAGES=(
   libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool
   poppler-utils python3
+  python3-dogtail python3-pyatspi at-spi2-core dbus-x11
 )
 
 missing=()

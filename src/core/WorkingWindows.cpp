@@ -174,6 +174,10 @@ void WorkingWindows::placeIn(QWidget *window, QWidget *panel)
         window->installEventFilter(new KeepOpenUnderModalChild(window));
     }
     window->setParent(panel, Qt::Widget);
+    // Inside the panel it is no window of its own, so assistive technology would not take its
+    // title for its name.
+    window->setAccessibleName(window->windowTitle());
+    QObject::connect(window, &QWidget::windowTitleChanged, window, &QWidget::setAccessibleName, Qt::UniqueConnection);
     // The panel shows the background picture; a working window covers it whole, so no
     // title, button or filter text stands on the picture.
     window->setAutoFillBackground(true);

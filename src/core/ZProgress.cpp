@@ -62,6 +62,7 @@ void TProgress_Frm::centreOnMainWindow()
 void TProgress_Frm::showProgress(const QString &text)
 {
     Label1->setText(text);
+    setAccessibleName(text);
     if (!isVisible()) {
         centreOnMainWindow();
         show();
@@ -77,6 +78,9 @@ void TProgress_Frm::hideProgress()
 {
     Animate1->stop();
     hide();
+    // A hidden top-level window keeps its native window, which assistive technology lists among
+    // the program's windows; it is made again on the next showing.
+    destroy();
 }
 
 bool TProgress_Frm::isProgressShown() const

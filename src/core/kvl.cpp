@@ -1,5 +1,6 @@
 // The program's main routine: registers the working windows of every subsystem library,
 // then runs the start order and the message loop.
+#include "Accessibility.h"
 #include "AutoBackupOnExit.h"
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     kvl::WorkingWindows::setMaintenanceDialog(kvl::CreateMaintenanceDialog);
     kvl::TFMmain::setEndingStep(kvl::AutoBackupOnExit);
 
+    kvl::InstallAccessibility();
     kvl::Startup start;
     if (start.run() != kvl::StartupOutcome::Running)
         return 0;

@@ -101,6 +101,7 @@ void DocumentEditor::build(const QString &n1Caption, const QString &n2Caption)
 
     Grid = new DataGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setAccessibleName(QStringLiteral("商品明细"));
     Grid->setReadOnly(false);
     Grid->setFooterRowCount(1);
     PopupMenu1 = new QMenu(this);

@@ -182,6 +182,7 @@ void TFMyw::build()
 
     Grid = new DataGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setAccessibleName(QStringLiteral("业务单据"));
     Grid->setReadOnly(true);
     Grid->setMultiSortMarking(true);
     // The balance has a short title; its total over years of business still has to fit.
@@ -214,6 +215,7 @@ void TFMyw::build()
 
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setAccessibleName(QStringLiteral("单据明细"));
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setMultiSortMarking(true);
     DBGridEh1->setDataset(&dm().DataSfk_kcmx);
@@ -245,7 +247,7 @@ void TFMyw::build()
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TFMyw::dwButtonClick);
     connect(dw, &ButtonEdit::buttonClicked, this, &TFMyw::dwButtonClick);
-    connect(CheckJZ, &QCheckBox::clicked, this, &TFMyw::CheckJZClick);
+    connect(CheckJZ, &QCheckBox::toggled, this, &TFMyw::CheckJZClick);
     connect(qshrqCheck, &QCheckBox::toggled, this, &TFMyw::CheckJZClick);
     connect(qshrq, &QDateEdit::dateChanged, this, &TFMyw::CheckJZClick);
     WhenCalendarClosed(qshrq, this, [this] { focusNextFrom(qshrq); });

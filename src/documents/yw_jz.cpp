@@ -68,6 +68,7 @@ void TFMyw_jz::setUpGrid()
     Grid->setToolTip(QStringLiteral("添加、删除单据，请在表格中单击鼠标右键。"));
     // Links only change through the picker and N2; the cells are for looking at.
     Grid->setReadOnly(true);
+    Grid->setAccessibleName(QStringLiteral("结帐明细"));
     const int date = Grid->addColumn(QStringLiteral("sfk_zdrq"), QStringLiteral("制单日期"), 100);
     Grid->addColumn(QStringLiteral("sfk_lb"), QStringLiteral("类别"), 60);
     Grid->addColumn(QStringLiteral("sfk_dh"), QStringLiteral("单号"), 110);

@@ -60,6 +60,7 @@ void TFMyw_jz_sfkd::build()
 
     Grid = new DataGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setAccessibleName(QStringLiteral("未结帐单据"));
     Grid->setReadOnly(true);
     Grid->setMultiSortMarking(true);
     for (const char *field : {"制单日期", "类别", "单号", "应收款金额（出货）", "结帐、应付款金额（进货）", "应收款余额",

@@ -11,6 +11,7 @@
 #include "CompactDataFile.h"
 #include "DataModuleCycle.h"
 #include "DataPurge.h"
+#include "DateBox.h"
 #include "DbErrorText.h"
 #include "EnterAsTab.h"
 #include "ImportOlderData.h"
@@ -113,7 +114,7 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     RadioButton2 = named<QRadioButton>("RadioButton2", GroupBox2, QStringLiteral("优化数据库，并清除所有已经结帐的单据"));
     RadioButton3 = named<QRadioButton>("RadioButton3", GroupBox2, QStringLiteral("优化数据库，并清除某段日期内已经结帐的单据"));
     Lrq = named<QLabel>("Lrq", GroupBox2, QStringLiteral("日期"));
-    rq = named<QDateEdit>("rq", GroupBox2);
+    rq = named<DateBox>("rq", GroupBox2);
     rq->setCalendarPopup(true);
     rq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Lrq->setBuddy(rq);
@@ -150,6 +151,7 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     Bzdbfml = button("Bzdbfml", QStringLiteral("选择(&F)..."), GroupBox6);
     zdbfList = named<QTreeWidget>("zdbfList", GroupBox6);
     zdbfList->setHeaderLabels({QStringLiteral("日期"), QStringLiteral("时间"), QStringLiteral("大小")});
+    zdbfList->setAccessibleName(QStringLiteral("自动备份的文件"));
     zdbfList->setRootIsDecorated(false);
     zdbfList->setSelectionMode(QAbstractItemView::SingleSelection);
     zdbfList->setFixedHeight(110);

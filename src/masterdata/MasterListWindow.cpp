@@ -124,6 +124,10 @@ void MasterListWindow::build()
         ComboBox1->setCurrentIndex(0);
         gltj = new QLineEdit(Panel3);
         gltj->setObjectName(QStringLiteral("gltj"));
+        // No caption stands beside them: the names say what a screen reader should announce.
+        ComboBox1->setAccessibleName(QStringLiteral("过滤条件"));
+        ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
+        gltj->setAccessibleName(QStringLiteral("过滤内容"));
         line->addWidget(ComboBox1);
         line->addWidget(gltj, 1);
         p3->addLayout(line);
@@ -135,6 +139,7 @@ void MasterListWindow::build()
 
     Grid = new DataGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setAccessibleName(m_kind.caption);
     Grid->setReadOnly(true);
     for (const QString &c : m_kind.columns)
         Grid->addColumn(c);

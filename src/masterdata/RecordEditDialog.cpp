@@ -137,6 +137,9 @@ void RecordEditDialog::build()
         m_order << w;
 
         if (r.besidePrevious && line) {
+            // No caption of its own: named by its field, as the list's column title reads.
+            if (r.label.isEmpty())
+                w->setAccessibleName(r.field);
             line->addWidget(w, r.width > 0 ? 0 : 1);
             continue;
         }

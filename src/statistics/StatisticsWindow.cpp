@@ -68,6 +68,7 @@ StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget 
     Grid = new DataGrid(this);
     setTabOrder(jzhrq, Grid);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setAccessibleName(title);
     Grid->setReadOnly(true);
     Grid->setMultiSortMarking(true);
     Grid->setDataset(&m_data);

@@ -75,7 +75,7 @@ TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), DataModKvl
     CheckJZ->setObjectName(QStringLiteral("CheckJZ"));
     m_filters->addWidget(CheckJZ, 1, 7);
     chainFocus(CheckJZ);
-    connect(CheckJZ, &QCheckBox::clicked, this, &StatisticsWindow::qshrqChange);
+    connect(CheckJZ, &QCheckBox::toggled, this, &StatisticsWindow::qshrqChange);
     spbh = addPickFilter(QStringLiteral("spbh"), QStringLiteral("商品编号"), 2, 0, [this] { spbhButtonClick(); });
     spmc = addPickFilter(QStringLiteral("spmc"), QStringLiteral("商品名称"), 2, 1, [this] { spmcButtonClick(); });
     splb = addPickFilter(QStringLiteral("splb"), QStringLiteral("商品类别"), 2, 2, [this] { splbButtonClick(); });

@@ -21,6 +21,8 @@
 #include "yw_jch.h"
 #include "yw_jz.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QCheckBox>
 #include <QCollator>
@@ -249,6 +251,42 @@ private slots:
             b.w->setStartDateApplies(false);
             QVERIFY(b.listedIds().contains(open[1]));
         }
+    }
+
+    // The box lists again on every change of its state, not only on a mouse click.
+    void settledBoxListsOnEveryChange_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("space key") << "key";
+        QTest::newRow("accessible toggle") << "toggle";
+    }
+
+    void settledBoxListsOnEveryChange()
+    {
+        QFETCH(QString, way);
+        Business b;
+        b.panel.show();
+        const qint64 partner = b.busyPartner();
+        b.choose(partner);
+        const QList<qint64> open = b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 AND %2 ORDER BY id").arg(partner).arg(kOpen));
+        const QList<qint64> all = b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 ORDER BY id").arg(partner));
+        QVERIFY(all.size() > open.size());
+        QCOMPARE(b.listedIds(), open);
+        const auto change = [&] {
+            if (way == "key") {
+                b.w->CheckJZ->setFocus();
+                QTest::keyClick(b.w->CheckJZ, Qt::Key_Space);
+            } else {
+                QAccessible::queryAccessibleInterface(b.w->CheckJZ)->actionInterface()->doAction(
+                    QAccessibleActionInterface::toggleAction());
+            }
+        };
+        change();
+        QVERIFY(b.w->CheckJZ->isChecked());
+        QCOMPARE(b.listedIds(), all);
+        change();
+        QVERIFY(!b.w->CheckJZ->isChecked());
+        QCOMPARE(b.listedIds(), open);
     }
 
     // Settled documents and settlements on peach; settlements brown, purchases green.

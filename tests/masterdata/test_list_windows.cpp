@@ -4,6 +4,7 @@
 // refused delete, the working window finding paused records after a picker, nested pickers
 // that must not take one another's choice, the code-table picker, 暂停 as a check box,
 // long Chinese names at default widths, the picker's width and a double click on an empty picker.
+#include "Accessibility.h"
 #include "CodeTablePicker.h"
 #include "DataGrid.h"
 #include "DbButtonEdit.h"
@@ -29,12 +30,15 @@
 #include "dm_qt_edit.h"
 #include "dm_sp_edit.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -504,6 +508,48 @@ private slots:
         QVERIFY(!PickGoods(QString(), nullptr));
         QCOMPARE(h.pending(), 0);
         QCOMPARE(innerTook, text("SELECT 商品类别 FROM 商品类别 ORDER BY 拼音简码"));
+    }
+
+    // A row chosen through the grid's accessible selection is the one 选定, pressed through
+    // accessibility too, takes; not the row that was current before.
+    void accessiblyChosenRowIsPicked_data()
+    {
+        addKinds();
+        QTest::newRow("code table") << "code table";
+    }
+    void accessiblyChosenRowIsPicked()
+    {
+        QFETCH(QString, kind);
+        InstallAccessibility();
+        SetCodeTablePicker(PickCodeTable);
+        QString chosen;
+        Dataset *list = nullptr;
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            auto &p = static_cast<MasterListWindow &>(d);
+            list = p.dataset();
+            QVERIFY(list->recordCount() > 3);
+            const int row = list->currentIndex() == 2 ? 3 : 2;
+            const QString field = kind == "code table" ? QStringLiteral("商品类别") : kindNamed(kind).code;
+            chosen = list->valueAt(row, list->fieldIndex(field)).toString();
+            QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(p.Grid)->tableInterface();
+            QVERIFY(t);
+            QVERIFY(t->selectRow(row));
+            QAccessibleInterface *select = QAccessible::queryAccessibleInterface(p.BSelect);
+            QCOMPARE(select->text(QAccessible::Name), QStringLiteral("选定"));
+            QSignalSpy finished(&p, &QDialog::finished);
+            select->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(finished.count(), 1);
+        });
+        if (kind == "code table") {
+            QCOMPARE(PickCodeTableValue(QStringLiteral("商品类别"), QString(), nullptr).value_or("<none>"), chosen);
+        } else {
+            const Kind k = kindNamed(kind);
+            QVERIFY(k.pick(QString()));
+            QCOMPARE(list->value(k.code).toString(), chosen);
+        }
+        QCOMPARE(h.pending(), 0);
+        QCOMPARE(h.leftOpen(), 0);
     }
 
     void codeTablePicker_data()

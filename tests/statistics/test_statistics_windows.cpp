@@ -16,6 +16,8 @@
 #include "yw_tj_sp.h"
 #include "yw_tj_wjz.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -138,6 +140,46 @@ private slots:
         QCOMPARE(footerSumOf(g, QStringLiteral("出货（应收款）金额")), qint64(r[2].toDouble()));
         QCOMPARE(footerSumOf(g, QStringLiteral("进货（应付款）金额")), qint64(r[3].toDouble()));
         QCOMPARE(footerSumOf(g, QStringLiteral("应收款余额")), qint64(r[4].toDouble()));
+    }
+
+    // The box refreshes the list on every change of its state, not only on a mouse click.
+    void withoutSettledBoxRefreshesOnEveryChange_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("space key") << "key";
+        QTest::newRow("accessible toggle") << "toggle";
+    }
+    void withoutSettledBoxRefreshesOnEveryChange()
+    {
+        QFETCH(QString, way);
+        StatisticsWindowData data;
+        QWidget panel;
+        auto *w = openWindow<TFMyw_tj_sp>(panel);
+        panel.show();
+        const QDate from = day("2000-01-01"), to = QDate::currentDate().addDays(1);
+        setRange(*w, from, to);
+        const auto lines = [&](bool withoutSettled) {
+            Params p = rangeParams(from, to, QString());
+            p.append({QStringLiteral(":jz"), Value::integer(withoutSettled ? 1 : 0)});
+            return data.rows(QString::fromUtf8(kGoodsLines), p)[0][0].toInt();
+        };
+        QVERIFY(lines(true) < lines(false));
+        auto *box = child<QCheckBox>(*w, "CheckJZ");
+        const auto change = [&] {
+            if (way == "key") {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Space);
+            } else {
+                QAccessible::queryAccessibleInterface(box)->actionInterface()->doAction(
+                    QAccessibleActionInterface::toggleAction());
+            }
+            w->flushRefresh();
+        };
+        QCOMPARE(w->grid()->footerText(0, 1).toLongLong(), lines(false));
+        change();
+        QCOMPARE(w->grid()->footerText(0, 1).toLongLong(), lines(true));
+        change();
+        QCOMPARE(w->grid()->footerText(0, 1).toLongLong(), lines(false));
     }
 
     // An empty result shows the blinking label and greys out printing and export,

@@ -251,6 +251,13 @@ void ReportPreview::showPage(int page)
 void ReportPreview::updatePageLabel()
 {
     m_pageLabel->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(currentPage() + 1).arg(m_doc.pages.size()));
+    // The pages are painted, so assistive technology reads the page shown from here.
+    const QString page = m_doc.pageTexts(currentPage()).join(QLatin1Char('\n'));
+    for (QWidget *w : {static_cast<QWidget *>(m_scroll), static_cast<QWidget *>(m_view)}) {
+        w->setAccessibleName(m_pageLabel->text());
+        if (w->accessibleDescription() != page)
+            w->setAccessibleDescription(page);
+    }
 }
 
 bool ReportPreview::findNext(const QString &text)

@@ -619,6 +619,21 @@ bool DataGrid::footerSum(int row, int column, qint64 *units) const
     return true;
 }
 
+QString DataGrid::footerSummary() const
+{
+    QStringList parts;
+    for (int row = 0; row < m_footerRows; ++row) {
+        for (int column : visibleColumns()) {
+            const GridColumn &c = gridColumn(column);
+            const QString shown = footerText(row, column);
+            if (shown.isEmpty())
+                continue;
+            parts << (c.footer[row].kind == FooterKind::Text ? shown : columnTitle(column) + QLatin1Char(' ') + shown);
+        }
+    }
+    return parts.join(QStringLiteral("，"));
+}
+
 QString DataGrid::footerText(int row, int column) const
 {
     const GridColumn &c = gridColumn(column);
@@ -1014,6 +1029,24 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         m_syncing = false;
     }
     refreshCurrentRow();
+}
+
+void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    // Assistive technology chooses a row through the selection alone; the chosen row is the
+    // one the window's handlers then act on, so it becomes current as a click would make it.
+    if (m_syncing || selected.isEmpty() || !m_model)
+        return;
+    const int row = selected.first().top();
+    if (currentIndex().isValid() && currentIndex().row() == row)
+        return;
+    int section = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (section < 0 || horizontalHeader()->isSectionHidden(section)) {
+        const int c = currentColumn();
+        section = c >= 0 ? sectionOfColumn(c) : 0;
+    }
+    setCurrentIndex(m_model->index(row, qMax(0, section)));
 }
 
 void DataGrid::refreshCurrentRow()

@@ -112,6 +112,9 @@ public:
     void setFooter(int column, FooterKind kind, const QString &text = {}, int row = 0);
     // The text a footer cell shows; counts and sums follow the dataset's rows.
     QString footerText(int row, int column) const;
+    // The footer rows as read aloud: each shown column's cell in the order shown, a count or a
+    // sum after its column's title ("合计，单号 12，应收款余额 1,234.00").
+    QString footerSummary() const;
     // A sum cell's exact value in ten-thousandths; false for other cells.
     bool footerSum(int row, int column, qint64 *units) const;
     QColor footerColour() const { return m_footerColour; }
@@ -177,6 +180,7 @@ protected:
     void updateGeometries() override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void keyboardSearch(const QString &search) override;

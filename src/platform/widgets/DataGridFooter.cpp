@@ -78,6 +78,11 @@ void DataGridFooter::paintEvent(QPaintEvent *)
         p.setPen(gridLine);
         p.drawLine(0, row * h, width(), row * h);
     }
+    // The footer is painted beside the table's cells, where assistive technology does not look:
+    // the grid carries what it shows as its description, renewed when it is shown anew.
+    const QString summary = m_grid->footerSummary();
+    if (summary != m_grid->accessibleDescription())
+        m_grid->setAccessibleDescription(summary);
 }
 
 } // namespace kvl

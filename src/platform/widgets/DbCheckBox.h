@@ -16,14 +16,13 @@ public:
     void bind(Dataset *dataset, const QString &field);
     DataLink *dataLink() const { return m_link; }
 
-protected:
-    // A click changes the record first; the box shows what the record then holds.
-    void nextCheckState() override;
-
 private:
     void showValue();
+    // The record takes the box's new state; the box then shows what the record holds.
+    void storeState(bool checked);
 
     DataLink *m_link;
+    bool m_showing = false;
 };
 
 } // namespace kvl

@@ -1,6 +1,8 @@
 // The controls working windows share.
 #include "WindowParts.h"
 
+#include "DateBox.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
@@ -53,7 +55,7 @@ QWidget *MakeToolSeparator(QWidget *parent, const char *name)
 
 QDateEdit *MakeDatePicker(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));

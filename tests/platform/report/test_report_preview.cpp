@@ -5,6 +5,8 @@
 #include "ReportPageView.h"
 #include "ReportPreview.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -116,6 +118,25 @@ private slots:
         QVERIFY(p.pageView()->pageRect(0).height() <= scroll->viewport()->height());
         QCOMPARE(p.findChild<QLabel *>(QStringLiteral("pageLabel"))->text(),
                  QStringLiteral("第 1 页 / 共 %1 页").arg(p.document().pages.size()));
+    }
+
+    // The pages are painted; assistive technology reads the page shown from the page area.
+    void pageAreaReadsThePageShown()
+    {
+        DocumentData d(80);
+        ReportPreview p(documentTpl(), d.registry, d.variables);
+        p.resize(900, 700);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QVERIFY(p.document().pages.size() > 1);
+        auto *scroll = p.findChild<QScrollArea *>(QStringLiteral("pageScroll"));
+        for (int page : {0, 1}) {
+            p.showPage(page);
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(scroll);
+            QCOMPARE(a->text(QAccessible::Name), QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(p.document().pages.size()));
+            QCOMPARE(a->text(QAccessible::Description), p.document().pageTexts(page).join(QLatin1Char('\n')));
+            QVERIFY(!a->text(QAccessible::Description).isEmpty());
+        }
     }
 
     void findHighlightsPageByPage()

@@ -343,6 +343,45 @@ private slots:
         QCOMPARE(stored("flag", 2).toInt(), 0);
     }
 
+    // Every change of the box's state is a change of the record, not only a click.
+    void checkBoxStoresEveryChangeOfState_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("space key") << "key";
+        QTest::newRow("accessible toggle") << "toggle";
+        QTest::newRow("program") << "program";
+    }
+
+    void checkBoxStoresEveryChangeOfState()
+    {
+        QFETCH(QString, way);
+        m_ds->next();
+        m_window->show();
+        const auto change = [&] {
+            if (way == "key") {
+                m_flag->setFocus();
+                QTest::keyClick(m_flag, Qt::Key_Space);
+            } else if (way == "toggle") {
+                QAccessibleActionInterface *a = QAccessible::queryAccessibleInterface(m_flag)->actionInterface();
+                QVERIFY(a->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                a->doAction(QAccessibleActionInterface::toggleAction());
+            } else {
+                m_flag->setChecked(!m_flag->isChecked());
+            }
+        };
+        change();
+        QVERIFY(m_flag->isChecked());
+        QCOMPARE(m_ds->state(), Dataset::State::Edit);
+        QCOMPARE(m_ds->value(QStringLiteral("flag")), Value::boolean(true));
+        m_ds->post();
+        QCOMPARE(stored("flag", 2).toInt(), 1);
+        change();
+        QVERIFY(!m_flag->isChecked());
+        QCOMPARE(m_ds->value(QStringLiteral("flag")), Value::boolean(false));
+        m_ds->post();
+        QCOMPARE(stored("flag", 2).toInt(), 0);
+    }
+
     void memoWritesEveryChangeAndEnterCanMoveOn()
     {
         m_memo->setFocus();

@@ -1,0 +1,14 @@
+// Captions as assistive technology reads them: without the mnemonic marks, and the mnemonic
+// as the key that reaches the control.
+#pragma once
+
+#include <QString>
+
+namespace kvl {
+
+// "往来单位(&D)" reads "往来单位(D)"; "&&" stays one "&".
+QString CaptionWithoutMnemonic(const QString &caption);
+// "Alt+D" for "往来单位(&D)", empty without a mnemonic.
+QString MnemonicKey(const QString &caption);
+
+} // namespace kvl
