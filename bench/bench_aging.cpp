@@ -6,7 +6,8 @@
 // the results are checked against plain SQL that reckons each open document's
 // age with the engine's date arithmetic, and each partner's statement over the
 // whole history against his open balance in the business window's statement.
-// Figures are the best of five runs (wall clock; the machine is shared).
+// Figures are the best of five runs, in this thread's processor time and in wall
+// clock (on a shared machine the wall clock mostly measures the wait for a processor).
 // Usage: bench_aging [DIR]   (DIR/KVL.DTA is used, or written there first)
 #include "AgingFilter.h"
 #include "BaseQueries.h"
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
                                                      .arg(partners))) && ok;
     }
 
-    std::printf("\nrefresh (best of 5)                           window ms   bare engine ms   rows\n");
+    std::printf("\nrefresh (best of 5, ms)             window cpu  bare engine cpu   window wall  bare wall   rows\n");
     struct Case
     {
         const char *name;
@@ -139,22 +140,24 @@ int main(int argc, char **argv)
         w->endDate()->setDate(cs.asOf);
         name->setText(cs.partnerName);
         w->flushRefresh();
-        const double window = bench::bestSeconds([&] {
+        auto refresh = [&] {
             w->qshrqChange();
             w->flushRefresh();
-        }, 5) * 1000;
+        };
         qint64 rows = 0;
         const StatisticsQuery q = w->filter().query(w->ranges());
-        const double bare = bench::bestSeconds([&] { rows = bareRun(c, q); }, 5) * 1000;
-        std::printf("%-44s %9.1f %16.1f %6lld\n", cs.name, window, bare, rows);
+        auto bareWork = [&] { rows = bareRun(c, q); };
+        const double window = bench::bestCpuSeconds(refresh, 5) * 1000, bare = bench::bestCpuSeconds(bareWork, 5) * 1000;
+        const double windowWall = bench::bestSeconds(refresh, 5) * 1000, bareWall = bench::bestSeconds(bareWork, 5) * 1000;
+        std::printf("%-32s %12.1f %16.1f %13.1f %10.1f %6lld\n", cs.name, window, bare, windowWall, bareWall, rows);
     }
     name->clear();
 
     const qint64 busy = one(c, "SELECT dw_id FROM sfk GROUP BY dw_id ORDER BY count(*) DESC LIMIT 1");
-    const double statement = bench::bestSeconds([&] {
+    const double statement = bench::bestCpuSeconds([&] {
         StatementOfAccount{busy, QDate(today.year(), 1, 1), today}.prepare(dm);
     }, 5) * 1000;
-    std::printf("\nstatement of the busiest partner (%lld documents in all), this year: %.1f ms, %d lines\n",
+    std::printf("\nstatement of the busiest partner (%lld documents in all), this year: %.1f ms cpu, %d lines\n",
                 one(c, QStringLiteral("SELECT count(*) FROM sfk WHERE dw_id=%1").arg(busy)), statement, dm.DataDzd.recordCount());
     w->close();
     return ok ? 0 : 1;

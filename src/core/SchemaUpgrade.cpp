@@ -88,11 +88,14 @@ void storeMissingTemplates(Connection &conn)
     }
 }
 
-// The age ranges of the aging analysis with their defaults, and the two templates
-// that print the statement of account and the aging table.
+// The age ranges of the aging analysis with their defaults, the two templates
+// that print the statement of account and the aging table, and the index the
+// aging sums run over: the columns they read in partner order, so a refresh over
+// years of documents neither reads the table's long rows nor sorts them.
 void agingRangesAndStatementTemplates(Connection &conn)
 {
     conn.exec(AgingRanges::createTableSql());
+    conn.exec(QStringLiteral("CREATE INDEX sfk_zl ON sfk(dw_id, 类别, 制单日期, 应收款金额（出货）, 结帐、应付款金额（进货）, xszg_id)"));
     storeMissingTemplates(conn);
 }
 

@@ -135,7 +135,7 @@ private slots:
             if (!before.contains(line))
                 (line.contains(QStringLiteral(": ")) ? addedRows : added) << line.section(' ', 0, 1);
         added.sort();
-        QCOMPARE(added, QStringList({"index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置", "table 账龄区间",
+        QCOMPARE(added, QStringList({"index sfk_zl", "index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置", "table 账龄区间",
                                      "trigger xyed_dw_del", "trigger xyed_dw_ins", "trigger xyed_dw_key", "trigger xyed_dw_upd"}));
         // The rows added are the default age ranges and the two templates of the later layouts.
         QCOMPARE(addedRows.size(), 6 + 2);
