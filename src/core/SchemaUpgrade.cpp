@@ -64,9 +64,16 @@ void settingsAndCreditLimits(Connection &conn)
 
 // The templates of the statement of account and of the aging table travel with
 // the program, so a file made before them gets them here; a name the file already
-// holds (a template the user set up his own way) is left alone.
+// holds (a template the user set up his own way) is left alone. A file without any
+// template yet (a fresh one) gets them with all the others from kvl-mkdata, in
+// the order of their files.
 void storeMissingTemplates(Connection &conn)
 {
+    {
+        Statement any(conn, QStringLiteral("SELECT count(*) FROM report"));
+        if (!any.next() || any.int64(0) == 0)
+            return;
+    }
     initUpgradeTemplates();
     const QDir dir(QStringLiteral(":/upgrade"));
     for (const QString &file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {

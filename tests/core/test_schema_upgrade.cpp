@@ -26,7 +26,7 @@ class TestSchemaUpgrade : public QObject
     int m_n = 0;
 
     // A data file as the first layout made it: the twelve tables, the PH row,
-    // version 1, and the small sample's rows. `extra` runs on it last.
+    // version 1, the small sample's rows and the templates of that time. `extra` runs on it last.
     QString olderFile(const QString &extra = QString())
     {
         const QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
@@ -43,6 +43,9 @@ class TestSchemaUpgrade : public QObject
             tr.commit();
         }
         SampleData::write(c, SampleData::small());
+        // The templates of that time: all but the two a later layout brings.
+        ReportTemplates::store(c);
+        c.exec("DELETE FROM report WHERE Name IN ('往来单位对账单', '账龄分析表')");
         if (!extra.isEmpty())
             c.exec(extra);
         AppDir = dir;
@@ -145,8 +148,9 @@ private slots:
             QVERIFY(st.next());
             QCOMPARE(st.int64(0), 6);
         }
-        QCOMPARE(templates(c), (QMap<QString, QByteArray>{{"往来单位对账单", reportFile("19_往来单位对账单.json")},
-                                                          {"账龄分析表", reportFile("20_账龄分析表.json")}}));
+        QCOMPARE(templates(c).value("往来单位对账单"), reportFile("19_往来单位对账单.json"));
+        QCOMPARE(templates(c).value("账龄分析表"), reportFile("20_账龄分析表.json"));
+        QCOMPARE(templates(c).size(), 20);
         // A new file and an upgraded one have the same layout.
         const QString fresh = m_dir.filePath("fresh.DTA");
         Schema::createDataFile(fresh, "新公司");

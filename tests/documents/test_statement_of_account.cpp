@@ -249,7 +249,7 @@ private slots:
         const QString name = m_data->text(QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=%1").arg(partner));
         for (const QString &expected : {QStringLiteral("示例商贸"), QStringLiteral("往来单位：") + name, QStringLiteral("上期结余"),
                                         money(opening), QStringLiteral("期末余额：") + money(closing),
-                                        QStringLiteral("大写：") + chineseCapitalAmount(closing),
+                                        QStringLiteral("期末余额（大写）：") + chineseCapitalAmount(closing),
                                         QStringLiteral("对账无误请签字盖章"),
                                         QStringLiteral("对账期间：") + from.toString("yyyy/MM/dd") + QStringLiteral(" 至 ") + to.toString("yyyy/MM/dd")})
             QVERIFY2(all.contains(expected), qPrintable(expected));

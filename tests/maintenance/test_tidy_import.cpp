@@ -233,9 +233,8 @@ private slots:
         QVERIFY(!templatesBefore.isEmpty());
         // The backup settings stay with the file; the limits went with their partners.
         QCOMPARE(textOf(current(), QStringLiteral("SELECT 值 FROM 系统设置 WHERE 名称='自动备份份数'")), QStringLiteral("7"));
-        // The age ranges stay like the templates; the two of the later layout are among those kept.
+        // The age ranges stay like the templates.
         QCOMPARE(textOf(current(), kRanges), QStringLiteral("0-45,46-"));
-        QVERIFY(templatesBefore.contains(QStringLiteral("往来单位对账单")) && templatesBefore.contains(QStringLiteral("账龄分析表")));
     }
 
     void aFailingRebuildEmptiesNothing()
@@ -290,7 +289,7 @@ private slots:
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(dw_id || ':' || 信用额度) FROM 信用额度")), QStringLiteral("3:1234567"));
         // The current file's templates, layouts and age ranges stay; the older file's are not taken.
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Name) FROM (SELECT Name FROM report ORDER BY Id)")),
-                 QStringLiteral("往来单位对账单,账龄分析表,01_出货单"));
+                 QStringLiteral("01_出货单"));
         QCOMPARE(textOf(current(), kRanges), QStringLiteral("0-10,11-"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Fname) FROM GridColSelect")), QStringLiteral("办理业务"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT hex(JPEG) FROM PH")), QString());
