@@ -19,7 +19,7 @@ QIcon MainWindowIcons::sideBarItem(int tag)
     };
     const QColor business(36, 110, 196), master(34, 146, 96), system(150, 82, 170);
     static const Tile tiles[] = {
-        {0, "业", business}, {1, "欠", business}, {2, "货", business},
+        {0, "业", business}, {1, "欠", business}, {2, "货", business}, {3, "龄", business},
         {10, "客", master},  {11, "商", master},  {12, "员", master},
         {21, "库", system},  {22, "图", system},  {87, "?", system}, {88, "退", QColor(196, 60, 48)},
     };

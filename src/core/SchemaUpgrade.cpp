@@ -4,12 +4,24 @@
 // nowhere else; new files go through the same steps after the twelve tables.
 #include "SchemaUpgrade.h"
 
+#include "AgingRanges.h"
 #include "Connection.h"
+#include "DbError.h"
 #include "Statement.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <iterator>
+
+static void initUpgradeTemplates()
+{
+    // The resources live in a static library; naming them keeps the linker from dropping them.
+    Q_INIT_RESOURCE(upgrade_templates);
+}
 
 namespace kvl::SchemaUpgrade {
 
@@ -50,8 +62,53 @@ void settingsAndCreditLimits(Connection &conn)
         "BEGIN UPDATE 信用额度 SET dw_id = NEW.id WHERE dw_id = OLD.id; END;\n"));
 }
 
+// The templates of the statement of account and of the aging table travel with
+// the program, so a file made before them gets them here; a name the file already
+// holds (a template the user set up his own way) is left alone. A file without any
+// template yet (a fresh one) gets them with all the others from kvl-mkdata, in
+// the order of their files.
+void storeMissingTemplates(Connection &conn)
+{
+    {
+        Statement any(conn, QStringLiteral("SELECT count(*) FROM report"));
+        if (!any.next() || any.int64(0) == 0)
+            return;
+    }
+    initUpgradeTemplates();
+    const QDir dir(QStringLiteral(":/upgrade"));
+    for (const QString &file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbError(QStringLiteral("不能读取报表模板［%1］。").arg(file));
+        const QByteArray bytes = f.readAll();
+        const QString name = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("name")).toString();
+        if (name.isEmpty())
+            throw DbError(QStringLiteral("报表模板［%1］没有名称。").arg(file));
+        Statement has(conn, QStringLiteral("SELECT count(*) FROM report WHERE Name=?"));
+        has.bind(1, Value(name));
+        if (has.next() && has.int64(0) > 0)
+            continue;
+        Statement ins(conn, QStringLiteral("INSERT INTO report (Name, Template) VALUES (?, ?)"));
+        ins.bind(1, Value(name));
+        ins.bind(2, Value::bytes(bytes));
+        ins.exec();
+    }
+}
+
+// The age ranges of the aging analysis with their defaults, the two templates
+// that print the statement of account and the aging table, and the index the
+// aging sums run over: the columns they read in partner order, so a refresh over
+// years of documents neither reads the table's long rows nor sorts them.
+void agingRangesAndStatementTemplates(Connection &conn)
+{
+    conn.exec(AgingRanges::createTableSql());
+    conn.exec(QStringLiteral("CREATE INDEX sfk_zl ON sfk(dw_id, 类别, 制单日期, 应收款金额（出货）, 结帐、应付款金额（进货）, xszg_id)"));
+    storeMissingTemplates(conn);
+}
+
 const Step kSteps[] = {
     {2, settingsAndCreditLimits},
+    {3, agingRangesAndStatementTemplates},
 };
 
 } // namespace

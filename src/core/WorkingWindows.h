@@ -14,7 +14,7 @@ namespace kvl {
 
 struct WorkingWindowKind
 {
-    // The side-bar item that opens the window: 0 business, 1 unsettled, 2 goods statistics,
+    // The side-bar item that opens the window: 0 business, 1 unsettled, 2 goods statistics, 3 aging,
     // 10 partners, 11 goods, 12 staff.
     int tag = -1;
     // Creates the window inside `panel` (the main window's Panel2), filling it without a

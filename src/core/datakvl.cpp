@@ -119,7 +119,7 @@ void TDataModKvl::defineDatasets()
 {
     for (Dataset *d : {&DataDm_dw, &DataXyed, &DataDm_spcd, &DataDm_spdw, &DataDm_splb, &DataDm_zg, &DataKcsp, &DataKcmx,
                        &DataJzmx, &DataSfk, &DataSfk_jz, &DataTJ_ysk, &DataTJ_sp, &DataTJ_dw, &DataTJ_zg, &DataTJ_spzl,
-                       &DataSfk_kcmx, &DataSfk_jzmx, &DataReport, &QueAll, &QueSJ})
+                       &DataSfk_kcmx, &DataSfk_jzmx, &DataDzd, &DataTJ_zl, &DataReport, &QueAll, &QueSJ})
         d->setFieldResolver(resolveFieldFromSchema);
 
     DataDm_dw.setSql(QStringLiteral("select * from 往来单位"));
@@ -291,7 +291,8 @@ void TDataModKvl::defineDatasets()
     m_links = {{QStringLiteral("RmSfk"), &DataSfk},           {QStringLiteral("RmKcmx"), &DataKcmx},
                {QStringLiteral("RmJzmx"), &DataJzmx},         {QStringLiteral("RmTJ_ysk"), &DataTJ_ysk},
                {QStringLiteral("RmSfk_kcmx"), &DataSfk_kcmx}, {QStringLiteral("RmSfk_jzmx"), &DataSfk_jzmx},
-               {QStringLiteral("RmTJ_sp"), &DataTJ_sp}};
+               {QStringLiteral("RmTJ_sp"), &DataTJ_sp},         {QStringLiteral("RmDzd"), &DataDzd},
+               {QStringLiteral("RmTJ_zl"), &DataTJ_zl}};
 }
 
 void TDataModKvl::create()

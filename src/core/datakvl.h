@@ -46,6 +46,11 @@ public:
     Dataset DataTJ_spzl{ConKVL};
     Dataset DataSfk_kcmx{ConKVL};
     Dataset DataSfk_jzmx{ConKVL};
+    // The lines of one partner's statement of account (往来单位对账单) and the
+    // aging table (账龄分析); their statements and fields are set by the windows
+    // that fill them, since the aging columns follow the stored age ranges.
+    Dataset DataDzd{ConKVL};
+    Dataset DataTJ_zl{ConKVL};
     Dataset DataReport{ConKVL};
     Dataset QueAll{ConKVL};
     Dataset QueSJ{ConKVL1};

@@ -3,6 +3,7 @@
 
 #include "WorkingWindows.h"
 #include "yw.h"
+#include "yw_tj_zl.h"
 
 #include <QDate>
 
@@ -19,6 +20,15 @@ void RegisterDocumentsWindows()
         return w;
     };
     WorkingWindows::add(business);
+
+    // The aging window's double click: this window, on that partner's open documents.
+    TFMyw_tj_zl::setBusinessOpener([](QWidget *panel, qint64 partnerId) {
+        if (!panel)
+            return;
+        WorkingWindows::dispatch(0, panel);
+        if (auto *w = qobject_cast<TFMyw *>(WorkingWindows::window(0)))
+            w->showPartner(partnerId);
+    });
 }
 
 } // namespace kvl

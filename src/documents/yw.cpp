@@ -26,6 +26,9 @@
 #include "ProgressScope.h"
 #include "ReportVariables.h"
 #include "RunReport.h"
+#include "Statement.h"
+#include "StatementOfAccount.h"
+#include "StatementPeriodDialog.h"
 #include "WaitCursor.h"
 #include "WindowParts.h"
 #include "datakvl.h"
@@ -139,6 +142,8 @@ void TFMyw::build()
     N5->setObjectName(QStringLiteral("N5"));
     N27 = PMPrint->addAction(QStringLiteral("往来单位商品明细表"));
     N27->setObjectName(QStringLiteral("N27"));
+    Ndzd = PMPrint->addAction(StatementTitle());
+    Ndzd->setObjectName(QStringLiteral("Ndzd"));
     // The buttons show their menus' arrow; a click on the button itself drops the menu too.
     for (auto [button, menu] : {std::pair{Badd, PopupMenu1}, std::pair{Bprint, PMPrint}}) {
         button->setMenu(menu);
@@ -238,6 +243,7 @@ void TFMyw::build()
     m_mirror->mirror(Bcut, QKeySequence(Qt::CTRL | Qt::Key_Delete));
     m_mirror->addSeparator(QStringLiteral("N12"), ToolbarSep972);
     m_mirror->mirror(Bprint, QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_mirror->mirror(Ndzd, {}, QStringLiteral("NNdzd"));
     m_mirror->mirror(Bsaveto, QKeySequence(Qt::CTRL | Qt::Key_S));
     m_mirror->mirror(Bzselcol, QKeySequence(Qt::CTRL | Qt::Key_G));
     m_mirror->addSeparator(QStringLiteral("N13"), ToolbarSep973);
@@ -256,6 +262,7 @@ void TFMyw::build()
     connect(PMjz, &QAction::triggered, this, &TFMyw::PMjzClick);
     connect(N5, &QAction::triggered, this, &TFMyw::N5Click);
     connect(N27, &QAction::triggered, this, &TFMyw::N27Click);
+    connect(Ndzd, &QAction::triggered, this, &TFMyw::NdzdClick);
     connect(Bedit, &QToolButton::clicked, this, &TFMyw::BeditClick);
     connect(Bcut, &QToolButton::clicked, this, &TFMyw::BcutClick);
     connect(Bsaveto, &QToolButton::clicked, this, &TFMyw::BsavetoClick);
@@ -309,6 +316,28 @@ void TFMyw::focusNextFrom(QWidget *w)
 {
     w->setFocus();
     focusNextChild();
+}
+
+void TFMyw::showPartner(qint64 id)
+{
+    QString name;
+    try {
+        Statement st(dm().ConKVL, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=?"));
+        st.bind(1, Value::integer(id));
+        if (!st.next())
+            return;
+        name = st.text(0);
+    } catch (const DbError &e) {
+        showDbError(e, this);
+        return;
+    }
+    // Unticking the boxes reloads nothing while no partner is set.
+    dwid->clear();
+    CheckJZ->setChecked(false);
+    setStartDateApplies(false);
+    dwid->setText(QString::number(id));
+    dw->setText(name);
+    CheckJZClick();
 }
 
 void TFMyw::dwButtonClick()
@@ -403,9 +432,15 @@ void TFMyw::FormActivate()
     } else {
         Badd->setEnabled(false);
     }
-    for (QToolButton *b : {Bcut, Bedit, Bprint, Bsaveto})
+    for (QToolButton *b : {Bcut, Bedit, Bsaveto})
         b->setEnabled(rows);
     PMjz->setEnabled(rows);
+    // A partner with nothing listed still gets his statement; the lists print only rows.
+    const bool partner = m_list.isActive();
+    Bprint->setEnabled(partner);
+    Ndzd->setEnabled(partner);
+    N5->setEnabled(rows);
+    N27->setEnabled(rows);
     m_mirror->sync();
 }
 
@@ -607,6 +642,25 @@ void TFMyw::N27Click()
     runReport(N27->text(), false);
 }
 
+void TFMyw::NdzdClick()
+{
+    const qint64 partner = partnerId();
+    if (!Ndzd->isEnabled() || partner == 0)
+        return;
+    const QDate today = QDate::currentDate();
+    const QDate from = startDateApplies() ? qshrq->date() : QDate(today.year(), 1, 1);
+    const auto period = StatementPeriodDialog::ask(from, today, this);
+    if (!period)
+        return;
+    try {
+        StatementOfAccount{partner, period->first, period->second}.prepare(dm());
+        CurrentReportName = StatementTitle();
+        RunReport(dm().DataDzd, true, false, QString());
+    } catch (const DbError &e) {
+        showDbError(e, this);
+    }
+}
+
 void TFMyw::BsavetoClick()
 {
     ExportGrid(Formname->text(), *Grid);
@@ -622,7 +676,7 @@ void TFMyw::closeEvent(QCloseEvent *event)
     m_closed = true;
     TDataModKvl &d = dm();
     for (Dataset *ds : {&d.DataSfk, &d.DataKcmx, &d.DataSfk_kcmx, &d.DataSfk_jzmx, &d.DataJzmx, &d.DataSfk_jz,
-                        &d.DataKcsp})
+                        &d.DataKcsp, &d.DataDzd})
         ds->close();
     QWidget::closeEvent(event);
 }

@@ -46,6 +46,8 @@ public:
     bool startDateApplies() const;
     void setStartDateApplies(bool on);
 
+    // The partner `id` chosen as the picker would choose him, his open documents listed.
+    void showPartner(qint64 id);
     void dwButtonClick();
     void CheckJZClick();
     void FormActivate();
@@ -57,6 +59,8 @@ public:
     void PMjzClick();
     void N5Click();
     void N27Click();
+    // 往来单位对账单: asks the period, then prints the chosen partner's statement.
+    void NdzdClick();
     void BsavetoClick();
     void BzselcolClick();
 
@@ -77,6 +81,7 @@ public:
     QMenu *PMPrint;
     QAction *N5;
     QAction *N27;
+    QAction *Ndzd;
     QMenu *PopupMenu2;
     QToolButton *SpeedButton1;
     ButtonEdit *dw;

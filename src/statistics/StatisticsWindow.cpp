@@ -30,7 +30,8 @@
 
 namespace kvl {
 
-StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget *parent)
+StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget *parent,
+                                   const QList<ToolCommand> &commands)
     : QWidget(parent), m_data(data), m_title(title), m_coalescer(this)
 {
     setWindowTitle(title);
@@ -48,10 +49,15 @@ StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget 
                              QStringLiteral("将表格中的数据导出为其它文件 Ctrl+S"), QKeySequence(QStringLiteral("Ctrl+S")));
     Bzselcol = MakeToolButton(m_toolbarRow, "Bzselcol", QStringLiteral("表格"), QStringLiteral("表格设定 Ctrl+G"),
                               QKeySequence(QStringLiteral("Ctrl+G")));
+    for (const ToolCommand &c : commands)
+        m_commands << MakeToolButton(m_toolbarRow, c.name, c.caption, c.hint, c.shortcut);
     ToolbarSep973 = MakeToolSeparator(m_toolbarRow, "ToolbarSep973");
     BReturn = MakeToolButton(m_toolbarRow, "BReturn", QStringLiteral("返回"), QStringLiteral("Esc"), {});
-    for (QWidget *w : {static_cast<QWidget *>(Bprint), static_cast<QWidget *>(Bsaveto),
-                       static_cast<QWidget *>(Bzselcol), ToolbarSep973, static_cast<QWidget *>(BReturn)})
+    for (QWidget *w : {static_cast<QWidget *>(Bprint), static_cast<QWidget *>(Bsaveto), static_cast<QWidget *>(Bzselcol)})
+        bar->addWidget(w);
+    for (QToolButton *b : std::as_const(m_commands))
+        bar->addWidget(b);
+    for (QWidget *w : {ToolbarSep973, static_cast<QWidget *>(BReturn)})
         bar->addWidget(w);
     bar->addStretch(1);
     outer->addWidget(m_toolbarRow);
@@ -82,10 +88,14 @@ StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget 
     mirror->mirror(Bprint, QKeySequence(QStringLiteral("Ctrl+P")));
     mirror->mirror(Bsaveto, QKeySequence(QStringLiteral("Ctrl+S")));
     mirror->mirror(Bzselcol, QKeySequence(QStringLiteral("Ctrl+G")));
+    for (int i = 0; i < m_commands.size(); ++i)
+        mirror->mirror(m_commands[i], commands[i].shortcut);
     mirror->addSeparator(QStringLiteral("N13"), ToolbarSep973);
     mirror->mirror(BReturn, QKeySequence(Qt::Key_Escape));
     // The mirror's items carry the shortcuts now; the buttons keep them only as hints.
     for (QToolButton *b : {Bprint, Bsaveto, Bzselcol})
+        b->setShortcut({});
+    for (QToolButton *b : std::as_const(m_commands))
         b->setShortcut({});
     Grid->setPopupMenu(PopupMenu2);
 
@@ -107,6 +117,23 @@ StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget 
     });
     SetReportParent(this);
     statusUpdate();
+}
+
+void StatisticsWindow::hideStartDate()
+{
+    qshrq->hide();
+    qshrq->setFocusPolicy(Qt::NoFocus);
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->buddy() == qshrq)
+            l->hide();
+}
+
+QToolButton *StatisticsWindow::toolCommand(const char *name) const
+{
+    for (QToolButton *b : m_commands)
+        if (b->objectName() == QLatin1String(name))
+            return b;
+    return nullptr;
 }
 
 void StatisticsWindow::addFilterWidget(QWidget *control, const QString &label, int row, int col)
@@ -192,7 +219,7 @@ void StatisticsWindow::openWithDefaults(const QDate &today)
     // Through the coalescer, so that a refused first refresh is reported like any other.
     m_coalescer.request([this] { refreshNow(); });
     m_coalescer.flush();
-    qshrq->setFocus();
+    (qshrq->focusPolicy() == Qt::NoFocus ? jzhrq : qshrq)->setFocus();
 }
 
 void StatisticsWindow::qshrqChange()

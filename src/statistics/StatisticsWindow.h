@@ -5,6 +5,8 @@
 
 #include "RefreshCoalescer.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -32,6 +34,8 @@ public:
     QMenu *contextMenu() const { return PopupMenu2; }
     QDateEdit *startDate() const { return qshrq; }
     QDateEdit *endDate() const { return jzhrq; }
+    // The tool button of a window's own command `name` (see ToolCommand).
+    QToolButton *toolCommand(const char *name) const;
 
     // The side bar's opening steps: the dates from 1 January of `today`'s year to
     // `today`, the saved layout, shown, one refresh, the focus on qshrq.
@@ -52,7 +56,18 @@ public:
     static int nameWidth(const DataGrid &g);
 
 protected:
-    StatisticsWindow(const QString &title, Dataset &data, QWidget *parent);
+    // A command of a window's own, placed after 表格 on the tool bar and in the context menu.
+    struct ToolCommand
+    {
+        const char *name;
+        QString caption;
+        QString hint;
+        QKeySequence shortcut;
+    };
+    StatisticsWindow(const QString &title, Dataset &data, QWidget *parent, const QList<ToolCommand> &commands = {});
+
+    // For a window that looks at one day only: 起始日期 is neither shown nor in the focus order.
+    void hideStartDate();
 
     // The window's own refresh statement over its dataset; throws on failure.
     virtual void runRefresh() = 0;
@@ -90,6 +105,7 @@ protected:
     QGridLayout *m_filters;
     QWidget *m_toolbarRow;
     QWidget *m_lastFilter = nullptr;
+    QList<QToolButton *> m_commands;
 
 private:
     void refreshNow();

@@ -1,9 +1,10 @@
-// Registration of the two statistics windows with the main window's dispatcher.
+// Registration of the statistics windows with the main window's dispatcher.
 #include "StatisticsWindows.h"
 
 #include "WorkingWindows.h"
 #include "yw_tj_sp.h"
 #include "yw_tj_wjz.h"
+#include "yw_tj_zl.h"
 
 #include <QDate>
 
@@ -33,6 +34,11 @@ void RegisterStatisticsWindows()
     goods.tag = 2;
     goods.open = &openStatistics<TFMyw_tj_sp>;
     WorkingWindows::add(goods);
+
+    WorkingWindowKind aging;
+    aging.tag = 3;
+    aging.open = &openStatistics<TFMyw_tj_zl>;
+    WorkingWindows::add(aging);
 }
 
 } // namespace kvl

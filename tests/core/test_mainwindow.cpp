@@ -172,8 +172,8 @@ void TestMainWindow::sideBarGroupsAndItems()
     SideBar *bar = m_main->dxSideBar1;
     QCOMPARE(bar->groupCount(), 3);
     const QStringList groups = {"收付款管理", "基础资料", "系统管理"};
-    const QList<QList<int>> tags = {{0, 1, 2}, {10, 11, 12}, {21, 22, 87, 88}};
-    const QStringList captions = {"办理业务", "未结帐统计", "进出商品统计", "往来单位", "商品资料",
+    const QList<QList<int>> tags = {{0, 1, 2, 3}, {10, 11, 12}, {21, 22, 87, 88}};
+    const QStringList captions = {"办理业务", "未结帐统计", "进出商品统计", "账龄分析", "往来单位", "商品资料",
                                   "公司员工", "数据库维护", "设定背景图片", "帮助", "退出本系统"};
     int n = 0;
     for (int g = 0; g < 3; ++g) {

@@ -2,9 +2,11 @@
 // tables of later versions are added and the version raised in one step, the
 // user's rows and the older objects stay exactly as they were, and a file the
 // steps cannot upgrade is refused with the data module's message, unchanged.
+#include "AgingRanges.h"
 #include "Connection.h"
 #include "MessageRecorder.h"
 #include "ProgramValues.h"
+#include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
@@ -24,7 +26,7 @@ class TestSchemaUpgrade : public QObject
     int m_n = 0;
 
     // A data file as the first layout made it: the twelve tables, the PH row,
-    // version 1, and the small sample's rows. `extra` runs on it last.
+    // version 1, the small sample's rows and the templates of that time. `extra` runs on it last.
     QString olderFile(const QString &extra = QString())
     {
         const QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
@@ -41,6 +43,9 @@ class TestSchemaUpgrade : public QObject
             tr.commit();
         }
         SampleData::write(c, SampleData::small());
+        // The templates of that time: all but the two a later layout brings.
+        ReportTemplates::store(c);
+        c.exec("DELETE FROM report WHERE Name IN ('往来单位对账单', '账龄分析表')");
         if (!extra.isEmpty())
             c.exec(extra);
         AppDir = dir;
@@ -79,6 +84,21 @@ class TestSchemaUpgrade : public QObject
         return contents(c);
     }
 
+    static QMap<QString, QByteArray> templates(Connection &c)
+    {
+        QMap<QString, QByteArray> out;
+        Statement st(c, "SELECT Name, Template FROM report ORDER BY Id");
+        while (st.next())
+            out.insert(st.text(0), st.value(1).toBytes());
+        return out;
+    }
+
+    static QByteArray reportFile(const QString &name)
+    {
+        QFile f(QStringLiteral(KVL_SOURCE_DIR "/reports/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     static QByteArray digest(const QString &path)
     {
         QFile f(path);
@@ -113,13 +133,24 @@ private slots:
         // later versions' objects alone, with no rows.
         for (const QString &line : before)
             QVERIFY2(after.contains(line), qPrintable(line));
-        QStringList added;
+        QStringList added, addedRows;
         for (const QString &line : after)
             if (!before.contains(line))
-                added << line.section(' ', 0, 1);
+                (line.contains(QStringLiteral(": ")) ? addedRows : added) << line.section(' ', 0, 1);
         added.sort();
-        QCOMPARE(added, QStringList({"index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置", "trigger xyed_dw_del", "trigger xyed_dw_ins",
-                                     "trigger xyed_dw_key", "trigger xyed_dw_upd"}));
+        QCOMPARE(added, QStringList({"index sfk_zl", "index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置", "table 账龄区间",
+                                     "trigger xyed_dw_del", "trigger xyed_dw_ins", "trigger xyed_dw_key", "trigger xyed_dw_upd"}));
+        // The rows added are the default age ranges and the two templates of the later layouts.
+        QCOMPARE(addedRows.size(), 6 + 2);
+        QCOMPARE(AgingRanges::load(c), AgingRanges::defaults());
+        {
+            Statement st(c, "SELECT count(*) FROM 账龄区间");
+            QVERIFY(st.next());
+            QCOMPARE(st.int64(0), 6);
+        }
+        QCOMPARE(templates(c).value("往来单位对账单"), reportFile("19_往来单位对账单.json"));
+        QCOMPARE(templates(c).value("账龄分析表"), reportFile("20_账龄分析表.json"));
+        QCOMPARE(templates(c).size(), 20);
         // A new file and an upgraded one have the same layout.
         const QString fresh = m_dir.filePath("fresh.DTA");
         Schema::createDataFile(fresh, "新公司");
@@ -147,11 +178,50 @@ private slots:
         QCOMPARE(digest(dir + "KVL.DTA"), before);
     }
 
+    // A file made before the statement and the aging analysis, with the templates
+    // of its time (one of them set up by the user): the two new templates are
+    // added, the others stay byte for byte, and a template the user already keeps
+    // under a new name is his.
+    void olderTemplatesStayNewOnesAdded()
+    {
+        const QString path = olderFile();
+        QMap<QString, QByteArray> older;
+        {
+            Connection c;
+            c.connect(path, Schema::databasePassword());
+            ReportTemplates::store(c);
+            c.exec("DELETE FROM report WHERE Name='往来单位对账单';"
+                   "UPDATE report SET Template=CAST('{\"version\": 1, \"name\": \"账龄分析表\", \"bands\": []}' AS BLOB) WHERE Name='账龄分析表';"
+                   "UPDATE report SET Template=CAST(Template || ' ' AS BLOB) WHERE Name='往来单位业务明细表'");
+            older = templates(c);
+            QCOMPARE(older.size(), 19);
+        }
+        MessageRecorder rec;
+        {
+            TDataModKvl dm;
+            QVERIFY(DbConnected);
+        }
+        QVERIFY(rec.texts().isEmpty());
+        Connection c;
+        c.connect(path, Schema::databasePassword());
+        QCOMPARE(SchemaUpgrade::fileVersion(c), SchemaUpgrade::currentVersion());
+        QMap<QString, QByteArray> expected = older;
+        expected.insert("往来单位对账单", reportFile("19_往来单位对账单.json"));
+        QCOMPARE(templates(c), expected);
+    }
+
+    void fileThatCannotBeUpgradedIsRefusedUnchanged_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("credit limits") << "CREATE VIEW 信用额度 AS SELECT id AS dw_id FROM 往来单位";
+        QTest::newRow("age ranges") << "CREATE VIEW 账龄区间 AS SELECT 1 AS 序号";
+    }
     void fileThatCannotBeUpgradedIsRefusedUnchanged()
     {
-        // Someone's own view under the name the next version's table takes:
+        // Someone's own view under the name a later version's table takes:
         // the step fails, and nothing of it may stay behind.
-        const QString path = olderFile("CREATE VIEW 信用额度 AS SELECT id AS dw_id FROM 往来单位");
+        QFETCH(QString, obstacle);
+        const QString path = olderFile(obstacle);
         const QByteArray before = digest(path);
         MessageRecorder rec;
         {

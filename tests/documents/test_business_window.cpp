@@ -452,16 +452,21 @@ private slots:
         QVERIFY(s.value(QStringLiteral("结帐单号")).toString().trimmed().isEmpty());
     }
 
-    // No partner: only 表格 and 返回; an empty list adds 添加; rows enable the rest. The menu follows.
+    // No partner: only 表格 and 返回; an empty list adds 添加 and 打印 with the partner's
+    // statement; rows enable the rest. The menu follows.
     void commandEnabling()
     {
         Business b;
         auto expect = [&](bool add, bool rows) {
             QCOMPARE(button(*b.w, "Badd")->isEnabled(), add);
             QCOMPARE(item(*b.w, "NBadd")->isEnabled(), add);
-            for (const char *n : {"Bedit", "Bcut", "Bprint", "Bsaveto"})
+            for (const char *n : {"Bprint"})
+                QVERIFY2(button(*b.w, n)->isEnabled() == add, n);
+            for (const char *n : {"NBprint", "Ndzd", "NNdzd"})
+                QVERIFY2(item(*b.w, n)->isEnabled() == add, n);
+            for (const char *n : {"Bedit", "Bcut", "Bsaveto"})
                 QVERIFY2(button(*b.w, n)->isEnabled() == rows, n);
-            for (const char *n : {"NBedit", "NBcut", "NBprint", "NBsaveto", "PMjz"})
+            for (const char *n : {"NBedit", "NBcut", "NBsaveto", "PMjz", "N5", "N27"})
                 QVERIFY2(item(*b.w, n)->isEnabled() == rows, n);
             for (const char *n : {"NBzselcol", "NBReturn", "PMysk", "PMyfk"})
                 QVERIFY2(item(*b.w, n)->isEnabled(), n);

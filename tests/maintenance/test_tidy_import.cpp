@@ -20,6 +20,8 @@ using namespace kvl::dialogtest;
 
 namespace {
 
+const QString kRanges = QStringLiteral("SELECT group_concat(起始天数 || '-' || ifnull(截止天数, '')) FROM (SELECT * FROM 账龄区间 ORDER BY 序号)");
+
 QString idList(const QList<qint64> &ids)
 {
     QStringList s;
@@ -213,7 +215,8 @@ private slots:
             "INSERT INTO report(Name, Template) VALUES('01_出货单', X'7B7D'), ('02_进货单', X'7B2274223A317D');"
             "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('办理业务', 0, '单号', 90, 2);"
             "INSERT INTO 信用额度(dw_id, 信用额度) VALUES(1, 50000), (2, 70000);"
-            "INSERT INTO 系统设置(名称, 值) VALUES('自动备份份数', '7')"));
+            "INSERT INTO 系统设置(名称, 值) VALUES('自动备份份数', '7');"
+            "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 45), (2, 46, NULL)"));
         LoginPassword = QStringLiteral("重建口令");
         const QString reports = QStringLiteral("SELECT group_concat(Id || Name || hex(Template), ';') FROM (SELECT * FROM report ORDER BY Id)");
         const QString templatesBefore = textOf(current(), reports);
@@ -230,6 +233,8 @@ private slots:
         QVERIFY(!templatesBefore.isEmpty());
         // The backup settings stay with the file; the limits went with their partners.
         QCOMPARE(textOf(current(), QStringLiteral("SELECT 值 FROM 系统设置 WHERE 名称='自动备份份数'")), QStringLiteral("7"));
+        // The age ranges stay like the templates.
+        QCOMPARE(textOf(current(), kRanges), QStringLiteral("0-45,46-"));
     }
 
     void aFailingRebuildEmptiesNothing()
@@ -250,12 +255,14 @@ private slots:
     void importAfterRebuildKeepsEveryIdAndReference()
     {
         const QString older = olderFile();
-        execOn(older, QStringLiteral("INSERT INTO 信用额度(dw_id, 信用额度) VALUES(3, 1234567)"));
+        execOn(older, QStringLiteral("INSERT INTO 信用额度(dw_id, 信用额度) VALUES(3, 1234567);"
+                                     "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 99), (2, 100, NULL)"));
         const QByteArray olderDigest = digestOf(older);
         current().exec(QStringLiteral("INSERT INTO report(Name, Template) VALUES('01_出货单', X'7B7D')"));
         rebuildThroughDialog();
         current().exec(QStringLiteral(
-            "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('办理业务', 0, '单号', 90, 2)"));
+            "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('办理业务', 0, '单号', 90, 2);"
+            "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 10), (2, 11, NULL)"));
 
         ProgressLog progress;
         ModalHandlers h;
@@ -280,8 +287,10 @@ private slots:
         QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
         QCOMPARE(businessDigest(current()), olderDigest);
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(dw_id || ':' || 信用额度) FROM 信用额度")), QStringLiteral("3:1234567"));
-        // The current file's templates and layouts stay; the older file's are not taken.
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Name) FROM report")), QStringLiteral("01_出货单"));
+        // The current file's templates, layouts and age ranges stay; the older file's are not taken.
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Name) FROM (SELECT Name FROM report ORDER BY Id)")),
+                 QStringLiteral("01_出货单"));
+        QCOMPARE(textOf(current(), kRanges), QStringLiteral("0-10,11-"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Fname) FROM GridColSelect")), QStringLiteral("办理业务"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT hex(JPEG) FROM PH")), QString());
         // The dialog shows the older file's next numbers.

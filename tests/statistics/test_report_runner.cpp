@@ -344,7 +344,7 @@ private slots:
         RMReport1SaveReportSetting(QByteArrayLiteral("{\"version\":1}"));
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("该记录已被其他用户删除或更改，不能按读出时的内容写入。\n\n请取消修改，并重新查询相关数据。")});
         QCOMPARE(f.dm().DataReport.state(), Dataset::State::Browse);
-        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM report")), 17);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM report")), ReportTemplates::all().size() - 1);
         for (const ReportTemplates::Entry &e : ReportTemplates::all())
             if (e.name != QStringLiteral("结帐单"))
                 QCOMPARE(f.storedTemplate(e.name), e.bytes);

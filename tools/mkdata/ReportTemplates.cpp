@@ -41,7 +41,13 @@ void store(Connection &conn)
     const QList<Entry> templates = all();
     Transaction tx(conn);
     Statement st(conn, QStringLiteral("INSERT INTO report (Name, Template) VALUES (?, ?)"));
+    // A fresh file's layout steps already stored the templates of the later layouts.
+    Statement has(conn, QStringLiteral("SELECT count(*) FROM report WHERE Name=?"));
     for (const Entry &e : templates) {
+        has.reset();
+        has.bind(1, Value(e.name));
+        if (has.next() && has.int64(0) > 0)
+            continue;
         st.reset();
         st.bind(1, Value(e.name));
         st.bind(2, Value::bytes(e.bytes));

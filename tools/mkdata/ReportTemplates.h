@@ -1,4 +1,4 @@
-// The eighteen report templates of reports/*.json, built into the program's tools, and
+// The report templates of reports/*.json, built into the program's tools, and
 // their storing into a data file's table report.
 #pragma once
 
@@ -22,7 +22,8 @@ struct Entry
 // (未结帐汇总表－往来单位 before 未结帐汇总表－往来单位＋业务员), as the prefix search needs.
 QList<Entry> all();
 
-// Appends every template to table report, in that order, in one transaction.
+// Appends every template the table does not hold by name to table report, in that
+// order, in one transaction.
 void store(Connection &conn);
 
 } // namespace ReportTemplates

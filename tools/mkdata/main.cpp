@@ -1,6 +1,6 @@
 // kvl-mkdata DIR [--company NAME] [--sample small|large]: writes DIR/KVL.DTA with the
 // report templates. kvl-mkdata DIR --add-templates: gives an existing DIR/KVL.DTA the
-// templates when its table report is empty.
+// templates it lacks.
 #include "Connection.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
@@ -23,27 +23,33 @@ static int usage()
     return 2;
 }
 
-// A data file made before the templates were part of every fresh file.
+// A data file made before the templates were part of every fresh file, or before
+// some of them were: it gets the templates it lacks by name, and keeps the others.
 static int addTemplates(const QString &path)
 {
     if (!QFileInfo::exists(path)) {
         fprintf(stderr, "kvl-mkdata: %s does not exist\n", qPrintable(path));
         return 1;
     }
+    qint64 before = 0, after = 0;
     try {
         Connection conn;
         conn.connect(path, Schema::databasePassword());
-        Statement count(conn, QStringLiteral("SELECT count(*) FROM report"));
-        if (count.next() && count.int64(0) > 0) {
-            printf("%s already holds report templates; left as it is\n", qPrintable(path));
-            return 0;
-        }
+        auto count = [&conn] {
+            Statement st(conn, QStringLiteral("SELECT count(*) FROM report"));
+            return st.next() ? st.int64(0) : 0;
+        };
+        before = count();
         ReportTemplates::store(conn);
+        after = count();
     } catch (const DbError &e) {
         fprintf(stderr, "kvl-mkdata: %s\n", qPrintable(e.message()));
         return 1;
     }
-    printf("report templates stored into %s\n", qPrintable(path));
+    if (after == before)
+        printf("%s already holds the report templates; left as it is\n", qPrintable(path));
+    else
+        printf("%lld report templates stored into %s\n", after - before, qPrintable(path));
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // A small business held in memory: partners, staff, goods, shipments, purchases and one
-// settlement, presented through the seven data links with the datasets' own field lists.
+// settlement, presented through the nine data links with the datasets' own field lists.
 #pragma once
 
 #include "ReportDataRegistry.h"
@@ -27,13 +27,16 @@ public:
     TableSource tjSp{{"id", "制单日期", "类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）", "结帐、应付款金额（进货）",
                       "sfk.备注", "结帐", "员工姓名", "结帐单号", "商品编号", "商品名称", "商品类别", "商品产地", "计量单位",
                       "sl", "dj", "备注", "单位编号", "单位名称", "应收款余额", "出货（应收款）金额", "进货（应付款）金额"}};
+    // The first partner's statement of account, and the aging table of the open documents.
+    TableSource dzd{{"序", "id", "日期", "类别", "单号", "备注", "应收增加", "应收减少", "结帐金额", "余额"}};
+    TableSource tjZl{{"dw_id", "单位编号", "单位名称", "区间1", "区间2", "区间3", "区间4", "区间5", "区间6", "区间7", "区间8", "合计"}};
     ReportDataRegistry registry;
     ReportVariables variables;
     QList<Doc> docs;
 
     static QStringList links()
     {
-        return {"RmSfk", "RmKcmx", "RmJzmx", "RmTJ_ysk", "RmSfk_kcmx", "RmSfk_jzmx", "RmTJ_sp"};
+        return {"RmSfk", "RmKcmx", "RmJzmx", "RmTJ_ysk", "RmSfk_kcmx", "RmSfk_jzmx", "RmTJ_sp", "RmDzd", "RmTJ_zl"};
     }
     TableSource *source(const QString &link)
     {
@@ -130,6 +133,38 @@ public:
                                 Value::integer(d.partner + 1), Value::integer(d.staff + 1), Value::integer(s.id)});
             }
         }
+        // The statement: balance brought forward, then the first partner's documents with the running balance.
+        qint64 running = 0;
+        dzd.addRow({Value::integer(0), Value::integer(0), Value(), Value(QStringLiteral("上期结余")), Value(QString()),
+                    Value(QString()), Value::money(0), Value::money(0), Value::money(0), Value::money(running)});
+        for (const Doc &d : docs) {
+            if (d.partner != 0)
+                continue;
+            const qint64 plus = d.kind == QStringLiteral("出货") ? amount(d) : 0;
+            const qint64 minus = d.kind == QStringLiteral("进货") ? amount(d) : 0;
+            const qint64 settledNow = d.kind == QStringLiteral("结帐") ? settled : 0;
+            running += plus - minus - settledNow;
+            dzd.addRow({Value::integer(1), Value::integer(d.id), date(d.date), Value(d.kind), Value(d.number),
+                        d.remark.isEmpty() ? Value() : Value(d.remark), Value::money(plus), Value::money(minus),
+                        Value::money(settledNow), Value::money(running)});
+        }
+        // The aging table: each partner's open documents, a document's range by its place in the list.
+        for (int p = 0; p < partnerNames.size(); ++p) {
+            QList<qint64> ranges(6, 0);
+            for (const Doc &d : docs)
+                if (d.partner == p && !d.settledBy && d.kind != QStringLiteral("结帐"))
+                    ranges[d.id % 6] += d.kind == QStringLiteral("出货") ? amount(d) : -amount(d);
+            QList<Value> row{Value::integer(p + 1), Value(QStringLiteral("DW%1").arg(p + 1, 3, 10, QLatin1Char('0'))),
+                             Value(partnerNames[p])};
+            qint64 total = 0;
+            for (qint64 r : ranges) {
+                row << Value::money(r);
+                total += r;
+            }
+            // Six ranges stored: the template's last two columns stay empty.
+            row << Value() << Value() << Value::money(total);
+            tjZl.addRow(row);
+        }
         sfkKcmx.follow(&sfk, QStringLiteral("id"), QStringLiteral("sf_id"));
         sfkJzmx.follow(&sfk, QStringLiteral("id"), QStringLiteral("sf_id"));
         registry.add(QStringLiteral("RmSfk"), &sfk);
@@ -139,11 +174,22 @@ public:
         registry.add(QStringLiteral("RmSfk_kcmx"), &sfkKcmx);
         registry.add(QStringLiteral("RmSfk_jzmx"), &sfkJzmx);
         registry.add(QStringLiteral("RmTJ_sp"), &tjSp);
+        registry.add(QStringLiteral("RmDzd"), &dzd);
+        registry.add(QStringLiteral("RmTJ_zl"), &tjZl);
         variables.insert(QStringLiteral("公司名称"), Value("宏达商贸有限公司"));
         variables.insert(QStringLiteral("ShowMX"), Value::boolean(true));
         variables.insert(QStringLiteral("起始日期"), Value::real(46023.0)); // 2026-01-01 as a day count
         variables.insert(QStringLiteral("截止日期"), Value::real(46142.0)); // 2026-04-30
         variables.insert(QStringLiteral("单位名"), Value("全部往来单位"));
+        variables.insert(QStringLiteral("单位编号"), Value("DW001"));
+        variables.insert(QStringLiteral("联系人"), Value("张经理"));
+        variables.insert(QStringLiteral("联系电话"), Value("0571-88886666"));
+        variables.insert(QStringLiteral("上期结余"), Value::money(0));
+        variables.insert(QStringLiteral("期末余额"), Value::money(running));
+        const char *const ranges[] = {"0－30天", "31－60天", "61－90天", "91－180天", "181－365天", "超过365天", "", ""};
+        for (int k = 0; k < 8; ++k)
+            variables.insert(QStringLiteral("区间%1").arg(k + 1), Value(QString::fromUtf8(ranges[k])));
+        variables.insert(QStringLiteral("筛选条件"), Value(QString()));
     }
 };
 

@@ -67,10 +67,10 @@ class TestReportTemplates : public QObject
     Q_OBJECT
 
 private slots:
-    void eighteenInPrefixOrder()
+    void allInPrefixOrder()
     {
         const QList<Shipped> all = shipped();
-        QCOMPARE(all.size(), 18);
+        QCOMPARE(all.size(), 20);
         for (int i = 0; i < all.size(); ++i) {
             QVERIFY2(all[i].file.mid(3).chopped(5) == all[i].tpl.name, qPrintable(all[i].file));
             // A name that begins with an earlier one is fine; one that is the beginning
@@ -83,7 +83,10 @@ private slots:
     void namesAreTheDatasetsOwn()
     {
         SampleBusiness sample;
-        const QSet<QString> known = {"公司名称", "ShowMX", "起始日期", "截止日期", "单位名", "PAGE#", "TOTALPAGES", "LINE#"};
+        const QSet<QString> known = {"公司名称", "ShowMX", "起始日期", "截止日期", "单位名", "PAGE#", "TOTALPAGES", "LINE#",
+                                     // the statement of account's partner and balances, the aging table's ranges and filters
+                                     "单位编号", "联系人", "联系电话", "上期结余", "期末余额", "区间1", "区间2", "区间3", "区间4",
+                                     "区间5", "区间6", "区间7", "区间8", "筛选条件"};
         for (const Shipped &s : shipped()) {
             QSet<std::pair<QString, QString>> fields;
             QSet<QString> names;

@@ -56,24 +56,36 @@ class TestMkdata : public QObject
         QCOMPARE(one(c, "SELECT count(*) FROM sfk WHERE 单号 IS NULL OR 备注 IS NULL"), 0);
     }
 
-    // Table report holds the files of reports/ in file-name order, each under its own
-    // "name", byte for byte: the order the prefix search of the report runner relies on.
+    // Table report holds every file of reports/ once, under its own "name", byte for
+    // byte; a name comes before the longer names that begin with it, the order the
+    // prefix search of the report runner relies on.
     void checkTemplates(Connection &c)
     {
         const QDir dir(QStringLiteral(KVL_SOURCE_DIR "/reports"));
         const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-        QCOMPARE(files.size(), 18);
-        Statement st(c, "SELECT Name, Template FROM report ORDER BY Id");
+        QCOMPARE(files.size(), 20);
+        QStringList names;
+        QList<QByteArray> stored;
+        {
+            Statement st(c, "SELECT Name, Template FROM report ORDER BY Id");
+            while (st.next()) {
+                names << st.text(0);
+                stored << st.value(1).toBytes();
+            }
+        }
+        QCOMPARE(names.size(), files.size());
         for (const QString &file : files) {
-            QVERIFY2(st.next(), qPrintable(file));
             QFile f(dir.filePath(file));
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            QCOMPARE(st.text(0), QJsonDocument::fromJson(bytes).object().value("name").toString());
-            QCOMPARE(st.text(0), file.mid(3).chopped(5));
-            QCOMPARE(st.value(1).toBytes(), bytes);
+            const QString name = QJsonDocument::fromJson(bytes).object().value("name").toString();
+            QCOMPARE(name, file.mid(3).chopped(5));
+            QCOMPARE(names.count(name), 1);
+            QCOMPARE(stored[names.indexOf(name)], bytes);
+            for (int i = 0; i < names.size(); ++i)
+                if (names[i] != name && names[i].startsWith(name))
+                    QVERIFY2(names.indexOf(name) < i, qPrintable(names[i]));
         }
-        QVERIFY(!st.next());
     }
 
 private slots:

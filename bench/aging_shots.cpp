@@ -1,0 +1,119 @@
+// The aging analysis and the statement of account as a user sees them, under Xvfb:
+// the main window on the large sample (or the data file in DIR), side-bar item
+// 账龄分析 opened, its 账龄区间 dialog, a partner's row double-clicked into
+// 办理业务, the statement's period dialog and its preview; the statement's pages
+// are also written to OUT/statement.pdf for pdftoppm.
+//   xvfb-run -a -s "-screen 0 1280x800x24" aging_shots OUT [DIR]
+#include "AgingRangesDialog.h"
+#include "DataGrid.h"
+#include "MainWindowRun.h"
+#include "ModalHandlers.h"
+#include "ReportPreview.h"
+#include "StatementPeriodDialog.h"
+#include "WorkingWindows.h"
+#include "datakvl.h"
+#include "main.h"
+#include "yw.h"
+#include "yw_tj_zl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cstdio>
+
+using namespace kvl;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: aging_shots OUT [DIR]\n");
+        return 2;
+    }
+    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
+    bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : shots.folder() + QStringLiteral("/app"), true);
+    TFMmain *main = bench::StartMainWindow();
+    if (!main)
+        return 1;
+    bench::Settle();
+    bool ok = true;
+
+    main->dxSideBar1ItemClick(3);
+    auto *aging = qobject_cast<TFMyw_tj_zl *>(WorkingWindows::window(3));
+    if (!aging)
+        return 1;
+    ok = shots.shoot(QStringLiteral("aging")) && ok;
+
+    {
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            bench::Settle();
+            ok = shots.shoot(QStringLiteral("aging_ranges")) && ok;
+            static_cast<AgingRangesDialog &>(d).RzBitBtn2->click();
+        });
+        aging->toolCommand("Bzlqj")->click();
+    }
+
+    // The partner owing most over a year: his row, double-clicked.
+    Dataset &rows = DataModKvl->DataTJ_zl;
+    int best = 0;
+    qint64 most = 0;
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        const qint64 v = rows.valueAt(i, rows.fieldIndex(QStringLiteral("区间6"))).moneyUnits();
+        if (v > most) {
+            most = v;
+            best = i;
+        }
+    }
+    rows.moveTo(best);
+    aging->GridDblClick();
+    bench::Settle();
+    auto *business = qobject_cast<TFMyw *>(WorkingWindows::window(0));
+    if (!business)
+        return 1;
+    ok = shots.shoot(QStringLiteral("business_from_aging")) && ok;
+
+    {
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            auto &period = static_cast<StatementPeriodDialog &>(d);
+            period.qshrq->setDate(QDate::currentDate().addMonths(-3));
+            bench::Settle();
+            ok = shots.shoot(QStringLiteral("statement_period")) && ok;
+            period.RzBitBtn1->click();
+        });
+        h.enqueue([&](QDialog &d) {
+            auto *preview = qobject_cast<ReportPreview *>(&d);
+            bench::Settle();
+            ok = shots.shoot(QStringLiteral("statement_preview")) && ok;
+            const QString pdf = shots.folder() + QStringLiteral("/statement.pdf");
+            const bool written = preview->writePdf(pdf);
+            std::printf("%s %s, %lld pages\n", qPrintable(pdf), written ? "written" : "NOT written",
+                        static_cast<long long>(preview->document().pages.size()));
+            ok = written && ok;
+            d.accept();
+        });
+        business->findChild<QAction *>(QStringLiteral("Ndzd"))->trigger();
+    }
+
+    // The aging table's pages too.
+    main->dxSideBar1ItemClick(3);
+    aging = qobject_cast<TFMyw_tj_zl *>(WorkingWindows::window(3));
+    {
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            auto *preview = qobject_cast<ReportPreview *>(&d);
+            const QString pdf = shots.folder() + QStringLiteral("/aging.pdf");
+            ok = preview->writePdf(pdf) && ok;
+            std::printf("%s written, %lld pages\n", qPrintable(pdf), static_cast<long long>(preview->document().pages.size()));
+            d.accept();
+        });
+        aging->findChild<QAction *>(QStringLiteral("N1"))->trigger();
+    }
+    main->closeWithoutQuestion();
+    return ok && shots.allWritten() ? 0 : 1;
+}

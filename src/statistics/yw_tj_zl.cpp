@@ -1,0 +1,165 @@
+// The aging window.
+#include "yw_tj_zl.h"
+
+#include "AgingRangesDialog.h"
+#include "ButtonEdit.h"
+#include "DataGrid.h"
+#include "Dataset.h"
+#include "GridLayout.h"
+#include "PickMode.h"
+#include "ReportVariables.h"
+#include "StatisticsRefresh.h"
+#include "datakvl.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+
+namespace kvl {
+
+namespace {
+
+TFMyw_tj_zl::BusinessOpener &businessOpener()
+{
+    static TFMyw_tj_zl::BusinessOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void TFMyw_tj_zl::setBusinessOpener(BusinessOpener opener)
+{
+    businessOpener() = std::move(opener);
+}
+
+TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
+    : StatisticsWindow(title(), DataModKvl->DataTJ_zl, parent,
+                       {{"Bzlqj", QStringLiteral("账龄区间"), QStringLiteral("设定账龄区间 Ctrl+R"),
+                         QKeySequence(QStringLiteral("Ctrl+R"))}})
+{
+    setObjectName(QStringLiteral("FMyw_tj_zl"));
+    hideStartDate();
+    lb = new QComboBox(this);
+    lb->setObjectName(QStringLiteral("lb"));
+    lb->addItems({QStringLiteral("全部"), QStringLiteral("应收"), QStringLiteral("应付")});
+    addFilterWidget(lb, QStringLiteral("类别"), 0, 2);
+    connect(lb, &QComboBox::currentIndexChanged, this, &StatisticsWindow::qshrqChange);
+    dwbh = addPickFilter(QStringLiteral("dwbh"), QStringLiteral("单位编号"), 1, 0, [this] { dwbhButtonClick(); });
+    dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), 1, 1, [this] { dwButtonClick(); });
+    yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), 1, 2, [this] { ywButtonClick(); });
+
+    addReport(QStringLiteral("N1"), QStringLiteral("账龄分析表"), false, {});
+    connect(toolCommand("Bzlqj"), &QToolButton::clicked, this, &TFMyw_tj_zl::BzlqjClick);
+    connect(Grid, &DataGrid::rowDoubleClicked, this, &TFMyw_tj_zl::GridDblClick);
+
+    QList<AgingRange> stored = AgingRanges::defaults();
+    try {
+        stored = AgingRanges::load(DataModKvl->ConKVL);
+    } catch (const DbError &) {
+        // A file without the table is refused at connect; the defaults only stand in here.
+    }
+    takeRanges(stored);
+}
+
+void TFMyw_tj_zl::takeRanges(const QList<AgingRange> &ranges)
+{
+    m_ranges = ranges;
+    m_data.close();
+    AgingFilter::defineFields(m_data, ranges);
+
+    Grid->clearColumns();
+    const int count = countWidth(*Grid), total = totalWidth(*Grid);
+    Grid->addColumn(QStringLiteral("单位编号"), {}, count + 40);
+    Grid->addColumn(QStringLiteral("单位名称"), {}, 170);
+    for (int k = 0; k < ranges.size(); ++k)
+        Grid->addColumn(AgingFilter::rangeField(k), ranges[k].caption(), total);
+    Grid->addColumn(QStringLiteral("合计"), {}, total);
+    Grid->setFooterRowCount(1);
+    Grid->setFooter(0, FooterKind::Text, QStringLiteral("合计"));
+    Grid->setFooter(1, FooterKind::Count);
+    for (int c = 2; c < Grid->gridColumnCount(); ++c)
+        Grid->setFooter(c, FooterKind::Sum);
+}
+
+AgingFilter TFMyw_tj_zl::filter() const
+{
+    AgingFilter f;
+    f.jzhrq = jzhrq->date();
+    f.dwbh = dwbh->text();
+    f.dw = dw->text();
+    f.yw = yw->text();
+    f.lb = lb->currentIndex();
+    return f;
+}
+
+void TFMyw_tj_zl::runRefresh()
+{
+    refreshStatistics(m_data, filter().query(m_ranges));
+}
+
+void TFMyw_tj_zl::beforeReport()
+{
+    ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(jzhrq->date()));
+    for (int k = 0; k < AgingRanges::kMaxCount; ++k)
+        ReportVars.insert(AgingFilter::rangeField(k), Value(k < m_ranges.size() ? m_ranges[k].caption() : QString()));
+    QStringList shown;
+    const AgingFilter f = filter();
+    if (f.lb != AgingFilter::All)
+        shown << QStringLiteral("类别：") + lb->currentText();
+    for (auto [caption, text] : {std::pair{QStringLiteral("单位编号"), f.dwbh}, std::pair{QStringLiteral("单位名称"), f.dw},
+                                 std::pair{QStringLiteral("员工姓名"), f.yw}})
+        if (!text.trimmed().isEmpty())
+            shown << caption + QStringLiteral("：") + text.trimmed();
+    ReportVars.insert(QStringLiteral("筛选条件"), Value(shown.join(QStringLiteral("  "))));
+}
+
+void TFMyw_tj_zl::BzlqjClick()
+{
+    if (!AgingRangesDialog::edit(DataModKvl->ConKVL, this))
+        return;
+    try {
+        takeRanges(AgingRanges::load(DataModKvl->ConKVL));
+    } catch (const DbError &) {
+        takeRanges(AgingRanges::defaults());
+    }
+    // Other columns now: the layout saved for the old ones applies as far as it still fits.
+    LoadGridLayout(m_title, *Grid);
+    qshrqChange();
+    flushRefresh();
+}
+
+void TFMyw_tj_zl::GridDblClick()
+{
+    if (!m_data.isActive() || m_data.recordCount() == 0 || !businessOpener())
+        return;
+    const qint64 partner = m_data.value(QStringLiteral("dw_id")).toInt();
+    QWidget *panel = parentWidget();
+    // Opening 办理业务 closes this window: not inside its own grid's event.
+    QMetaObject::invokeMethod(
+        panel ? static_cast<QObject *>(panel) : qApp,
+        [panel = QPointer<QWidget>(panel), partner] {
+            if (businessOpener())
+                businessOpener()(panel, partner);
+        },
+        Qt::QueuedConnection);
+}
+
+void TFMyw_tj_zl::dwButtonClick()
+{
+    takePicked(dw, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位名称"));
+}
+
+void TFMyw_tj_zl::dwbhButtonClick()
+{
+    takePicked(dwbh, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位编号"));
+}
+
+void TFMyw_tj_zl::ywButtonClick()
+{
+    takePicked(yw, PickStaff(yw->text(), this), DataModKvl->DataDm_zg, QStringLiteral("员工姓名"));
+}
+
+} // namespace kvl
