@@ -5,6 +5,7 @@
 #include "SchemaUpgrade.h"
 
 #include "Connection.h"
+#include "ReportTemplates.h"
 #include "Statement.h"
 
 #include <QString>
@@ -50,8 +51,16 @@ void settingsAndCreditLimits(Connection &conn)
         "BEGIN UPDATE 信用额度 SET dw_id = NEW.id WHERE dw_id = OLD.id; END;\n"));
 }
 
+// Every report carries its heading on each page and the goods summary groups by goods
+// item: stored templates take the built-in bands and keep their page setups.
+void reportHeadingsOnEveryPage(Connection &conn)
+{
+    ReportTemplates::refreshStored(conn);
+}
+
 const Step kSteps[] = {
     {2, settingsAndCreditLimits},
+    {3, reportHeadingsOnEveryPage},
 };
 
 } // namespace

@@ -20,6 +20,7 @@ struct ReportTextItem
     bool bold = false;
     bool italic = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool clip = false;     // the text may reach past its box: clip it there
 
     QString text() const { return lines.join(QString()); }
 };
@@ -42,6 +43,8 @@ struct ReportDocument
     double pageHeight = 297;
     QList<ReportPage> pages;
     int masterRows = 0;      // rows walked over all master bands
+    double scale = 1;        // below 1: the template was shrunk to fit the paper's width
+    bool complete = false;   // every page laid out and the page count filled in
 
     // Indices of the text items on a page that contain the text (case-insensitive).
     QList<int> find(int page, const QString &text) const;
