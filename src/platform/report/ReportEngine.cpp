@@ -62,13 +62,11 @@ struct PreparedBand
     ReportExpression visible;
     bool hasAggregates = false;
     bool hasPageRefs = false;
-    bool hasTotalPages = false;
 };
 
 struct LaidOut
 {
     double height = 0;
-    bool hasTotalPages = false;
     QList<ReportTextItem> texts;
     QList<ReportLineItem> lines;
 };
@@ -137,12 +135,8 @@ public:
         m_inData = false;
         finishPage();
 
-        // Only the items that print the page count are visited again.
-        const QString marker = ReportEngine::totalPagesMarker();
-        const QString total = QString::number(m_doc.pages.size());
-        for (const auto &[page, item] : m_totalRefs)
-            for (QString &line : m_doc.pages[page].texts[item].lines)
-                line.replace(marker, total);
+        // The pages keep the marker; they read the count when unpacked.
+        m_doc.pages.setTotal(int(m_doc.pages.size()));
         m_doc.complete = true;
     }
 
@@ -158,7 +152,7 @@ public:
     Value name(const QString &name) const override
     {
         if (name.compare(QLatin1String("PAGE#"), Qt::CaseInsensitive) == 0)
-            return Value::integer(m_doc.pages.size());
+            return Value::integer(m_doc.pages.size() + 1); // the open page
         if (name.compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) == 0)
             return Value(ReportEngine::totalPagesMarker());
         if (name.compare(QLatin1String("LINE#"), Qt::CaseInsensitive) == 0)
@@ -199,8 +193,6 @@ private:
                         p.hasAggregates = true;
                     if (mentionsName(*part.expression.root(), QStringLiteral("PAGE#")))
                         p.hasPageRefs = true;
-                    if (mentionsName(*part.expression.root(), QStringLiteral("TOTALPAGES")))
-                        p.hasTotalPages = true;
                 }
             }
             QString vis = b.visible.trimmed();
@@ -381,7 +373,6 @@ private:
         const PreparedBand &prep = m_bands[index];
         LaidOut out;
         out.height = band.height;
-        out.hasTotalPages = prep.hasTotalPages;
 
         struct Cell
         {
@@ -505,12 +496,9 @@ private:
 
     void place(const LaidOut &b, double y)
     {
-        ReportPage &page = m_doc.pages.last();
+        ReportPage &page = m_page;
         const QPointF shift(m_left, y);
         const double s = m_doc.scale;
-        if (b.hasTotalPages)
-            for (int i = 0; i < b.texts.size(); ++i)
-                m_totalRefs.emplace_back(int(m_doc.pages.size()) - 1, int(page.texts.size()) + i);
         for (ReportTextItem t : b.texts) {
             t.rect.translate(shift);
             if (s != 1) {
@@ -541,7 +529,7 @@ private:
 
     void startPage(bool first)
     {
-        m_doc.pages << ReportPage();
+        m_page = ReportPage();
         m_y = m_top;
         resetScope(Accumulator::Page);
         for (int b : m_pageHeaders)
@@ -571,6 +559,7 @@ private:
             place(f, y);
             y += f.height;
         }
+        m_doc.pages.append(m_page);
         if (m_pageDone && !m_pageDone(m_doc))
             throw Stopped();
     }
@@ -699,7 +688,7 @@ private:
     const ReportVariables &m_vars;
     ReportDocument &m_doc;
     const ReportEngine::PageDone &m_pageDone;
-    std::vector<std::pair<int, int>> m_totalRefs; // page and item of each page-count text
+    ReportPage m_page; // the page being laid out
     QList<PreparedBand> m_bands;
     QList<Section> m_sections;
     QHash<int, int> m_sectionOf;

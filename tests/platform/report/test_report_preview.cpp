@@ -245,8 +245,8 @@ private slots:
         const ReportTemplate back = ReportTemplate::fromJson(saved.first().first().toByteArray(), QStringLiteral("x"));
         QCOMPARE(back.page.margins.left, left);
         const ReportDocument again = ReportEngine::prepare(back, d.registry, d.variables);
-        for (const ReportPage &page : again.pages)
-            for (const ReportTextItem &t : page.texts)
+        for (int page = 0; page < again.pages.size(); ++page)
+            for (const ReportTextItem &t : again.pages[page].texts)
                 QVERIFY2(t.rect.right() <= again.pageWidth - back.page.margins.right + 0.01, qPrintable(t.text()));
         QVERIFY(again.pageTexts(0).contains(QStringLiteral("金额")));
     }
