@@ -26,7 +26,7 @@ fi
 PPD=$(lpinfo -m | awk '/CUPS-PDF/ {print $1; exit}')
 lpadmin -p "$QUEUE" -E -v cups-pdf:/ -m "$PPD"
 cupsenable "$QUEUE"
-accept "$QUEUE"
+cupsaccept "$QUEUE"
 
 test -f "$DATA/KVL.DTA" || { mkdir -p "$DATA" && "$BUILD/kvl-mkdata" "$DATA" --sample large; }
 cmake --build "$BUILD" --target print_cups >/dev/null
