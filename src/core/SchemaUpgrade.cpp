@@ -7,21 +7,13 @@
 #include "AgingRanges.h"
 #include "Connection.h"
 #include "DbError.h"
+#include "ReportTemplates.h"
 #include "Statement.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <iterator>
-
-static void initUpgradeTemplates()
-{
-    // The resources live in a static library; naming them keeps the linker from dropping them.
-    Q_INIT_RESOURCE(upgrade_templates);
-}
 
 namespace kvl::SchemaUpgrade {
 
@@ -74,23 +66,17 @@ void storeMissingTemplates(Connection &conn)
         if (!any.next() || any.int64(0) == 0)
             return;
     }
-    initUpgradeTemplates();
-    const QDir dir(QStringLiteral(":/upgrade"));
-    for (const QString &file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("不能读取报表模板［%1］。").arg(file));
-        const QByteArray bytes = f.readAll();
-        const QString name = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("name")).toString();
-        if (name.isEmpty())
-            throw DbError(QStringLiteral("报表模板［%1］没有名称。").arg(file));
+    const QStringList added{QStringLiteral("往来单位对账单"), QStringLiteral("账龄分析表")};
+    for (const ReportTemplates::Entry &e : ReportTemplates::all()) {
+        if (!added.contains(e.name))
+            continue;
         Statement has(conn, QStringLiteral("SELECT count(*) FROM report WHERE Name=?"));
-        has.bind(1, Value(name));
+        has.bind(1, Value(e.name));
         if (has.next() && has.int64(0) > 0)
             continue;
         Statement ins(conn, QStringLiteral("INSERT INTO report (Name, Template) VALUES (?, ?)"));
-        ins.bind(1, Value(name));
-        ins.bind(2, Value::bytes(bytes));
+        ins.bind(1, Value(e.name));
+        ins.bind(2, Value::bytes(e.bytes));
         ins.exec();
     }
 }
@@ -106,9 +92,17 @@ void agingRangesAndStatementTemplates(Connection &conn)
     storeMissingTemplates(conn);
 }
 
+// Every report carries its heading on each page and the goods summary groups by goods
+// item: stored templates take the built-in bands and keep their page setups.
+void reportHeadingsOnEveryPage(Connection &conn)
+{
+    ReportTemplates::refreshStored(conn);
+}
+
 const Step kSteps[] = {
     {2, settingsAndCreditLimits},
     {3, agingRangesAndStatementTemplates},
+    {4, reportHeadingsOnEveryPage},
 };
 
 } // namespace

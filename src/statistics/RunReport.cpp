@@ -114,6 +114,11 @@ void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortT
         return;
     }
     const QByteArray templateBytes = reports.value(QStringLiteral("Template")).toBytes();
+    // A summary prints the grid's own rows; with none there is nothing to ask about.
+    if (askSummary && data.isActive() && data.recordCount() == 0) {
+        Messages::warning(ReportOutcome::noDataMessage(name), ReportParent());
+        return;
+    }
 
     ReportOutcome outcome;
     {

@@ -86,7 +86,8 @@ TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), DataModKvl
     addReport(QStringLiteral("N2"), QStringLiteral("进出商品明细表"), false, {});
     addReport(QStringLiteral("N3"), QStringLiteral("进出商品汇总表－往来单位"), true, QStringLiteral("单位名称"));
     addReport(QStringLiteral("N5"), QStringLiteral("进出商品汇总表－单号"), true, QStringLiteral("单号"));
-    addReport(QStringLiteral("N27"), QStringLiteral("进出商品汇总表－商品"), true, QStringLiteral("商品名称"));
+    // Goods of one name may be sold in several units: the code keeps each item a group of its own.
+    addReport(QStringLiteral("N27"), QStringLiteral("进出商品汇总表－商品"), true, QStringLiteral("商品名称,商品编号"));
     addReport(QStringLiteral("N1"), QStringLiteral("进出商品汇总表－业务员"), true, QStringLiteral("员工姓名"));
 }
 

@@ -14,6 +14,9 @@
 #include "datakvl.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -162,6 +165,71 @@ private slots:
             if (!line.contains(':'))
                 upgradedObjects << line;
         QCOMPARE(upgradedObjects, freshObjects);
+    }
+
+    // Templates stored by an older program, one with the user's own page setup, take
+    // the built-in bands (headings on every page, goods grouped by item) and keep their
+    // page setups; a template the program does not ship is left alone.
+    void storedTemplatesTakeTheBuiltInBands()
+    {
+        const QString own = R"({"version": 1, "name": "自用报表", "bands": []})";
+        const QString path = olderFile();
+        {
+            Connection c;
+            c.connect(path, Schema::databasePassword());
+            for (const ReportTemplates::Entry &e : ReportTemplates::all()) {
+                QJsonObject t = QJsonDocument::fromJson(e.bytes).object();
+                QJsonArray bands;
+                for (const QJsonValue &b : t.value("bands").toArray())
+                    if (b.toObject().value("type").toString() != "pageHeader")
+                        bands << b;
+                t.insert("bands", bands);
+                if (e.name == "未结帐汇总表－往来单位") {
+                    QJsonObject page = t.value("page").toObject();
+                    page.insert("orientation", "portrait");
+                    page.insert("margins", QJsonObject{{"left", 30}, {"top", 12}, {"right", 12}, {"bottom", 10}});
+                    t.insert("page", page);
+                }
+                Statement st(c, "INSERT INTO report (Name, Template) VALUES (?, ?)");
+                st.bind(1, Value(e.name));
+                st.bind(2, Value::bytes(QJsonDocument(t).toJson()));
+                st.exec();
+            }
+            Statement st(c, "INSERT INTO report (Name, Template) VALUES ('自用报表', ?)");
+            st.bind(1, Value::bytes(own.toUtf8()));
+            st.exec();
+        }
+        {
+            TDataModKvl dm;
+            QVERIFY(DbConnected);
+        }
+        Connection c;
+        c.connect(path, Schema::databasePassword());
+        QHash<QString, QJsonObject> stored;
+        Statement st(c, "SELECT Name, Template FROM report ORDER BY Id");
+        QStringList names;
+        while (st.next()) {
+            names << st.text(0);
+            stored.insert(st.text(0), QJsonDocument::fromJson(st.value(1).toBytes()).object());
+        }
+        QCOMPARE(names.size(), int(ReportTemplates::all().size()) + 1);
+        for (const ReportTemplates::Entry &e : ReportTemplates::all()) {
+            const QJsonObject shipped = QJsonDocument::fromJson(e.bytes).object();
+            const QJsonObject now = stored.value(e.name);
+            QCOMPARE(now.value("bands"), shipped.value("bands"));
+            bool heading = false;
+            for (const QJsonValue &b : now.value("bands").toArray())
+                heading |= b.toObject().value("type").toString() == "pageHeader";
+            QVERIFY2(heading, qPrintable(e.name));
+            if (e.name == "未结帐汇总表－往来单位") {
+                QCOMPARE(now.value("page").toObject().value("orientation").toString(), QStringLiteral("portrait"));
+                QCOMPARE(now.value("page").toObject().value("margins").toObject().value("left").toDouble(), 30.0);
+            } else {
+                QCOMPARE(now.value("page"), shipped.value("page"));
+            }
+        }
+        QCOMPARE(QString::fromUtf8(QJsonDocument(stored.value("自用报表")).toJson(QJsonDocument::Compact)),
+                 QString::fromUtf8(QJsonDocument::fromJson(own.toUtf8()).toJson(QJsonDocument::Compact)));
     }
 
     void currentFileIsLeftAsItIs()

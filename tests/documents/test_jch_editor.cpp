@@ -964,6 +964,7 @@ private slots:
             auto *preview = qobject_cast<ReportPreview *>(&p);
             QVERIFY(preview);
             report = preview->reportTemplate().name;
+            QTRY_VERIFY(preview->document().complete); // laid out once shown
             page = preview->document().pageTexts(0);
             p.accept();
         });

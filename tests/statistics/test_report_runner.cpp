@@ -24,9 +24,13 @@ namespace {
 const QString kSummaryQuestion = QStringLiteral(
     "汇总表有两种格式  1、不带明细的汇总表\u30002、带明细的分类汇总表\n\n\u3000\u3000如果您选 1 请按［是(Y)］键，  选 2 请按［否(N)］键。");
 
+// The preview lays its pages out once it shows; its handler reads them when they are done.
 ReportPreview *previewOf(QDialog &d)
 {
-    return qobject_cast<ReportPreview *>(&d);
+    auto *p = qobject_cast<ReportPreview *>(&d);
+    if (p)
+        QTest::qWaitFor([p] { return p->document().complete; }, 20000);
+    return p;
 }
 
 QStringList allTexts(const ReportDocument &doc)
@@ -274,19 +278,31 @@ private slots:
         }
     }
 
+    // Nothing to print is said at once: a summary does not first ask for its format.
+    void emptyListIsNotShown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("summary");
+        QTest::newRow("detail list") << QStringLiteral("未结帐明细表") << false;
+        QTest::newRow("summary") << QStringLiteral("未结帐汇总表－往来单位") << true;
+    }
     void emptyListIsNotShown()
     {
+        QFETCH(QString, name);
+        QFETCH(bool, summary);
         ReportRunnerFixture f;
         Dataset &ysk = f.openUnsettled();
         ysk.setFilterText(QStringLiteral("类别='没有'"));
         ysk.setFiltered(true);
         MessageRecorder rec;
+        rec.queueAnswer(QMessageBox::Yes);
         ModalHandlers dialogs;
-        CurrentReportName = QStringLiteral("未结帐明细表");
-        RunReport(ysk, true, false, QString());
+        CurrentReportName = name;
+        RunReport(ysk, true, summary, summary ? QStringLiteral("单位名称") : QString());
         QVERIFY(dialogs.shown().isEmpty());
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("报表［未结帐明细表］没有可以打印的数据！")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("报表［%1］没有可以打印的数据！").arg(name)});
         QVERIFY(!ysk.controlsDisabled());
+        QCOMPARE(ysk.sortText(), QString());
     }
 
     // Confirmed margins of 结帐单 go into its row; the next run starts with them.

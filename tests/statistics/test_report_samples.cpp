@@ -46,7 +46,7 @@ const Case kCases[] = {
     {"进出商品明细表", Source::GoodsLines, true, ""},
     {"进出商品汇总表－往来单位", Source::GoodsLines, true, "单位名称"},
     {"进出商品汇总表－单号", Source::GoodsLines, true, "单号"},
-    {"进出商品汇总表－商品", Source::GoodsLines, true, "商品名称"},
+    {"进出商品汇总表－商品", Source::GoodsLines, true, "商品名称,商品编号"},
     {"进出商品汇总表－业务员", Source::GoodsLines, true, "员工姓名"},
 };
 
@@ -137,6 +137,8 @@ private slots:
         ReportPageSetup page;
         dialogs.enqueue([&](QDialog &d) {
             auto *p = qobject_cast<ReportPreview *>(&d);
+            // The pages are laid out once the preview shows.
+            QTRY_VERIFY_WITH_TIMEOUT(p->document().complete, 20000);
             doc = p->document();
             page = p->reportTemplate().page;
             const QString file = QStringLiteral(KVL_BINARY_DIR "/report-samples/%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag()));

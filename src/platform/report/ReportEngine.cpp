@@ -1,6 +1,8 @@
 // The report layout. Page breaks happen between bands: a band that does not fit on
 // what is left of the page starts the next one, after the page footer, page header
-// and (while data bands run) the column header.
+// and (while data or totals run) the column header. A template wider than the
+// printable width of its paper is laid out on a proportionally larger sheet and
+// shrunk onto the real one, so no column ever falls off the paper.
 #include "ReportEngine.h"
 
 #include "ReportPainter.h"
@@ -69,6 +71,11 @@ struct LaidOut
     QList<ReportLineItem> lines;
 };
 
+// Thrown out of the walk when the caller stops a layout between pages.
+struct Stopped
+{
+};
+
 bool mentionsName(const Node &n, const QString &name)
 {
     if (n.kind == Node::Name && n.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -95,20 +102,24 @@ Value addValues(const Value &a, const Value &b)
 class Engine : public ReportExpressionContext
 {
 public:
-    Engine(const ReportTemplate &tpl, const ReportDataRegistry &data, const ReportVariables &vars)
-        : m_tpl(tpl), m_data(data), m_vars(vars)
+    Engine(const ReportTemplate &tpl, const ReportDataRegistry &data, const ReportVariables &vars, ReportDocument &doc,
+           const ReportEngine::PageDone &pageDone)
+        : m_tpl(tpl), m_data(data), m_vars(vars), m_doc(doc), m_pageDone(pageDone)
     {
+        m_doc = ReportDocument();
         m_doc.pageWidth = tpl.page.pageWidth();
         m_doc.pageHeight = tpl.page.pageHeight();
-        m_left = tpl.page.margins.left;
-        m_top = tpl.page.margins.top;
-        m_bottom = m_doc.pageHeight - tpl.page.margins.bottom;
+        m_doc.scale = ReportEngine::fitScale(tpl);
+        const double s = m_doc.scale;
+        m_left = tpl.page.margins.left / s;
+        m_top = tpl.page.margins.top / s;
+        m_bottom = (m_doc.pageHeight - tpl.page.margins.bottom) / s;
         prepareBands();
         buildSections();
         collectAggregates();
     }
 
-    ReportDocument run()
+    void run()
     {
         startPage(true);
         for (int b : m_titles)
@@ -118,18 +129,15 @@ public:
             printBand(b);
         for (int s = 0; s < m_sections.size(); ++s)
             walkSection(s);
-        m_inData = false;
+        // Totals that run onto a page of their own still stand under the column header.
         for (int b : m_summaries)
             printBand(b);
+        m_inData = false;
         finishPage();
 
-        const QString marker = ReportEngine::totalPagesMarker();
-        const QString total = QString::number(m_doc.pages.size());
-        for (ReportPage &p : m_doc.pages)
-            for (ReportTextItem &t : p.texts)
-                for (QString &line : t.lines)
-                    line.replace(marker, total);
-        return m_doc;
+        // The pages keep the marker; they read the count when unpacked.
+        m_doc.pages.setTotal(int(m_doc.pages.size()));
+        m_doc.complete = true;
     }
 
     // --- ReportExpressionContext
@@ -144,7 +152,7 @@ public:
     Value name(const QString &name) const override
     {
         if (name.compare(QLatin1String("PAGE#"), Qt::CaseInsensitive) == 0)
-            return Value::integer(m_doc.pages.size());
+            return Value::integer(m_doc.pages.size() + 1); // the open page
         if (name.compare(QLatin1String("TOTALPAGES"), Qt::CaseInsensitive) == 0)
             return Value(ReportEngine::totalPagesMarker());
         if (name.compare(QLatin1String("LINE#"), Qt::CaseInsensitive) == 0)
@@ -397,6 +405,7 @@ private:
                 if (w > innerW && innerW > 0) {
                     it.pointSize = std::max(it.pointSize * kMinShrink, it.pointSize * innerW / w * 0.98);
                     font = ReportPainter::font(it.family, it.pointSize, it.bold, it.italic);
+                    it.clip = w * it.pointSize / o.font.size > innerW;
                 }
             }
             it.lineHeight = it.pointSize == o.font.size ? lineHeightOf(o.font) : ReportTextLayout::lineHeight(font);
@@ -436,6 +445,8 @@ private:
             const int fit = std::max(1, int((innerH + 0.01) / it.lineHeight));
             if (it.lines.size() > fit)
                 it.lines = it.lines.mid(0, fit);
+            if (it.lineHeight * it.lines.size() > innerH + 0.01)
+                it.clip = true;
             it.rect = QRectF(box.x() + kPadding, box.y() + 0.2, std::max(0.0, box.width() - 2 * kPadding), innerH);
             out.texts << it;
             addFrame(out, box, o.frame, o.lineWidth);
@@ -485,14 +496,24 @@ private:
 
     void place(const LaidOut &b, double y)
     {
-        ReportPage &page = m_doc.pages.last();
+        ReportPage &page = m_page;
         const QPointF shift(m_left, y);
+        const double s = m_doc.scale;
         for (ReportTextItem t : b.texts) {
             t.rect.translate(shift);
+            if (s != 1) {
+                t.rect = QRectF(t.rect.topLeft() * s, t.rect.size() * s);
+                t.pointSize *= s;
+                t.lineHeight *= s;
+            }
             page.texts << t;
         }
         for (ReportLineItem l : b.lines) {
             l.line.translate(shift);
+            if (s != 1) {
+                l.line = QLineF(l.line.p1() * s, l.line.p2() * s);
+                l.width *= s;
+            }
             page.lines << l;
         }
     }
@@ -508,7 +529,7 @@ private:
 
     void startPage(bool first)
     {
-        m_doc.pages << ReportPage();
+        m_page = ReportPage();
         m_y = m_top;
         resetScope(Accumulator::Page);
         for (int b : m_pageHeaders)
@@ -538,6 +559,9 @@ private:
             place(f, y);
             y += f.height;
         }
+        m_doc.pages.append(m_page);
+        if (m_pageDone && !m_pageDone(m_doc))
+            throw Stopped();
     }
 
     void emitBand(const LaidOut &b)
@@ -662,7 +686,9 @@ private:
     const ReportTemplate &m_tpl;
     const ReportDataRegistry &m_data;
     const ReportVariables &m_vars;
-    ReportDocument m_doc;
+    ReportDocument &m_doc;
+    const ReportEngine::PageDone &m_pageDone;
+    ReportPage m_page; // the page being laid out
     QList<PreparedBand> m_bands;
     QList<Section> m_sections;
     QHash<int, int> m_sectionOf;
@@ -688,8 +714,54 @@ private:
 ReportDocument ReportEngine::prepare(const ReportTemplate &tpl, const ReportDataRegistry &data,
                                      const ReportVariables &variables)
 {
-    Engine e(tpl, data, variables);
-    return e.run();
+    ReportDocument doc;
+    prepare(tpl, data, variables, doc, {});
+    return doc;
+}
+
+bool ReportEngine::prepare(const ReportTemplate &tpl, const ReportDataRegistry &data, const ReportVariables &variables,
+                           ReportDocument &doc, const PageDone &pageDone)
+{
+    Engine e(tpl, data, variables, doc, pageDone);
+    try {
+        e.run();
+    } catch (const Stopped &) {
+        return false;
+    }
+    return true;
+}
+
+bool ReportEngine::hasRows(const ReportTemplate &tpl, const ReportDataRegistry &data)
+{
+    for (const ReportBand &b : tpl.bands) {
+        if (b.type != ReportBand::Type::MasterData)
+            continue;
+        if (ReportDataSource *src = data.source(b.link)) {
+            src->first();
+            if (!src->eof())
+                return true;
+        }
+    }
+    return false;
+}
+
+double ReportEngine::contentWidth(const ReportTemplate &tpl)
+{
+    double w = 0;
+    for (const ReportBand &b : tpl.bands)
+        for (const ReportObject &o : b.objects)
+            w = std::max(w, o.type == ReportObject::Type::Line ? std::max(o.rect.left(), o.rect.right()) : o.rect.right());
+    return w;
+}
+
+double ReportEngine::fitScale(const ReportTemplate &tpl)
+{
+    const double room = tpl.page.pageWidth() - tpl.page.margins.left - tpl.page.margins.right;
+    const double need = contentWidth(tpl);
+    // Rounding of millimetres in stored templates must not shrink a report by a hair.
+    if (need <= room + 0.05)
+        return 1;
+    return std::max(0.05, room / need);
 }
 
 QString ReportEngine::totalPagesMarker()

@@ -2,12 +2,27 @@
 // device shows the same line breaks whatever its resolution.
 #include "ReportPainter.h"
 
+#include <QHash>
+
 #include <QPagedPaintDevice>
 #include <QPainter>
 
 namespace kvl::ReportPainter {
 
+static QFont makeFont(const QString &family, double pointSize, bool bold, bool italic);
+
 QFont font(const QString &family, double pointSize, bool bold, bool italic)
+{
+    // Painting runs on the interface thread only; a report uses a handful of fonts.
+    static QHash<QString, QFont> made;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(family).arg(pointSize).arg(bold).arg(italic);
+    const auto it = made.constFind(key);
+    if (it != made.constEnd())
+        return it.value();
+    return made.insert(key, makeFont(family, pointSize, bold, italic)).value();
+}
+
+static QFont makeFont(const QString &family, double pointSize, bool bold, bool italic)
 {
     QString f = family;
     if (f.isEmpty() || f == QLatin1String("sans"))
@@ -45,15 +60,25 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
     const double devicePxPerMm = painter.device()->logicalDpiY() / 25.4;
     const double fontScale = pxPerMm / devicePxPerMm;
     painter.setPen(Qt::black);
+    // Thousands of pages go through here: the transform is set rather than saved and
+    // restored per item, a font is set only when it changes, and only a text the layout
+    // could not fit into its box is clipped.
+    const QTransform base = painter.transform();
+    const ReportTextItem *lastFont = nullptr;
     for (const ReportTextItem &t : page.texts) {
         if (t.lines.isEmpty())
             continue;
         const QRectF box = px(t.rect);
-        painter.save();
-        painter.setClipRect(box.adjusted(-0.5, -0.5, 0.5, 0.5));
-        painter.translate(box.topLeft());
-        painter.scale(fontScale, fontScale);
-        painter.setFont(font(t.family, t.pointSize, t.bold, t.italic));
+        if (t.clip) {
+            painter.save();
+            painter.setClipRect(box.adjusted(-0.5, -0.5, 0.5, 0.5));
+        }
+        painter.setTransform(QTransform(base).translate(box.x(), box.y()).scale(fontScale, fontScale));
+        if (!lastFont || lastFont->family != t.family || lastFont->pointSize != t.pointSize || lastFont->bold != t.bold
+            || lastFont->italic != t.italic) {
+            painter.setFont(font(t.family, t.pointSize, t.bold, t.italic));
+            lastFont = &t;
+        }
         const double w = box.width() / fontScale, h = box.height() / fontScale;
         const double lh = t.lineHeight * pxPerMm / fontScale;
         const double total = lh * t.lines.size();
@@ -67,21 +92,31 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
             painter.drawText(QRectF(0, y, w, lh), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
             y += lh;
         }
-        painter.restore();
+        if (t.clip) {
+            painter.restore();
+            lastFont = nullptr;
+        }
     }
+    painter.setTransform(base);
 
+    QPen pen(Qt::black);
+    pen.setCapStyle(Qt::SquareCap);
+    double penWidth = -1;
     for (const ReportLineItem &l : page.lines) {
-        QPen pen(Qt::black);
-        pen.setWidthF(std::max(l.width * pxPerMm, 1.0));
-        pen.setCapStyle(Qt::SquareCap);
-        painter.setPen(pen);
+        const double width = std::max(l.width * pxPerMm, 1.0);
+        if (width != penWidth) {
+            penWidth = width;
+            pen.setWidthF(width);
+            painter.setPen(pen);
+        }
         const QLineF line((l.line.p1() + offsetMm) * pxPerMm, (l.line.p2() + offsetMm) * pxPerMm);
         painter.drawLine(line);
     }
     painter.restore();
 }
 
-bool paintDocument(QPagedPaintDevice &device, const ReportDocument &doc, const QPointF &offsetMm, int fromPage, int toPage)
+bool paintDocument(QPagedPaintDevice &device, const ReportDocument &doc, const QPointF &offsetMm, int fromPage, int toPage,
+                   const std::function<bool(int)> &pageDone)
 {
     if (toPage < 0 || toPage >= doc.pages.size())
         toPage = int(doc.pages.size()) - 1;
@@ -98,6 +133,10 @@ bool paintDocument(QPagedPaintDevice &device, const ReportDocument &doc, const Q
         if (p > std::max(0, fromPage))
             device.newPage();
         paintPage(painter, doc.pages[p], pxPerMm, offsetMm + shift);
+        if (pageDone && !pageDone(p - std::max(0, fromPage) + 1)) {
+            painter.end();
+            return false;
+        }
     }
     painter.end();
     return true;

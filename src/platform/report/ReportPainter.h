@@ -1,6 +1,8 @@
 // Paints prepared report pages with QPainter onto any device: PDF writer, printer, image.
 #pragma once
 
+#include <functional>
+
 #include "ReportDocument.h"
 
 #include <QFont>
@@ -24,9 +26,11 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
                const QList<int> &highlights = {});
 
 // Writes every page to a paged device (a QPdfWriter or a QPrinter whose page size is
-// already set), shifted by the offset in millimetres. False when painting cannot start.
+// already set), shifted by the offset in millimetres. False when painting cannot start
+// or was stopped.
+// `pageDone` hears the number of pages painted after each; false stops the output.
 bool paintDocument(QPagedPaintDevice &device, const ReportDocument &doc, const QPointF &offsetMm = {},
-                   int fromPage = 0, int toPage = -1);
+                   int fromPage = 0, int toPage = -1, const std::function<bool(int)> &pageDone = {});
 
 } // namespace ReportPainter
 

@@ -6,8 +6,14 @@
 #include "ReportPageView.h"
 #include "ReportPainter.h"
 #include "ReportTemplateError.h"
+#include "Messages.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -42,15 +48,22 @@ QPageLayout pageLayoutOf(const ReportDocument &doc)
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
+// Said beside the page number, so a shrunk printout is no surprise.
+QString fitText(const ReportDocument &doc)
+{
+    return doc.scale < 1 ? QStringLiteral("已缩小到 %1% 以适合纸张宽度").arg(qRound(doc.scale * 100)) : QString();
+}
+
 } // namespace
 
 ReportPreview::ReportPreview(const ReportTemplate &tpl, const ReportDataRegistry &data, const ReportVariables &variables,
-                             ReportPreviewHooks hooks, QWidget *parent)
+                             ReportPreviewHooks hooks, QWidget *parent, Layout layoutMode)
     : QDialog(parent)
     , m_template(tpl)
     , m_data(data)
     , m_variables(variables)
     , m_hooks(std::move(hooks))
+    , m_layout(layoutMode)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(tpl.name.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - %1").arg(tpl.name));
@@ -83,7 +96,7 @@ ReportPreview::ReportPreview(const ReportTemplate &tpl, const ReportDataRegistry
     addTool(QStringLiteral("actZoomIn"), QStringLiteral("放大"), QKeySequence::ZoomIn, &ReportPreview::zoomIn);
     addTool(QStringLiteral("actZoomOut"), QStringLiteral("缩小"), QKeySequence::ZoomOut, &ReportPreview::zoomOut);
     bar->addSeparator();
-    addTool(QStringLiteral("actPrint"), QStringLiteral("打印"), QKeySequence::Print, &ReportPreview::print);
+    m_needsAllPages << addTool(QStringLiteral("actPrint"), QStringLiteral("打印"), QKeySequence::Print, &ReportPreview::print);
     m_findEdit = new QLineEdit;
     m_findEdit->setObjectName(QStringLiteral("findText"));
     m_findEdit->setAccessibleName(QStringLiteral("查找"));
@@ -91,14 +104,14 @@ ReportPreview::ReportPreview(const ReportTemplate &tpl, const ReportDataRegistry
     m_findEdit->setMaximumWidth(160);
     bar->addWidget(m_findEdit);
     auto find = [this] { findNext(m_findEdit->text()); };
-    addTool(QStringLiteral("actFind"), QStringLiteral("查找"), QKeySequence::FindNext, find);
+    m_needsAllPages << addTool(QStringLiteral("actFind"), QStringLiteral("查找"), QKeySequence::FindNext, find);
     connect(m_findEdit, &QLineEdit::returnPressed, this, find);
     auto *focusFind = new QAction(this);
     focusFind->setShortcut(QKeySequence::Find);
     connect(focusFind, &QAction::triggered, m_findEdit, [this] { m_findEdit->setFocus(); m_findEdit->selectAll(); });
     addAction(focusFind);
-    addTool(QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), QKeySequence(), &ReportPreview::pageSetup);
-    addTool(QStringLiteral("actExportPdf"), QStringLiteral("导出PDF"), QKeySequence(), [this] { exportPdf(); });
+    m_needsAllPages << addTool(QStringLiteral("actPageSetup"), QStringLiteral("页面设置"), QKeySequence(), &ReportPreview::pageSetup);
+    m_needsAllPages << addTool(QStringLiteral("actExportPdf"), QStringLiteral("导出PDF"), QKeySequence(), [this] { exportPdf(); });
     bar->addSeparator();
     addTool(QStringLiteral("actExit"), QStringLiteral("退出"), QKeySequence(), &QDialog::accept);
 
@@ -115,8 +128,19 @@ ReportPreview::ReportPreview(const ReportTemplate &tpl, const ReportDataRegistry
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_fitLabel = new QLabel;
+    m_fitLabel->setObjectName(QStringLiteral("fitLabel"));
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("layoutProgress"));
+    m_progress->setAccessibleName(QStringLiteral("正在准备报表"));
+    m_progress->setRange(0, 0);
+    m_progress->setMaximumWidth(260);
+    m_progress->setVisible(false);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(m_pageLabel);
+    statusRow->addSpacing(24);
+    statusRow->addWidget(m_fitLabel);
+    statusRow->addWidget(m_progress);
     statusRow->addStretch();
     statusRow->addWidget(m_status);
 
@@ -127,7 +151,13 @@ ReportPreview::ReportPreview(const ReportTemplate &tpl, const ReportDataRegistry
     layout->addWidget(m_scroll, 1);
     layout->addLayout(statusRow);
 
-    relayout();
+    if (m_layout == Layout::AtOnce) {
+        relayout();
+    } else {
+        m_doc.pageWidth = m_template.page.pageWidth();
+        m_doc.pageHeight = m_template.page.pageHeight();
+        m_view->setDocument(&m_doc);
+    }
 }
 
 ReportOutcome ReportPreview::run(const QByteArray &templateBytes, const QString &reportName, const ReportDataRegistry &data,
@@ -142,9 +172,9 @@ ReportOutcome ReportPreview::run(const QByteArray &templateBytes, const QString 
     }
     if (tpl.name.isEmpty())
         tpl.name = reportName;
-    ReportPreview preview(tpl, data, variables, std::move(hooks), parent);
-    if (preview.document().masterRows == 0)
+    if (!ReportEngine::hasRows(tpl, data))
         return {ReportOutcome::Status::NoData, ReportOutcome::noDataMessage(reportName)};
+    ReportPreview preview(tpl, data, variables, std::move(hooks), parent, Layout::WhileShown);
     if (onSave)
         connect(&preview, &ReportPreview::saveReportSetting, &preview, onSave);
     preview.execDialog(&preview);
@@ -158,13 +188,68 @@ int ReportPreview::execDialog(QDialog *dialog)
 
 void ReportPreview::warn(const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("打印预览"), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, Messages::title(), Messages::withLineBreaks(text), QMessageBox::Ok, this);
     execDialog(&box);
+}
+
+void ReportPreview::setBusy(bool busy)
+{
+    if (busy == m_progress->isVisible())
+        return;
+    for (QAction *a : std::as_const(m_needsAllPages))
+        a->setEnabled(!busy);
+    m_findEdit->setEnabled(!busy);
+    m_progress->setVisible(busy);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void ReportPreview::layOutWhileShown()
+{
+    m_layingOut = true;
+    m_stop = false;
+    setBusy(true);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    int shown = 0;
+    // The first page is shown as soon as it is done; after that the user gets the
+    // events every tenth of a second, so scrolling and leaving stay at hand.
+    ReportEngine::prepare(m_template, m_data, m_variables, m_doc, [&](const ReportDocument &doc) {
+        if (shown == 0 || sinceEvents.elapsed() >= 100) {
+            shown = int(doc.pages.size());
+            m_view->setDocument(&m_doc);
+            m_progress->setFormat(QStringLiteral("正在准备第 %1 页").arg(shown + 1));
+            m_progress->setTextVisible(true);
+            if (shown == 1) {
+                m_fitLabel->setText(fitText(m_doc));
+                applyZoom();
+            }
+            updatePageLabel();
+            emit pagesReady(shown);
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return !m_stop;
+    });
+    m_layingOut = false;
+    setBusy(false);
+}
+
+void ReportPreview::done(int result)
+{
+    m_stop = true;
+    QDialog::done(result);
 }
 
 void ReportPreview::relayout()
 {
-    m_doc = ReportEngine::prepare(m_template, m_data, m_variables);
+    if (m_layout == Layout::WhileShown && isVisible())
+        layOutWhileShown();
+    else
+        m_doc = ReportEngine::prepare(m_template, m_data, m_variables);
+    m_fitLabel->setText(fitText(m_doc));
     m_view->setDocument(&m_doc);
     m_findPage = -1;
     applyZoom();
@@ -250,7 +335,10 @@ void ReportPreview::showPage(int page)
 
 void ReportPreview::updatePageLabel()
 {
-    m_pageLabel->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(currentPage() + 1).arg(m_doc.pages.size()));
+    if (m_doc.complete || m_layout == Layout::AtOnce)
+        m_pageLabel->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(currentPage() + 1).arg(m_doc.pages.size()));
+    else
+        m_pageLabel->setText(QStringLiteral("第 %1 页 / 已准备 %2 页").arg(currentPage() + 1).arg(m_doc.pages.size()));
     // The pages are painted, so assistive technology reads the page shown from here.
     const QString page = m_doc.pageTexts(currentPage()).join(QLatin1Char('\n'));
     for (QWidget *w : {static_cast<QWidget *>(m_scroll), static_cast<QWidget *>(m_view)}) {
@@ -262,7 +350,7 @@ void ReportPreview::updatePageLabel()
 
 bool ReportPreview::findNext(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || m_layingOut)
         return false;
     const int n = int(m_doc.pages.size());
     // Repeating the same search moves on to the next page that holds it.
@@ -306,17 +394,53 @@ void ReportPreview::pageSetup()
         warn(QStringLiteral("页边距太大，纸上没有可打印的地方！"));
         return;
     }
+    // A little shrinking keeps every column on the paper; much more would be unreadable,
+    // and the setup would be stored for every later run.
+    ReportTemplate changed = m_template;
+    changed.page = s;
+    if (ReportEngine::fitScale(changed) < ReportEngine::kMinFitScale) {
+        warn(QStringLiteral("纸上可打印的宽度只有 %1 毫米，放不下报表 %2 毫米宽的栏目！\r请减小左右页边距或改用横向。")
+                 .arg(areaW, 0, 'f', 1)
+                 .arg(ReportEngine::contentWidth(changed), 0, 'f', 1));
+        return;
+    }
     applyPageSetup(s);
 }
 
-void ReportPreview::printTo(QPrinter &printer) const
+bool ReportPreview::printTo(QPrinter &printer, const std::function<bool(int)> &pageDone) const
 {
     int from = 0, to = -1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = printer.fromPage() - 1;
         to = printer.toPage() - 1;
     }
-    ReportPainter::paintDocument(printer, m_doc, QPointF(m_template.page.offsetX, m_template.page.offsetY), from, to);
+    const bool done = ReportPainter::paintDocument(printer, m_doc, QPointF(m_template.page.offsetX, m_template.page.offsetY),
+                                                   from, to, pageDone);
+    if (!done)
+        printer.abort();
+    return done;
+}
+
+bool ReportPreview::withProgress(const QString &label, const std::function<bool(const std::function<bool(int)> &)> &work)
+{
+    QProgressDialog progress(label, QStringLiteral("取消"), 0, int(m_doc.pages.size()), this);
+    progress.setObjectName(QStringLiteral("outputProgress"));
+    progress.setWindowTitle(Messages::title());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const bool done = work([&](int pages) {
+        if (sinceEvents.elapsed() >= 100) {
+            progress.setValue(pages);
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return !progress.wasCanceled();
+    });
+    QApplication::restoreOverrideCursor();
+    return done;
 }
 
 void ReportPreview::print()
@@ -350,15 +474,20 @@ void ReportPreview::print()
     dialog.setOptionTabs({offsets});
     if (execDialog(&dialog) != QDialog::Accepted)
         return;
+    // Choosing another printer in the dialog resets the sheet to that printer's default;
+    // the pages are laid out for the template's sheet.
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(m_doc));
     const bool moved = dx->value() != m_template.page.offsetX || dy->value() != m_template.page.offsetY;
     m_template.page.offsetX = dx->value();
     m_template.page.offsetY = dy->value();
-    printTo(printer);
+    if (!withProgress(QStringLiteral("正在打印……"), [&](const std::function<bool(int)> &pageDone) { return printTo(printer, pageDone); }))
+        m_status->setText(QStringLiteral("打印已取消"));
     if (moved)
         emit saveReportSetting(m_template.toJson());
 }
 
-bool ReportPreview::writePdf(const QString &path) const
+bool ReportPreview::writePdf(const QString &path, const std::function<bool(int)> &pageDone) const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -369,7 +498,7 @@ bool ReportPreview::writePdf(const QString &path) const
         writer.setCreator(QStringLiteral("Kavelo"));
         writer.setResolution(600);
         writer.setPageLayout(pageLayoutOf(m_doc));
-        if (!ReportPainter::paintDocument(writer, m_doc)) {
+        if (!ReportPainter::paintDocument(writer, m_doc, {}, 0, -1, pageDone)) {
             file.cancelWriting();
             return false;
         }
@@ -386,7 +515,15 @@ bool ReportPreview::exportPdf()
                                                             QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return false;
-    if (!writePdf(path)) {
+    bool cancelled = false;
+    const bool written = withProgress(QStringLiteral("正在导出PDF……"), [&](const std::function<bool(int)> &pageDone) {
+        return writePdf(path, [&](int pages) { return !(cancelled = !pageDone(pages)); });
+    });
+    if (cancelled) {
+        m_status->setText(QStringLiteral("导出已取消"));
+        return false;
+    }
+    if (!written) {
         warn(QStringLiteral("不能写入文件［%1］！").arg(QDir::toNativeSeparators(path)));
         return false;
     }
@@ -405,6 +542,10 @@ void ReportPreview::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     applyZoom();
+    if (m_layout == Layout::WhileShown && !m_layoutStarted) {
+        m_layoutStarted = true;
+        QTimer::singleShot(0, this, &ReportPreview::relayout);
+    }
 }
 
 } // namespace kvl

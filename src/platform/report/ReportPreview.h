@@ -14,6 +14,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPrinter;
+class QProgressBar;
+class QAction;
 class QScrollArea;
 
 namespace kvl {
@@ -34,9 +36,13 @@ class ReportPreview : public QDialog
 
 public:
     enum class ZoomMode { PageWidth, WholePage, Fixed };
+    // AtOnce lays every page out before the constructor returns; WhileShown starts once
+    // the window shows, shows the first page as soon as it is done and lays out the rest
+    // in steps between events (the user may look, zoom, scroll or leave meanwhile).
+    enum class Layout { AtOnce, WhileShown };
 
     ReportPreview(const ReportTemplate &tpl, const ReportDataRegistry &data, const ReportVariables &variables,
-                  ReportPreviewHooks hooks = {}, QWidget *parent = nullptr);
+                  ReportPreviewHooks hooks = {}, QWidget *parent = nullptr, Layout layout = Layout::AtOnce);
 
     // Parses the template, prepares it and, when the master data has rows, shows the
     // preview modally. `onSave` receives the changed template whenever the user confirms
@@ -46,6 +52,7 @@ public:
                              const std::function<void(const QByteArray &)> &onSave, ReportPreviewHooks hooks = {});
 
     const ReportDocument &document() const { return m_doc; }
+    bool isLayingOut() const { return m_layingOut; }
     const ReportTemplate &reportTemplate() const { return m_template; }
     double zoom() const;
     ZoomMode zoomMode() const { return m_mode; }
@@ -65,19 +72,33 @@ public:
     bool exportPdf();
     // Takes a new page setup: lays the report out again and raises saveReportSetting.
     void applyPageSetup(const ReportPageSetup &setup);
-    bool writePdf(const QString &path) const;
+    // Writes every page; `pageDone` (pages written so far) returning false cancels,
+    // and then nothing is written.
+    bool writePdf(const QString &path, const std::function<bool(int)> &pageDone = {}) const;
     // Prints every page, or the range the printer names, with the template's offsets.
-    void printTo(QPrinter &printer) const;
+    // False when `pageDone` cancelled it (the job is aborted) or printing could not start.
+    bool printTo(QPrinter &printer, const std::function<bool(int)> &pageDone = {}) const;
 
 signals:
     void saveReportSetting(const QByteArray &templateBytes);
+    // While laying out in steps: the pages done so far are ready to be shown.
+    void pagesReady(int pages);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
+public:
+    // Leaving stops a layout still running; the pages stay unfinished.
+    void done(int result) override;
+
 private:
     void relayout();
+    void layOutWhileShown();
+    void setBusy(bool busy);
+    // Runs a long output with a progress window that can cancel it; `work` reports
+    // through the callback it is given. False when cancelled.
+    bool withProgress(const QString &label, const std::function<bool(const std::function<bool(int)> &)> &work);
     void applyZoom();
     void updatePageLabel();
     int execDialog(QDialog *dialog);
@@ -99,6 +120,13 @@ private:
     QLineEdit *m_findEdit;
     QLabel *m_pageLabel;
     QLabel *m_status;
+    QLabel *m_fitLabel;
+    QProgressBar *m_progress;
+    QList<QAction *> m_needsAllPages; // commands that read every page
+    Layout m_layout;
+    bool m_layoutStarted = false;
+    bool m_layingOut = false;
+    bool m_stop = false;
 };
 
 } // namespace kvl

@@ -338,6 +338,67 @@ private slots:
         QVERIFY(name->rect.height() > 6.5);
     }
 
+    // A document whose lines just fill their pages puts its totals on a page of their own;
+    // that page still shows what the figures stand under. The page count is the pages laid out.
+    void totalsAloneKeepTheColumnHeader()
+    {
+        int tried = 0;
+        for (int lines = 10; lines < 60; ++lines) {
+            DocumentData d(lines);
+            const ReportDocument doc = prepare(documentTemplate(), d.registry, d.variables);
+            const int n = int(doc.pages.size());
+            const QStringList last = doc.pageTexts(n - 1);
+            if (n < 2 || std::any_of(last.cbegin(), last.cend(), [](const QString &t) { return t.startsWith(QStringLiteral("不锈钢合页")); }))
+                continue;
+            ++tried;
+            QVERIFY2(last.contains(QStringLiteral("商品名称")) && last.contains(QStringLiteral("金额")),
+                     qPrintable(QStringLiteral("%1 lines: %2").arg(lines).arg(last.join('|'))));
+            QVERIFY(last.contains(QStringLiteral("共 %1 行").arg(lines)));
+            for (int p = 0; p < n; ++p)
+                QVERIFY(doc.pageTexts(p).contains(QStringLiteral("第 %1 页 共 %2 页").arg(p + 1).arg(n)));
+        }
+        QVERIFY2(tried >= 2, "no line count put the totals on a page of their own");
+    }
+
+    // A page setup narrower than the template's columns shrinks the whole report onto
+    // the printable width: every column stays on the paper, in proportion.
+    void reportWiderThanItsPaperIsShrunk_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("fits: nothing changes") << R"({"paper": "A5", "orientation": "landscape", "margins": {"left": 10, "top": 8, "right": 10, "bottom": 8}})" << 1.0;
+        QTest::newRow("left margin 30 mm") << R"({"paper": "A5", "orientation": "landscape", "margins": {"left": 30, "top": 8, "right": 10, "bottom": 8}})" << 170.0 / 190;
+        QTest::newRow("portrait") << R"({"paper": "A5", "orientation": "portrait", "margins": {"left": 10, "top": 8, "right": 10, "bottom": 8}})" << 128.0 / 190;
+    }
+    void reportWiderThanItsPaperIsShrunk()
+    {
+        QFETCH(QString, page);
+        QFETCH(double, scale);
+        QByteArray json = documentTemplate();
+        const int from = json.indexOf("\"page\": ");
+        const int to = json.indexOf("\n", from);
+        json.replace(from, to - from, "\"page\": " + page.toUtf8() + ",");
+        const ReportTemplate tpl = ReportTemplate::fromJson(json, QStringLiteral("测试"));
+        DocumentData d(20);
+        const ReportDocument doc = ReportEngine::prepare(tpl, d.registry, d.variables);
+        QVERIFY(qAbs(doc.scale - scale) < 1e-6);
+        const ReportMargins &m = tpl.page.margins;
+        for (int p = 0; p < doc.pages.size(); ++p) {
+            for (const ReportTextItem &t : doc.pages[p].texts) {
+                QVERIFY2(t.rect.left() >= m.left - 0.01 && t.rect.right() <= doc.pageWidth - m.right + 0.01, qPrintable(t.text()));
+                QVERIFY2(t.rect.bottom() <= doc.pageHeight - m.bottom + 0.01, qPrintable(t.text()));
+            }
+            for (const ReportLineItem &l : doc.pages[p].lines)
+                QVERIFY(std::max(l.line.x1(), l.line.x2()) <= doc.pageWidth - m.right + 0.01);
+        }
+        // The amount column, the rightmost, is there and as wide as the scale makes it.
+        const QStringList first = doc.pageTexts(0);
+        QVERIFY(first.contains(QStringLiteral("金额")));
+        for (const ReportTextItem &t : doc.pages[0].texts)
+            if (t.text() == QStringLiteral("金额"))
+                QVERIFY(qAbs(t.rect.width() - (35 - 1.6) * scale) < 0.01);
+    }
+
     // An amount wider than its cell is printed smaller, never cut off at the edge.
     void wideAmountShrinks()
     {

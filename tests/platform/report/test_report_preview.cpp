@@ -1,5 +1,6 @@
 // The preview, offscreen: what it refuses to show, its zoom, find, page setup with the
 // save-settings signal, PDF export and printing with offsets.
+#include "ReportEngine.h"
 #include "ReportFixtures.h"
 #include "ReportPageSetupDialog.h"
 #include "ReportPageView.h"
@@ -206,6 +207,69 @@ private slots:
         // The preview shows the new layout at once: taller sheets, fewer pages.
         QCOMPARE(p.document().pageHeight, 297.0);
         QVERIFY(p.document().pages.size() < pagesBefore);
+    }
+
+    // A setup whose printable width is a little short shrinks the report onto it and says
+    // so; one far too narrow is refused with the widths, and nothing is stored.
+    void pageSetupNarrowerThanTheColumns_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("左 30 mm: shrunk") << 1 << 30.0 << QString() << QStringLiteral("已缩小到 89% 以适合纸张宽度");
+        QTest::newRow("纵向: shrunk") << 0 << 10.0 << QString() << QStringLiteral("已缩小到 67% 以适合纸张宽度");
+        QTest::newRow("纵向 and 左 30 mm: refused")
+            << 0 << 30.0 << QStringLiteral("纸上可打印的宽度只有 108.0 毫米，放不下报表 190.0 毫米宽的栏目！\n请减小左右页边距或改用横向。")
+            << QString();
+    }
+    void pageSetupNarrowerThanTheColumns()
+    {
+        QFETCH(int, orientation);
+        QFETCH(double, left);
+        QFETCH(QString, refusal);
+        QFETCH(QString, shown);
+        DocumentData d(30);
+        QStringList boxes, titles;
+        ReportPreviewHooks hooks;
+        hooks.runDialog = [&](QDialog *dlg) {
+            if (auto *box = qobject_cast<QMessageBox *>(dlg)) {
+                boxes << box->text();
+                titles << box->windowTitle();
+                return int(QDialog::Accepted);
+            }
+            auto *setup = qobject_cast<ReportPageSetupDialog *>(dlg);
+            if (!setup)
+                return int(QDialog::Rejected);
+            setup->findChild<QComboBox *>(QStringLiteral("orientation"))->setCurrentIndex(orientation);
+            setup->findChild<QDoubleSpinBox *>(QStringLiteral("marginLeft"))->setValue(left);
+            return int(QDialog::Accepted);
+        };
+        ReportPreview p(documentTpl(), d.registry, d.variables, hooks);
+        QSignalSpy saved(&p, &ReportPreview::saveReportSetting);
+        p.pageSetup();
+        auto *fit = p.findChild<QLabel *>(QStringLiteral("fitLabel"));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxes, QStringList{refusal});
+            QCOMPARE(titles, QStringList{QStringLiteral("《Kavelo》应收应付款管理系统 3.6")});
+            QCOMPARE(saved.count(), 0);
+            QCOMPARE(p.reportTemplate().page, documentTpl().page);
+            QCOMPARE(p.document().scale, 1.0);
+            QVERIFY(fit->text().isEmpty());
+            return;
+        }
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(fit->text(), shown);
+        QVERIFY(p.document().scale < 1);
+        // Whatever was stored lays out on its paper again, every column within the margins.
+        const ReportTemplate back = ReportTemplate::fromJson(saved.first().first().toByteArray(), QStringLiteral("x"));
+        QCOMPARE(back.page.margins.left, left);
+        const ReportDocument again = ReportEngine::prepare(back, d.registry, d.variables);
+        for (int page = 0; page < again.pages.size(); ++page)
+            for (const ReportTextItem &t : again.pages[page].texts)
+                QVERIFY2(t.rect.right() <= again.pageWidth - back.page.margins.right + 0.01, qPrintable(t.text()));
+        QVERIFY(again.pageTexts(0).contains(QStringLiteral("金额")));
     }
 
     void exportPdf()

@@ -42,7 +42,7 @@ QStringList sortFieldsOf(const QString &name)
         {"未结帐汇总表－业务员", "员工姓名"},             {"未结帐汇总表－往来单位＋业务员", "单位名称,员工姓名"},
         {"未结帐汇总表－往来单位＋类别", "单位名称,类别"}, {"未结帐汇总表－业务员＋往来单位", "员工姓名,单位名称"},
         {"未结帐汇总表－业务员＋类别", "员工姓名,类别"},   {"进出商品汇总表－往来单位", "单位名称"},
-        {"进出商品汇总表－单号", "单号"},                 {"进出商品汇总表－商品", "商品名称"},
+        {"进出商品汇总表－单号", "单号"},                 {"进出商品汇总表－商品", "商品名称,商品编号"},
         {"进出商品汇总表－业务员", "员工姓名"},
     };
     const QString sort = sorts.value(name);
@@ -155,6 +155,30 @@ private slots:
 
         const ReportDocument doc = ReportEngine::prepare(s.tpl, sample.registry, sample.variables);
         QCOMPARE(doc.masterRows, sample.source(master)->rowCount());
+        // The first cell of each column header shown in this mode stands on every page.
+        QStringList columnHeads;
+        for (const ReportBand &b : s.tpl.bands)
+            if (b.type == ReportBand::Type::ColumnHeader
+                && (b.visible.isEmpty() || (b.visible == QStringLiteral("ShowMX")) == showDetails))
+                columnHeads << b.objects.first().text;
+        QVERIFY(!columnHeads.isEmpty());
+        const QString heading = QStringLiteral("宏达商贸有限公司　") + s.tpl.name;
+        for (int p = 0; p < doc.pages.size(); ++p) {
+            const QStringList texts = doc.pageTexts(p);
+            for (const QString &h : columnHeads)
+                QVERIFY2(texts.contains(h), qPrintable(QStringLiteral("page %1 lacks %2").arg(p + 1).arg(h)));
+            // Every page says what it is: the title on the first, a heading on the others.
+            QVERIFY2(p == 0 ? texts.contains(s.tpl.name) : texts.contains(heading), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            auto has = [&](const QString &start) {
+                return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.startsWith(start); });
+            };
+            if (s.tpl.name.endsWith(QStringLiteral("单")))
+                QVERIFY2(has(QStringLiteral("单号：")), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            if (s.tpl.name.startsWith(QStringLiteral("进出商品")))
+                QVERIFY2(has(QStringLiteral("日期：")) && has(QStringLiteral("往来单位：")), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+            if (s.tpl.name.startsWith(QStringLiteral("往来单位")))
+                QVERIFY2(has(QStringLiteral("往来单位：")), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+        }
         const ReportMargins &m = s.tpl.page.margins;
         for (int p = 0; p < doc.pages.size(); ++p) {
             QVERIFY(!doc.pages[p].texts.isEmpty());

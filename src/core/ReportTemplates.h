@@ -1,5 +1,5 @@
-// The report templates of reports/*.json, built into the program's tools, and
-// their storing into a data file's table report.
+// The report templates of reports/*.json, built into the program and its tools,
+// their storing into a data file's table report and bringing stored ones up to date.
 #pragma once
 
 #include <QByteArray>
@@ -25,6 +25,11 @@ QList<Entry> all();
 // Appends every template the table does not hold by name to table report, in that
 // order, in one transaction.
 void store(Connection &conn);
+
+// Rewrites every stored template that has a built-in one of the same name with the
+// built-in bands, keeping the stored page setup (the only part a user changes). Runs
+// inside the caller's transaction.
+void refreshStored(Connection &conn);
 
 } // namespace ReportTemplates
 } // namespace kvl

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -54,6 +55,35 @@ void store(Connection &conn)
         st.exec();
     }
     tx.commit();
+}
+
+void refreshStored(Connection &conn)
+{
+    QHash<QString, QJsonObject> shipped;
+    for (const Entry &e : all())
+        shipped.insert(e.name, QJsonDocument::fromJson(e.bytes).object());
+    QList<std::pair<qint64, QByteArray>> updates;
+    {
+        Statement st(conn, QStringLiteral("SELECT rowid, Name, Template FROM report"));
+        while (st.next()) {
+            const auto it = shipped.constFind(st.value(1).toString());
+            if (it == shipped.constEnd())
+                continue;
+            QJsonObject merged = it.value();
+            const QJsonObject stored = QJsonDocument::fromJson(st.value(2).toBytes()).object();
+            // A damaged stored template gets the built-in one whole.
+            if (stored.value(QStringLiteral("page")).isObject())
+                merged.insert(QStringLiteral("page"), stored.value(QStringLiteral("page")));
+            updates << std::make_pair(st.int64(0), QJsonDocument(merged).toJson());
+        }
+    }
+    Statement up(conn, QStringLiteral("UPDATE report SET Template=? WHERE rowid=?"));
+    for (const auto &[rowid, bytes] : updates) {
+        up.reset();
+        up.bind(1, Value::bytes(bytes));
+        up.bind(2, Value::integer(rowid));
+        up.exec();
+    }
 }
 
 } // namespace kvl::ReportTemplates
