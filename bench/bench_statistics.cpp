@@ -259,12 +259,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The first refresh reads the names it looks up; every later one finds them current.
+    // The first refresh reads the names it looks up and every line of every year into
+    // memory; every later one finds them current until the data file changes.
     const double first = ms([&] { refreshGoodsStats(year); });
-    std::printf("进出商品统计: first refresh after start, names read too: %.1f ms\n\n", first);
+    std::printf("进出商品统计: first refresh after start, names and every line read: %.1f ms\n", first);
+    // A write that changes no value still counts as a change: the next refresh reads every line again.
+    const double afterChange = ms([&] {
+        dm.ConKVL.exec(QStringLiteral("UPDATE kcmx SET je=je WHERE id=(SELECT min(id) FROM kcmx)"));
+        refreshGoodsStats(year);
+    });
+    std::printf("进出商品统计: first refresh after a change to the data file: %.1f ms\n\n", afterChange);
 
-    goodsFigures("default year", year, db, 5, 100);
-    goodsFigures("all ten years", all, db, 3, 1500);
+    goodsFigures("default year", year, db, 5, 40);
+    goodsFigures("all ten years", all, db, 3, 400);
     {
         // A sort chosen from the column titles is kept across every refresh.
         Dataset &ds = dm.DataTJ_sp;
@@ -287,7 +294,7 @@ int main(int argc, char **argv)
     UnsettledFilter uYear = UnsettledFilter::defaults(today), uAll = uYear;
     uAll.qshrq = today.addYears(-10);
     unsettledFigures("default year", uYear, db, 40);
-    unsettledFigures("all ten years", uAll, db, 0);
+    unsettledFigures("all ten years", uAll, db, 80);
     std::printf("\n");
 
     burstFigures(db);

@@ -254,6 +254,24 @@ QString layoutProblem(Connection &conn)
     return QString();
 }
 
+void checkLinks(Connection &conn)
+{
+    for (const Link &l : kLinks) {
+        const QString child = QString::fromUtf8(l.child), col = QString::fromUtf8(l.column);
+        qint64 row = -1;
+        {
+            Statement broken(conn, QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS NOT NULL AND NOT EXISTS"
+                                                  "(SELECT 1 FROM %3 WHERE id = %1.%2) LIMIT 1")
+                                       .arg(child, col, QString::fromUtf8(l.master)));
+            if (broken.next())
+                row = broken.int64(0);
+        }
+        // Written again, the row meets its link's own rule and its own message.
+        if (row >= 0)
+            conn.exec(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE rowid = %3").arg(child, col).arg(row));
+    }
+}
+
 void create(Connection &conn)
 {
     QString sql;

@@ -37,6 +37,11 @@ bool isComputedMoney(const QString &name);
 // nothing does. Tables and columns beyond these are allowed.
 QString layoutProblem(Connection &conn);
 
+// After rows were loaded while the enforced links were off (a bulk load in one
+// transaction): the first row that names a missing partner, staff member or
+// goods item fails exactly as writing it with the links on fails (DbError).
+void checkLinks(Connection &conn);
+
 // Creates every table, check rule, enforced link and index on an empty data file.
 void create(Connection &conn);
 

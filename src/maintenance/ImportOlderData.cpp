@@ -1,12 +1,17 @@
 // Import: each older table is read row by row on its own connection and each row
-// written by one prepared INSERT, its k-th parameter taking the k-th listed column.
+// written by one prepared INSERT, its k-th parameter taking the k-th listed column
+// as the engine holds it. The documents, lines and links go in without their
+// indexes and link rules, which are put back and checked for all rows at the end.
 #include "ImportOlderData.h"
 
+#include "BulkLoad.h"
 #include "Connection.h"
 #include "MaintenanceTexts.h"
 #include "Statement.h"
 
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -79,11 +84,13 @@ void copyTable(Connection &older, Connection &current, const TableCopy &t)
     // A row without its id would be numbered anew here, and what names it would
     // then name another row or none; such a file is refused like any other bad row.
     const bool keyed = columns.constFirst() == QLatin1String("id");
+    sqlite3_stmt *const from = read.handle(), *const to = write.handle();
     while (read.next()) {
         if (keyed && read.isNull(at[0]))
             current.failWith(0, QStringLiteral("老版本数据库的［%1］中有一行没有 id。").arg(read.sql().section(QLatin1Char(' '), -1)));
+        // The value passes as the older file holds it; the table's rules judge it.
         for (size_t k = 0; k < at.size(); ++k)
-            write.bind(int(k) + 1, read.value(at[k]));
+            sqlite3_bind_value(to, int(k) + 1, sqlite3_column_value(from, at[k]));
         write.exec();
         write.reset();
     }
@@ -160,12 +167,14 @@ void ImportOlderData::copy(Connection &older, Connection &current, const Stage &
     for (const TableCopy &t : kMasters)
         copyTable(older, current, t);
     copyCreditLimits(older, current);
+    BulkLoad bulk(current, {QStringLiteral("sfk"), QStringLiteral("kcmx"), QStringLiteral("jzmx")});
     tell(MaintenanceTexts::importDocumentsProgress());
     copyTable(older, current, kDocuments);
     tell(MaintenanceTexts::importLinesProgress());
     copyTable(older, current, kLines);
     tell(MaintenanceTexts::importSettlementsProgress());
     copyTable(older, current, kLinks);
+    bulk.finish();
     counterAtLeastLargestIds(current);
     tr.commit();
 }

@@ -3,6 +3,8 @@
 
 #include "BaseQueries.h"
 #include "ProgramValues.h"
+#include "RowSelection.h"
+#include "datakvl.h"
 
 namespace kvl {
 
@@ -50,6 +52,29 @@ StatisticsQuery GoodsStatsFilter::query() const
     // it costs nothing.
     q.append(QStringLiteral(" order by sfk.id, jzmx.id, kcmx.id"));
     return q;
+}
+
+StatisticsQuery GoodsStatsFilter::everyLine()
+{
+    return StatisticsQuery(DataTJSpBaseSql + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id, jzmx.id, kcmx.id"));
+}
+
+std::vector<quint32> GoodsStatsFilter::select(const Dataset::Snapshot &all, const TDataModKvl &dm) const
+{
+    RowSelection s(all);
+    s.dates(QStringLiteral("制单日期"), qshrq, jzhrq);
+    s.like(QStringLiteral("类别"), lb);
+    s.like(QStringLiteral("单号"), dh);
+    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位编号"), dwbh);
+    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位名称"), dw);
+    s.idIn(QStringLiteral("xszg_id"), dm.DataTJ_zg, QStringLiteral("员工姓名"), yw);
+    s.idIn(QStringLiteral("kcsp_id"), dm.DataTJ_spzl, QStringLiteral("商品编号"), spbh);
+    s.idIn(QStringLiteral("kcsp_id"), dm.DataTJ_spzl, QStringLiteral("商品名称"), spmc);
+    s.idIn(QStringLiteral("kcsp_id"), dm.DataTJ_spzl, QStringLiteral("商品类别"), splb);
+    s.idIn(QStringLiteral("kcsp_id"), dm.DataTJ_spzl, QStringLiteral("商品产地"), spcd);
+    if (checkJZ)
+        s.isNull(QStringLiteral("结帐单号"));
+    return s.take();
 }
 
 StatisticsQuery GoodsStatsFilter::joinedQuery(BlankFilters blank) const

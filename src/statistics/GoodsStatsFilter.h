@@ -3,12 +3,15 @@
 // refresh runs.
 #pragma once
 
+#include "Dataset.h"
 #include "StatisticsQuery.h"
 
 #include <QDate>
 #include <QString>
 
 namespace kvl {
+
+class TDataModKvl;
 
 struct GoodsStatsFilter
 {
@@ -36,6 +39,13 @@ struct GoodsStatsFilter
     // the window has always counted: a document dated on 截止日期 after midnight
     // falls outside.
     StatisticsQuery query() const;
+
+    // What the refresh reads into memory once: DataTJSpBaseSql over every date and
+    // without a filter, settlements left out, in the order query() gives.
+    static StatisticsQuery everyLine();
+    // The rows of `all` (everyLine() as read) that query() selects, in its order;
+    // the name filters match the name datasets of `dm`, which must be current.
+    std::vector<quint32> select(const Dataset::Snapshot &all, const TDataModKvl &dm) const;
 
     // The same selection by the program's original statement, every name joined
     // per line, "order by sfk.id"; with BlankFilters::SkipBlank it gives the rows

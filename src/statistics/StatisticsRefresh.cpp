@@ -3,6 +3,7 @@
 
 #include "DatasetFreeze.h"
 #include "NameSources.h"
+#include "StatisticsSnapshot.h"
 #include "WaitCursor.h"
 #include "datakvl.h"
 
@@ -47,30 +48,38 @@ void refreshStatistics(Dataset &ds, const StatisticsQuery &query)
 
 namespace {
 
-// A statistics list whose names are looked up: the names made current first,
-// under the same guards.
-void refreshWithNames(Dataset &ds, const StatisticsQuery &query)
+// A refresh from the rows held in memory: the names and those rows made current
+// first (the rows of every date read again only when the data file has changed),
+// then the filter's rows taken from them, under the guards refreshStatistics
+// keeps. The dataset keeps the statement the rows stand for, which requery() runs.
+template<typename Filter>
+void refreshFromSnapshot(Dataset &ds, const Filter &filter, const StatisticsQuery &all)
 {
     WaitCursor wait;
     DatasetFreeze freeze(ds);
-    {
-        ClosedUnlessDone closed(ds);
-        NameSources::ensureCurrent(*DataModKvl);
-        closed.done();
-    }
-    refreshStatistics(ds, query);
+    const QString sort = ds.sortText();
+    ClosedUnlessDone closed(ds);
+    NameSources::ensureCurrent(*DataModKvl);
+    const Dataset::Snapshot &rows = StatisticsSnapshot::current(ds, all);
+    std::vector<quint32> picked = filter.select(rows, *DataModKvl);
+    ds.close();
+    filter.query().applyTo(ds);
+    ds.openRows(rows, std::move(picked));
+    if (!sort.isEmpty())
+        ds.setSortText(sort);
+    closed.done();
 }
 
 } // namespace
 
 void refreshUnsettled(const UnsettledFilter &filter)
 {
-    refreshWithNames(DataModKvl->DataTJ_ysk, filter.query());
+    refreshFromSnapshot(DataModKvl->DataTJ_ysk, filter, UnsettledFilter::everyDocument());
 }
 
 void refreshGoodsStats(const GoodsStatsFilter &filter)
 {
-    refreshWithNames(DataModKvl->DataTJ_sp, filter.query());
+    refreshFromSnapshot(DataModKvl->DataTJ_sp, filter, GoodsStatsFilter::everyLine());
 }
 
 } // namespace kvl

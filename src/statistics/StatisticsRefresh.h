@@ -17,11 +17,12 @@ class Dataset;
 // error goes on to the window.
 void refreshStatistics(Dataset &ds, const StatisticsQuery &query);
 
-// 未结帐统计: DataModKvl->DataTJ_ysk with `filter`; the names it looks up are
-// made current first.
+// 未结帐统计: DataModKvl->DataTJ_ysk with the rows filter.query() gives, taken
+// from the documents held in memory (StatisticsSnapshot); the names it looks up
+// and those documents are made current first.
 void refreshUnsettled(const UnsettledFilter &filter);
 
-// 进出商品统计: DataModKvl->DataTJ_sp with `filter`, names likewise.
+// 进出商品统计: DataModKvl->DataTJ_sp likewise, from the goods lines held in memory.
 void refreshGoodsStats(const GoodsStatsFilter &filter);
 
 } // namespace kvl

@@ -3,6 +3,8 @@
 
 #include "BaseQueries.h"
 #include "ProgramValues.h"
+#include "RowSelection.h"
+#include "datakvl.h"
 
 namespace kvl {
 
@@ -26,6 +28,24 @@ StatisticsQuery UnsettledFilter::query() const
     q.addLike(QStringLiteral("sfk.xszg_id IN (SELECT id FROM 公司员工 WHERE 员工姓名 like :Vyw_mc)"), QStringLiteral("Vyw_mc"), yw);
     q.append(QStringLiteral(" AND (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
     return q;
+}
+
+StatisticsQuery UnsettledFilter::everyDocument()
+{
+    return StatisticsQuery(DataTJYskBaseSql + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+}
+
+std::vector<quint32> UnsettledFilter::select(const Dataset::Snapshot &all, const TDataModKvl &dm) const
+{
+    RowSelection s(all);
+    s.dates(QStringLiteral("制单日期"), qshrq, jzhrq);
+    s.like(QStringLiteral("类别"), lb);
+    s.like(QStringLiteral("单号"), dh);
+    s.like(QStringLiteral("备注"), bz);
+    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位编号"), dwbh);
+    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位名称"), dw);
+    s.idIn(QStringLiteral("xszg_id"), dm.DataTJ_zg, QStringLiteral("员工姓名"), yw);
+    return s.take();
 }
 
 StatisticsQuery UnsettledFilter::joinedQuery(BlankFilters blank) const

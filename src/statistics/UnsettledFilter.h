@@ -2,12 +2,15 @@
 // and the texts of its filter controls, and the statement its refresh runs.
 #pragma once
 
+#include "Dataset.h"
 #include "StatisticsQuery.h"
 
 #include <QDate>
 #include <QString>
 
 namespace kvl {
+
+class TDataModKvl;
 
 struct UnsettledFilter
 {
@@ -30,6 +33,13 @@ struct UnsettledFilter
     // Both bounds are midnight of their day: a document dated on 截止日期 with a
     // time of day after midnight falls outside, as the window has always counted.
     StatisticsQuery query() const;
+
+    // What the refresh reads into memory once: DataTJYskBaseSql over every date and
+    // without a filter, the open shipments and purchases, in document order.
+    static StatisticsQuery everyDocument();
+    // The rows of `all` (everyDocument() as read) that query() selects, in its
+    // order; the name filters match the name datasets of `dm`, which must be current.
+    std::vector<quint32> select(const Dataset::Snapshot &all, const TDataModKvl &dm) const;
 
     // The same selection by the program's original statement, the partner and
     // staff names joined, "order by sfk.id"; with BlankFilters::SkipBlank it gives

@@ -392,6 +392,16 @@ private slots:
             "CREATE TABLE z2 AS SELECT * FROM 公司员工; DROP TABLE 公司员工;"
             "CREATE TABLE 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, 暂停);"
             "INSERT INTO 公司员工 SELECT * FROM z2; INSERT INTO 公司员工(员工编号, 员工姓名, 暂停) VALUES('Z9', '无号员工', 0)") << failed;
+        // The links are checked for all rows at once after the copy, still before the commit.
+        QTest::newRow("a goods line naming missing goods") << QStringLiteral(
+            "DROP TRIGGER link3_ins; INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) "
+            "SELECT max(id), 999999, 10000, 10000, 10000 FROM sfk") << failed;
+        QTest::newRow("a document naming a missing partner") << QStringLiteral(
+            "DROP TRIGGER link1_ins; INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id) "
+            "SELECT max(id) + 1, '2020-01-01 00:00:00', '出货', 'X1', 999999 FROM sfk") << failed;
+        QTest::newRow("a document naming missing staff") << QStringLiteral(
+            "DROP TRIGGER link2_ins; INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, xszg_id) "
+            "SELECT max(id) + 1, '2020-01-01 00:00:00', '出货', 'X1', 1, 999999 FROM sfk") << failed;
         QTest::newRow("a value too wide") << QStringLiteral(
             "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
             "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"

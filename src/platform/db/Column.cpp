@@ -247,3 +247,15 @@ size_t Column::memoryBytes() const
 }
 
 } // namespace kvl
+
+namespace kvl {
+
+void Column::shrinkToFit()
+{
+    m_ints.shrinkToFit();
+    m_reals.shrink_to_fit();
+    m_bytes.shrink_to_fit();
+    m_nulls.shrink_to_fit();
+}
+
+} // namespace kvl

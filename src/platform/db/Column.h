@@ -53,6 +53,9 @@ public:
     // Stored form "YYYY-MM-DD HH:MM:SS" (or a date alone) to seconds; false when it is none.
     static bool parseStoredDateTime(const char *p, qsizetype len, qint64 *secs);
 
+    // Gives back the spare room growth left, once no more rows come.
+    void shrinkToFit();
+
     size_t memoryBytes() const;
     size_t textBytes() const { return m_pool.textBytes(); }
 

@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace kvl {
 
 namespace {
@@ -32,6 +34,13 @@ QByteArray verifier(const QByteArray &salt, const QString &password)
 int rawExec(sqlite3 *db, const char *sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The next Connection::openSerial().
+quint64 nextSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 } // namespace
@@ -126,6 +135,7 @@ void Connection::connect(const QString &path, const QString &password)
         failWith(rc, msg);
     }
     m_path = path;
+    m_serial = nextSerial();
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 0);
     applyKey(password);
@@ -181,6 +191,7 @@ void Connection::connectReadOnly(const QString &path, const QString &password)
         failWith(rc, msg);
     }
     m_path = path;
+    m_serial = nextSerial();
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 0);
     applyKey(password);

@@ -39,6 +39,9 @@ public:
     void connectReadOnly(const QString &path, const QString &password);
     void disconnect();
     bool isConnected() const { return m_db != nullptr; }
+    // Tells this opening from every other in the process, earlier or later, so a
+    // count of the handle's writes read together with it names one state of the file.
+    quint64 openSerial() const { return m_serial; }
     const QString &path() const { return m_path; }
 
     void beginTransaction();
@@ -81,6 +84,7 @@ private:
     void removeLockFile();
 
     sqlite3 *m_db = nullptr;
+    quint64 m_serial = 0;
     FileHold m_hold;
     QString m_path;
     bool m_ownsLockFile = false;

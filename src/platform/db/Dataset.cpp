@@ -167,6 +167,39 @@ void Dataset::open()
     emit opened();
 }
 
+Dataset::Snapshot Dataset::snapshot() const
+{
+    checkActive();
+    Snapshot s;
+    s.m_fields = m_fields;
+    s.m_fieldIndex = m_fieldIndex;
+    s.m_columns = m_columns;
+    s.m_rows = m_base;
+    return s;
+}
+
+void Dataset::openRows(const Snapshot &source, std::vector<quint32> rows)
+{
+    if (isActive())
+        return;
+    clearRows();
+    m_fields = source.m_fields;
+    m_fieldIndex = source.m_fieldIndex;
+    m_columns = source.m_columns;
+    m_base = std::move(rows);
+    ++m_generation;
+    ++m_dataGeneration;
+    m_state = State::Browse;
+    if (m_filtered && !m_filter.isEmpty())
+        m_filter.bind(*this);
+    rebuildView(0xFFFFFFFFu);
+    connectLookups();
+    notifyReset();
+    notifyState();
+    notifyCurrent();
+    emit opened();
+}
+
 void Dataset::requery()
 {
     checkActive();
@@ -186,18 +219,20 @@ void Dataset::fetch(bool keepView)
         bindMaster(st);
         buildFields(st);
         sqlite3_stmt *h = st.handle();
-        const int n = int(m_columns.size());
-        Column *cols = m_columns.data();
+        const int n = int(m_columns->size());
+        Column *cols = m_columns->data();
         while (st.next())
             for (int c = 0; c < n; ++c)
                 cols[c].appendFromEngine(h, c);
+        for (int c = 0; c < n; ++c)
+            cols[c].shrinkToFit();
         for (FieldDef &f : m_fields) {
             if (f.column < 0)
                 continue;
-            m_columns[size_t(f.column)].settle(ValueType::Text);
-            f.type = m_columns[size_t(f.column)].type();
+            (*m_columns)[size_t(f.column)].settle(ValueType::Text);
+            f.type = (*m_columns)[size_t(f.column)].type();
         }
-        const quint32 rows = m_columns.empty() ? 0 : quint32(m_columns[0].size());
+        const quint32 rows = m_columns->empty() ? 0 : quint32((*m_columns)[0].size());
         m_base.resize(rows);
         std::iota(m_base.begin(), m_base.end(), 0u);
         ++m_generation;
@@ -306,18 +341,18 @@ void Dataset::buildFields(const Statement &st)
     m_fieldIndex.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields[i].name.toLower(), i);
-    m_columns.clear();
-    m_columns.reserve(size_t(cols.size()));
+    m_columns = std::make_shared<std::vector<Column>>();
+    m_columns->reserve(size_t(cols.size()));
     for (int c = 0; c < cols.size(); ++c)
-        m_columns.emplace_back(ValueType::Null);
+        m_columns->emplace_back(ValueType::Null);
     for (const FieldDef &f : std::as_const(m_fields))
         if (f.column >= 0)
-            m_columns[size_t(f.column)] = Column(f.type);
+            (*m_columns)[size_t(f.column)] = Column(f.type);
 }
 
 void Dataset::clearRows()
 {
-    m_columns.clear();
+    m_columns = std::make_shared<std::vector<Column>>();
     m_base.clear();
     m_view.clear();
     m_changes.clear();
@@ -387,7 +422,7 @@ ValueType Dataset::fieldType(int field) const { return m_fields[field].type; }
 const Column *Dataset::fieldColumn(int field) const
 {
     const int c = m_fields[field].column;
-    return c < 0 ? nullptr : &m_columns[size_t(c)];
+    return c < 0 ? nullptr : &(*m_columns)[size_t(c)];
 }
 
 Value Dataset::fieldValue(quint32 row, int field) const { return storedValue(row, field); }
@@ -419,7 +454,7 @@ Value Dataset::storedValue(quint32 row, int field) const
         const int k = fieldIndex(f.lookup.keyField);
         return k < 0 ? Value() : lookupValue(f, storedValue(row, k));
     }
-    return m_columns[size_t(f.column)].value(row);
+    return (*m_columns)[size_t(f.column)].value(row);
 }
 
 std::vector<Value> Dataset::storedRow(quint32 row) const
@@ -427,23 +462,32 @@ std::vector<Value> Dataset::storedRow(quint32 row) const
     std::vector<Value> v(size_t(m_fields.size()));
     for (int i = 0; i < m_fields.size(); ++i)
         if (!m_fields[i].isLookup())
-            v[size_t(i)] = m_columns[size_t(m_fields[i].column)].value(row);
+            v[size_t(i)] = (*m_columns)[size_t(m_fields[i].column)].value(row);
     return v;
 }
 
 void Dataset::storeRow(quint32 row, const std::vector<Value> &values)
 {
+    ownColumns();
     for (int i = 0; i < m_fields.size(); ++i)
         if (!m_fields[i].isLookup())
-            m_columns[size_t(m_fields[i].column)].set(row, values[size_t(i)]);
+            (*m_columns)[size_t(m_fields[i].column)].set(row, values[size_t(i)]);
     ++m_dataGeneration;
 }
 
 quint32 Dataset::newRow()
 {
-    for (Column &c : m_columns)
+    ownColumns();
+    for (Column &c : *m_columns)
         c.appendNull();
-    return m_columns.empty() ? 0 : quint32(m_columns[0].size() - 1);
+    return m_columns->empty() ? 0 : quint32((*m_columns)[0].size() - 1);
+}
+
+void Dataset::ownColumns()
+{
+    // Stored values shared with a snapshot are copied before the first change.
+    if (m_columns.use_count() > 1)
+        m_columns = std::make_shared<std::vector<Column>>(*m_columns);
 }
 
 Value Dataset::lookupValue(const FieldDef &f, const Value &key) const
@@ -504,7 +548,7 @@ bool Dataset::lookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows
               rf = src->fieldIndex(f.lookup.resultField);
     if (k < 0 || kf < 0 || rf < 0 || src->m_fields[rf].isLookup())
         return false;
-    const Column &rc = src->m_columns[size_t(src->m_fields[rf].column)];
+    const Column &rc = (*src->m_columns)[size_t(src->m_fields[rf].column)];
     if (rc.type() != ValueType::Text)
         return false;
     const std::vector<quint32> &ranks = rc.pool().ranks();
@@ -599,6 +643,26 @@ void Dataset::moveTo(int index)
 }
 
 // ---- current row ----------------------------------------------------------------------------
+
+qint64 Dataset::moneySum(int field) const
+{
+    if (field < 0 || field >= m_fields.size())
+        return 0;
+    const FieldDef &f = m_fields[field];
+    const Column *c = f.isLookup() ? nullptr : &(*m_columns)[size_t(f.column)];
+    const bool editing = m_state == State::Edit || m_state == State::Insert;
+    qint64 sum = 0;
+    if (c && c->type() == ValueType::Money && !editing) {
+        // Straight down the stored units: a footer over a million rows builds no value per row.
+        for (const quint32 r : m_view)
+            if (!c->isNull(r))
+                sum += c->intAt(r);
+        return sum;
+    }
+    for (int i = 0; i < int(m_view.size()); ++i)
+        sum += valueAt(i, field).moneyUnits();
+    return sum;
+}
 
 Value Dataset::valueAt(int index, int field) const
 {
@@ -1016,7 +1080,7 @@ void Dataset::sortKeys(const SortOrder::Part &part, const std::vector<quint32> &
         for (const quint32 r : rows)
             temp.append(storedValue(r, fi));
     } else {
-        col = &m_columns[size_t(f.column)];
+        col = &(*m_columns)[size_t(f.column)];
     }
     const Column &c = col ? *col : temp;
     auto at = [&](size_t i) { return col ? qsizetype(rows[i]) : qsizetype(i); };
@@ -1138,7 +1202,7 @@ bool Dataset::locate(const QString &fieldName, const Value &v, LocateOptions opt
     if (fi < 0)
         throw DbError(QStringLiteral("字段“%1”不存在。").arg(fieldName));
     const FieldDef &f = m_fields[fi];
-    const Column *col = f.isLookup() ? nullptr : &m_columns[size_t(f.column)];
+    const Column *col = f.isLookup() ? nullptr : &(*m_columns)[size_t(f.column)];
     const bool textMatch = f.type == ValueType::Text || options != LocateOptions();
     const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QString wanted = v.toString();
@@ -1333,7 +1397,7 @@ void Dataset::notifyState()
 size_t Dataset::memoryBytes() const
 {
     size_t n = (m_base.capacity() + m_view.capacity()) * sizeof(quint32);
-    for (const Column &c : m_columns)
+    for (const Column &c : *m_columns)
         n += c.memoryBytes();
     return n;
 }
@@ -1341,7 +1405,7 @@ size_t Dataset::memoryBytes() const
 size_t Dataset::textBytes() const
 {
     size_t n = 0;
-    for (const Column &c : m_columns)
+    for (const Column &c : *m_columns)
         n += c.textBytes();
     return n;
 }

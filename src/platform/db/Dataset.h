@@ -44,6 +44,32 @@ public:
         bool isValid() const { return row != 0xFFFFFFFFu; }
     };
 
+    // The rows of an open dataset as they were read, with its fields, held apart
+    // from it: the stored values are shared, not copied, and stay as they are
+    // whatever the dataset does next.
+    class Snapshot
+    {
+    public:
+        bool isValid() const { return m_columns != nullptr; }
+        const QList<FieldDef> &fields() const { return m_fields; }
+        int fieldIndex(const QString &name) const { return m_fieldIndex.value(name.toLower(), -1); }
+        // The column of a data field (nullptr for a lookup or an unknown name).
+        const Column *column(const QString &name) const
+        {
+            const int f = fieldIndex(name);
+            return f < 0 || m_fields[f].column < 0 ? nullptr : &(*m_columns)[size_t(m_fields[f].column)];
+        }
+        // The stored rows in the order of the query.
+        const std::vector<quint32> &rows() const { return m_rows; }
+
+    private:
+        friend class Dataset;
+        QList<FieldDef> m_fields;
+        QHash<QString, int> m_fieldIndex;
+        std::shared_ptr<std::vector<Column>> m_columns;
+        std::vector<quint32> m_rows;
+    };
+
     explicit Dataset(Connection &conn, QObject *parent = nullptr);
     ~Dataset() override;
 
@@ -60,6 +86,13 @@ public:
     void open();       // fetches the whole result; throws DbError (the dataset stays closed)
     void close();      // drops unapplied batch changes and the sort
     bool isActive() const { return m_state != State::Inactive; }
+    // The rows as read, for openRows(); throws DbError when closed.
+    Snapshot snapshot() const;
+    // Opens with `rows` (stored rows of `source`, in this order) instead of running
+    // the query: the snapshot's fields and values, shared until either side changes
+    // a value. The text and parameters stay as set, so requery() reads from the
+    // engine again. Does nothing when already open, as open().
+    void openRows(const Snapshot &source, std::vector<quint32> rows);
     // Re-reads the result with the same text and parameters, keeping sort and filter.
     void requery();
     // Runs the text as a statement without a result (INSERT, UPDATE, DELETE); returns changed rows.
@@ -112,6 +145,8 @@ public:
 
     // Any row, by its position in the current order (what a view shows).
     Value valueAt(int index, int field) const;
+    // The sum of Value::moneyUnits() of `field` over the rows shown (the edit buffer's value for the row edited).
+    qint64 moneySum(int field) const;
     QString displayTextAt(int index, int field) const;
 
     // ---- editing ---------------------------------------------------------------------
@@ -217,6 +252,7 @@ private:
     bool passesFilter(quint32 row) const;
     void setCurrent(int index);
     quint32 newRow();
+    void ownColumns();
     Value storedValue(quint32 row, int field) const;
     std::vector<Value> storedRow(quint32 row) const;
     void storeRow(quint32 row, const std::vector<Value> &values);
@@ -250,7 +286,8 @@ private:
     FieldResolver m_resolver;
     QList<FieldDef> m_fields;
     QHash<QString, int> m_fieldIndex; // by lower-cased name
-    std::vector<Column> m_columns;    // one per result column
+    // One per result column; shared with snapshots, copied before a change.
+    std::shared_ptr<std::vector<Column>> m_columns = std::make_shared<std::vector<Column>>();
 
     std::vector<quint32> m_base;      // live rows in query order (new rows where inserted)
     std::vector<quint32> m_view;      // rows shown: filtered, sorted

@@ -601,10 +601,8 @@ void DataGrid::computeSums() const
     }
     if (summed.empty())
         return;
-    const int rows = m_dataset->recordCount();
-    for (int r = 0; r < rows; ++r)
-        for (const auto &[c, field] : summed)
-            m_sums[c] += m_dataset->valueAt(r, field).moneyUnits();
+    for (const auto &[c, field] : summed)
+        m_sums[c] = m_dataset->moneySum(field);
 }
 
 bool DataGrid::footerSum(int row, int column, qint64 *units) const

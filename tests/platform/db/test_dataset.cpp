@@ -392,6 +392,43 @@ private slots:
         QVERIFY(!links.value(QStringLiteral("id")).isNull()); // the engine's id came back
     }
 
+    void rowsOpenedFromASnapshotChangeApart()
+    {
+        // Two datasets over one set of stored rows: a change made in either, kept
+        // or cancelled, never shows in the other nor in the rows as read.
+        auto all = sfk();
+        const Dataset::Snapshot read = all->snapshot();
+        const QStringList remarks = column(*all, QStringLiteral("备注"));
+        Dataset some(*m_conn);
+        some.setSql(all->sql());
+        some.setBatchMode(true);
+        some.openRows(read, {read.rows()[4], read.rows()[1], read.rows()[2]});
+        QCOMPARE(column(some, QStringLiteral("id")), (QStringList{"5", "2", "3"}));
+        QCOMPARE(column(some, QStringLiteral("备注")),
+                 (QStringList{remarks[4], remarks[1], remarks[2]}));
+
+        some.first();
+        some.edit();
+        some.setValue(QStringLiteral("备注"), Value(QStringLiteral("改过")));
+        some.post();
+        some.append();
+        some.setValue(QStringLiteral("单号"), Value(QStringLiteral("NEW")));
+        some.post();
+        all->first();
+        all->edit();
+        all->setValue(QStringLiteral("备注"), Value(QStringLiteral("也改过")));
+        all->post();
+        QCOMPARE(column(some, QStringLiteral("备注")).mid(0, 3), (QStringList{"改过", remarks[1], remarks[2]}));
+        QCOMPARE(column(*all, QStringLiteral("备注")).mid(1), remarks.mid(1));
+
+        Dataset again(*m_conn);
+        again.openRows(read, read.rows());
+        QCOMPARE(column(again, QStringLiteral("备注")), remarks);
+        QCOMPARE(again.recordCount(), int(read.rows().size()));
+        some.cancelUpdates();
+        QCOMPARE(column(some, QStringLiteral("备注")), (QStringList{remarks[4], remarks[1], remarks[2]}));
+    }
+
     void failedApplyKeepsPendingChanges()
     {
         Dataset links(*m_conn);
