@@ -619,6 +619,14 @@ bool DataGrid::footerSum(int row, int column, qint64 *units) const
     return true;
 }
 
+FooterKind DataGrid::footerKind(int row, int column) const
+{
+    const GridColumn &c = gridColumn(column);
+    if (row < 0 || row >= c.footer.size() || row >= m_footerRows)
+        return FooterKind::None;
+    return c.footer[row].kind;
+}
+
 QString DataGrid::footerText(int row, int column) const
 {
     const GridColumn &c = gridColumn(column);
