@@ -23,10 +23,13 @@ struct Sample
     QStringList numbers, amounts, prices, partners, staff, goods, specs, dates, remarks;
 };
 
+// Rounded half away from zero on the exact value, as the grid shows money (a double
+// would round 523.645 down).
 QString moneyText(qint64 units)
 {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale.toString(double(units) / 10000.0, 'f', 2);
+    const qint64 cents = (units >= 0 ? units + 50 : units - 50) / 100;
+    return locale.toString(cents / 100) + QStringLiteral(".%1").arg(qAbs(cents % 100), 2, 10, QLatin1Char('0'));
 }
 
 // Display texts as a business's document lines show them; repeated names come

@@ -66,8 +66,8 @@ def compare(found, expected):
 
 def writer_cells(txt_path, title_row):
     # Writer's text export puts each table cell on a line of its own.
-    lines = [l.strip() for l in open(txt_path, encoding='utf-8', errors='replace').read().splitlines()]
-    cells = [l for l in lines if l]
+    lines = [l.strip() for l in open(txt_path, encoding='utf-8-sig', errors='replace').read().splitlines()]
+    cells = [l for l in lines if l][1:]     # after the document's title
     # The title row starts every page's table again; only the first counts.
     title = [c for c in title_row if c]
     out, i = [], 0
