@@ -177,7 +177,7 @@ void RtfWriter::write(const ExportTable &table, ExportSink &out, const ExportPro
     }
     start += "\\row\r\n";
     start += rowDefinition(widths, false);
-    const QByteArray nextPage = "\\pard\\plain\\f0\\fs2\\page\\par\\pard\\plain\\f0\\fs"
+    const QByteArray nextPage = "\\pard\\plain\\f0\\fs2\\par\\page\\pard\\plain\\f0\\fs"
                                 + QByteArray::number(kFontHalfPoints) + "\r\n" + start;
     out.write(start);
 

@@ -756,14 +756,15 @@ private slots:
     }
 
     // Each row of the RTF table stays on one line when LibreOffice lays it out: no
-    // date, amount or name wraps inside its cell, however narrow the grid's column.
+    // date, amount or name wraps inside its cell, however narrow the grid's column;
+    // each page holds a table of its own that starts with the title row.
     void rtfRowsStayOnOneLine()
     {
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         if (soffice.isEmpty() || pdftotext.isEmpty())
             QSKIP("LibreOffice or pdftotext is not installed");
-        GridFixture grid = partnersGrid(30);
+        GridFixture grid = partnersGrid(70);
         grid.records[4][1] = ExportCell::textCell(QStringLiteral("北京市海淀区中关村大街电子科技贸易发展有限责任公司"));
         ExportTable table = grid.table();
         for (ExportColumn &c : table.columns)
@@ -781,11 +782,24 @@ private slots:
         QVERIFY(text.waitForFinished(60000));
         // pdftotext may set a blank between a Chinese character and a digit; blanks do not count.
         auto bare = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
-        QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QString all = QString::fromUtf8(text.readAllStandardOutput());
+        const auto expected = grid.expected();
+        QCOMPARE(expected.size(), 72);
+        // 70 rows and the footer: pages of 32 rows, 32 and 7.
+        QStringList pages;
+        for (const QString &page : all.split(QLatin1Char('\f'))) {
+            if (!page.trimmed().isEmpty())
+                pages << page;
+        }
+        QCOMPARE(pages.size(), 3);
+        QString titles;
+        for (const ExportCell &c : expected.first())
+            titles += c.text;
+        for (const QString &page : pages)
+            QVERIFY2(bare(page).contains(bare(titles)), qPrintable(page.left(200)));
+        QStringList lines = all.split(QLatin1Char('\n'));
         for (QString &l : lines)
             l = bare(l);
-        const auto expected = grid.expected();
-        QCOMPARE(expected.size(), 32);
         for (qsizetype r = 1; r < expected.size(); ++r) {
             QStringList cells;
             for (const ExportCell &c : expected.at(r)) {
