@@ -23,10 +23,13 @@ struct Sample
     QStringList numbers, amounts, prices, partners, staff, goods, specs, dates, remarks;
 };
 
+// Rounded half away from zero on the exact value, as the grid shows money (a double
+// would round 523.645 down).
 QString moneyText(qint64 units)
 {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale.toString(double(units) / 10000.0, 'f', 2);
+    const qint64 cents = (units >= 0 ? units + 50 : units - 50) / 100;
+    return locale.toString(cents / 100) + QStringLiteral(".%1").arg(qAbs(cents % 100), 2, 10, QLatin1Char('0'));
 }
 
 // Display texts as a business's document lines show them; repeated names come
@@ -59,6 +62,8 @@ ExportTable sampleTable(qint64 rows, Sample &s)
         column.title = QString::fromUtf8(titles[c]);
         column.numeric = c >= 7 && c <= 9;
         column.numberFormat = c >= 8 && c <= 9 ? QStringLiteral("#,##0.00") : QString();
+        if (c == 2)
+            column.numberFormat = QStringLiteral("yyyy\\/mm\\/dd");
         column.width = 90;
         t.columns << column;
     }
@@ -67,7 +72,9 @@ ExportTable sampleTable(qint64 rows, Sample &s)
         const qint64 amount = (r * 7919) % 100000000 * 100;
         cells[0] = ExportCell::textCell(s.numbers.at(r));
         cells[1] = ExportCell::textCell(r % 3 ? QStringLiteral("出货") : QStringLiteral("进货"));
-        cells[2] = ExportCell::textCell(s.dates.at(r % s.dates.size()));
+        cells[2] = ExportCell::dateCell(s.dates.at(r % s.dates.size()),
+                                        QDateTime(QDate(2020, 1, 1).addDays(r % s.dates.size()), QTime(0, 0), Qt::UTC)
+                                            .toSecsSinceEpoch());
         cells[3] = ExportCell::textCell(s.partners.at(r % s.partners.size()));
         cells[4] = ExportCell::textCell(s.staff.at(r % s.staff.size()));
         cells[5] = ExportCell::textCell(s.goods.at(r % s.goods.size()));
@@ -121,7 +128,8 @@ int main(int argc, char **argv)
                 rows, qint64(table.columns.size()), fetchMs, chars);
     std::printf("%-5s %10s %9s %9s %14s %8s\n", "fmt", "export ms", "MB", "MB/s", "QFile write ms", "ratio");
 
-    for (const ExportFormat format : {ExportFormat::Xls, ExportFormat::Rtf, ExportFormat::Txt, ExportFormat::Htm}) {
+    for (const ExportFormat format :
+         {ExportFormat::Xls, ExportFormat::Rtf, ExportFormat::Txt, ExportFormat::Htm, ExportFormat::Xlsx}) {
         const QString path = dir.filePath(exportFileName(QStringLiteral("办理业务"), format));
         double best = 1e300;
         for (int round = 0; round < 3; ++round) {

@@ -7,12 +7,13 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-image-formats-plugins qt6-translations-l10n
-  libsqlite3-dev sqlite3 zlib1g-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libxlsxwriter-dev
   fonts-noto-cjk
   libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool
-  poppler-utils python3
+  poppler-utils python3 python3-openpyxl
   python3-dogtail python3-pyatspi at-spi2-core dbus-x11
+  fp-utils xchm xdg-utils shared-mime-info desktop-file-utils appstream
 )
 
 missing=()

@@ -5,7 +5,7 @@ namespace kvl {
 
 std::optional<ExportFormat> exportFormatOfFilter(int filterIndex)
 {
-    if (filterIndex < 1 || filterIndex > 4)
+    if (filterIndex < 1 || filterIndex > 5)
         return std::nullopt;
     return ExportFormat(filterIndex);
 }
@@ -17,6 +17,7 @@ QString exportExtension(ExportFormat format)
     case ExportFormat::Rtf: return QStringLiteral("rtf");
     case ExportFormat::Txt: return QStringLiteral("txt");
     case ExportFormat::Htm: return QStringLiteral("htm");
+    case ExportFormat::Xlsx: return QStringLiteral("xlsx");
     }
     return {};
 }
@@ -24,7 +25,7 @@ QString exportExtension(ExportFormat format)
 QString exportFileName(const QString &chosenName, ExportFormat format)
 {
     const QString ext = exportExtension(format);
-    if (chosenName.right(3).compare(ext, Qt::CaseInsensitive) == 0)
+    if (chosenName.right(ext.size()).compare(ext, Qt::CaseInsensitive) == 0)
         return chosenName;
     return chosenName + QLatin1Char('.') + ext;
 }

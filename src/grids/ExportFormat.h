@@ -1,4 +1,4 @@
-// The four export formats, in the order of the save dialog's filter entries, and
+// The five export formats, in the order of the save dialog's filter entries, and
 // the rule that gives a chosen file name its extension.
 #pragma once
 
@@ -7,15 +7,15 @@
 
 namespace kvl {
 
-enum class ExportFormat { Xls = 1, Rtf = 2, Txt = 3, Htm = 4 };
+enum class ExportFormat { Xls = 1, Rtf = 2, Txt = 3, Htm = 4, Xlsx = 5 };
 
-// The format of filter entry 1 to 4; none for any other entry.
+// The format of filter entry 1 to 5; none for any other entry.
 std::optional<ExportFormat> exportFormatOfFilter(int filterIndex);
 
-// "xls", "rtf", "txt" or "htm".
+// "xls", "rtf", "txt", "htm" or "xlsx".
 QString exportExtension(ExportFormat format);
 
-// The name as typed when its last three characters are the extension (in any
+// The name as typed when it ends in the extension's characters (in any
 // letter case), otherwise the name with "." and the extension appended.
 QString exportFileName(const QString &chosenName, ExportFormat format);
 

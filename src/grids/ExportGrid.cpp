@@ -23,7 +23,8 @@ void ExportGrid(const QString &suggestedName, DataGrid &grid)
     request.mode = FileDialogRequest::Mode::Save;
     request.title = QStringLiteral("数据导出为...");
     request.filter = QStringLiteral(
-        "Excel表格 (*.xls)|*.XLS|Word文档 (*.rtf)|*.RTF|文本格式 (*.txt)|*.TXT|HTML网页 (*.htm)|*.HTM");
+        "Excel表格 (*.xls)|*.XLS|Word文档 (*.rtf)|*.RTF|文本格式 (*.txt)|*.TXT|HTML网页 (*.htm)|*.HTM|"
+        "Excel 2007表格 (*.xlsx)|*.XLSX");
     request.filterIndex = 1;
     request.initialDir = LastExportDir;
     request.fileName = suggestedName;

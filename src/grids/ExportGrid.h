@@ -1,4 +1,4 @@
-// Export of a grid to a file the user chooses: .xls, .rtf, .txt or .htm.
+// Export of a grid to a file the user chooses: .xls, .rtf, .txt, .htm or .xlsx.
 #pragma once
 
 #include <QString>

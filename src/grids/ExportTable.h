@@ -1,6 +1,7 @@
 // The neutral table a grid hands to the export writers: its title, the visible
-// columns in display order, a row source read once from first to last, and the
-// footer rows. Rows are fetched one at a time, so a large dataset is never copied.
+// columns in display order, a row source read from first to last, and the footer
+// rows. Rows are fetched one at a time, so a large dataset is never copied; a
+// writer that sizes its columns to the texts reads them twice.
 #pragma once
 
 #include <QList>
@@ -18,7 +19,11 @@ struct ExportColumn
     Qt::Alignment alignment = {};   // none: numbers right, text left
 
     int width = 0;          // pixels on screen; 0 for the writers' default
-    QString numberFormat;   // spreadsheet number format code, e.g. "#,##0.00"; empty for General
+    // Spreadsheet format code of the column's numbers or dates, e.g. "#,##0.00" or
+    // "yyyy\/mm\/dd"; empty for General.
+    QString numberFormat;
+    // The code for whole numbers where it differs (see excelWholeNumberFormat); empty when not.
+    QString wholeNumberFormat;
 };
 
 struct ExportCell
@@ -26,16 +31,19 @@ struct ExportCell
     QString text;           // the display text, as the grid shows it
     bool hasNumber = false;
     qint64 units = 0;       // the value in ten-thousandths, exact for money
+    bool hasDate = false;
+    qint64 dateSecs = 0;    // a naive date-time, seconds since 1970-01-01 00:00:00
 
     static ExportCell textCell(const QString &text) { return {text, false, 0}; }
     static ExportCell numberCell(const QString &text, qint64 tenThousandths) { return {text, true, tenThousandths}; }
+    static ExportCell dateCell(const QString &text, qint64 secs) { return {text, false, 0, true, secs}; }
 };
 
 using ExportRow = QList<ExportCell>;
 
 // Fills cells (one per column, in display order) for data row 'row'. The list
 // comes with one entry per column and is reused from row to row; rows are asked
-// for in order from 0 to rowCount - 1.
+// for in order from 0 to rowCount - 1, in each pass of a writer.
 using ExportRowFetch = std::function<void(qint64 row, ExportRow &cells)>;
 
 // Called now and then while rows are written, and once when all are.

@@ -6,6 +6,7 @@
 #include "RtfWriter.h"
 #include "TextWriter.h"
 #include "XlsWriter.h"
+#include "XlsxWriter.h"
 
 namespace kvl {
 
@@ -16,6 +17,7 @@ std::unique_ptr<ExportWriter> ExportWriter::create(ExportFormat format)
     case ExportFormat::Rtf: return std::make_unique<RtfWriter>();
     case ExportFormat::Txt: return std::make_unique<TextWriter>();
     case ExportFormat::Htm: return std::make_unique<HtmlWriter>();
+    case ExportFormat::Xlsx: return std::make_unique<XlsxWriter>();
     }
     return nullptr;
 }

@@ -1,4 +1,4 @@
-// The interface of the four export writers, and the row loop they share.
+// The interface of the export writers, and the row loop they share.
 #pragma once
 
 #include "ExportTable.h"

@@ -1,5 +1,6 @@
 // GridExportTable: display texts as the grid shows them; numeric fields carry
-// their exact value in ten-thousandths, so the spreadsheet gets numbers.
+// their exact value in ten-thousandths and date fields their date, so the
+// spreadsheet gets numbers and dates in the grid's formats.
 #include "GridExportTable.h"
 
 #include "DataGrid.h"
@@ -21,6 +22,7 @@ ExportTable GridExportTable(const DataGrid &grid, const QString &title)
     {
         int field = -1;
         bool numeric = false;
+        bool date = false;
     };
     auto sources = std::make_shared<QList<Source>>();
     const QList<int> shown = grid.visibleColumns();
@@ -33,8 +35,17 @@ ExportTable GridExportTable(const DataGrid &grid, const QString &title)
         if (s.field >= 0) {
             const FieldDef &f = ds->fields()[s.field];
             s.numeric = f.isNumeric();
+            s.date = f.type == ValueType::DateTime;
             col.numeric = s.numeric;
-            col.numberFormat = excelNumberFormat(f.currency ? Formatter::currencyFormat() : f.displayFormat);
+            if (s.date) {
+                col.numberFormat = excelDateFormat(f.displayFormat);
+            } else {
+                const QString display = f.currency ? Formatter::currencyFormat() : f.displayFormat;
+                col.numberFormat = excelNumberFormat(display);
+                const QString whole = excelWholeNumberFormat(display);
+                if (whole != col.numberFormat)
+                    col.wholeNumberFormat = whole;
+            }
         }
         t.columns << col;
         *sources << s;
@@ -51,11 +62,16 @@ ExportTable GridExportTable(const DataGrid &grid, const QString &title)
             cell.text = ds->displayTextAt(int(row), s.field);
             cell.hasNumber = false;
             cell.units = 0;
-            if (s.numeric) {
+            cell.hasDate = false;
+            cell.dateSecs = 0;
+            if (s.numeric || s.date) {
                 const Value v = ds->valueAt(int(row), s.field);
-                if (!v.isNull()) {
+                if (!v.isNull() && s.numeric) {
                     cell.hasNumber = true;
                     cell.units = v.moneyUnits();
+                } else if (!v.isNull() && v.type() == ValueType::DateTime) {
+                    cell.hasDate = true;
+                    cell.dateSecs = v.dateTimeSecs();
                 }
             }
         }
@@ -67,6 +83,8 @@ ExportTable GridExportTable(const DataGrid &grid, const QString &title)
             const QString text = grid.footerText(r, c);
             if (grid.footerSum(r, c, &units) && grid.isNumericColumn(c))
                 footer << ExportCell::numberCell(text, units);
+            else if (grid.footerKind(r, c) == FooterKind::Count)
+                footer << ExportCell::numberCell(text, text.toLongLong() * kMoneyScale);
             else
                 footer << ExportCell::textCell(text);
         }

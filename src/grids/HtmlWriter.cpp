@@ -1,4 +1,6 @@
-// One HTML table, escaped text, alignment by cell class.
+// One HTML table, escaped text, alignment by cell class. The footer rows close
+// the table body rather than sit in a <tfoot>, which spreadsheets importing the
+// page drop.
 #include "HtmlWriter.h"
 
 #include "ExportSink.h"
@@ -49,6 +51,7 @@ void HtmlWriter::write(const ExportTable &table, ExportSink &out, const ExportPr
                           "table { border-collapse: collapse; }\r\n"
                           "th, td { border: 1px solid #808080; padding: 2px 6px; white-space: nowrap; }\r\n"
                           "th { background: #e8e8e8; }\r\n"
+                          "tr.f td { background: #f4f4f4; font-weight: bold; }\r\n"
                           ".r { text-align: right; }\r\n"
                           ".c { text-align: center; }\r\n"
                           "</style>\r\n</head>\r\n<body>\r\n<table>\r\n<thead>\r\n<tr>");
@@ -66,8 +69,8 @@ void HtmlWriter::write(const ExportTable &table, ExportSink &out, const ExportPr
         out.write(html.toUtf8());
         html.clear();
     };
-    auto writeRow = [&](const ExportRow &cells) {
-        html += QLatin1String("<tr>");
+    auto writeRow = [&](const ExportRow &cells, bool footer) {
+        html += QLatin1String(footer ? "<tr class=\"f\">" : "<tr>");
         for (qsizetype i = 0; i < n; ++i) {
             html += QLatin1String("<td");
             html += QLatin1String(classes[i]);
@@ -79,15 +82,10 @@ void HtmlWriter::write(const ExportTable &table, ExportSink &out, const ExportPr
         if (html.size() > 32768)
             flush();
     };
-    forEachRow(table, progress, writeRow);
-    html += QLatin1String("</tbody>\r\n");
-    if (!table.footerRows.isEmpty()) {
-        html += QLatin1String("<tfoot>\r\n");
-        for (const ExportRow &footer : table.footerRows)
-            writeRow(footer);
-        html += QLatin1String("</tfoot>\r\n");
-    }
-    html += QLatin1String("</table>\r\n</body>\r\n</html>\r\n");
+    forEachRow(table, progress, [&](const ExportRow &cells) { writeRow(cells, false); });
+    for (const ExportRow &footer : table.footerRows)
+        writeRow(footer, true);
+    html += QLatin1String("</tbody>\r\n</table>\r\n</body>\r\n</html>\r\n");
     flush();
 }
 

@@ -6,6 +6,7 @@
 
 #include "BiffRecord.h"
 #include "CompoundFile.h"
+#include "ExcelNumberFormat.h"
 #include "ExportError.h"
 #include "ExportSink.h"
 #include "XlsStringTable.h"
@@ -85,29 +86,31 @@ quint8 horizontalOf(const ExportColumn &column)
     return h & Qt::AlignLeft ? kHorizontalLeft : kHorizontalGeneral;
 }
 
-// The cell formats: one XF for each distinct (number format, alignment) of the columns.
+// The cell formats: one XF for each distinct (number format, alignment) of the
+// columns, a second for a column's whole numbers where their format differs.
 struct CellFormats
 {
     QList<QString> customFormats;   // FORMAT records, numbered from 164
     QList<QByteArray> cellXfs;      // XF 17 on
     QList<quint16> columnXf;        // per column
+    QList<quint16> columnWholeXf;   // per column
 };
 
 CellFormats cellFormatsOf(const QList<ExportColumn> &columns)
 {
     CellFormats f;
     QList<QPair<quint16, quint8>> keys;
-    for (const ExportColumn &column : columns) {
+    auto xfOf = [&](const QString &code, quint8 horizontal) {
         quint16 format = 0;
-        if (!column.numberFormat.isEmpty()) {
-            qsizetype i = f.customFormats.indexOf(column.numberFormat);
+        if (!code.isEmpty()) {
+            qsizetype i = f.customFormats.indexOf(code);
             if (i < 0) {
                 i = f.customFormats.size();
-                f.customFormats.append(column.numberFormat);
+                f.customFormats.append(code);
             }
             format = quint16(kFirstCustomFormat + i);
         }
-        const QPair<quint16, quint8> key(format, horizontalOf(column));
+        const QPair<quint16, quint8> key(format, horizontal);
         qsizetype x = keys.indexOf(key);
         if (x < 0) {
             x = keys.size();
@@ -115,7 +118,13 @@ CellFormats cellFormatsOf(const QList<ExportColumn> &columns)
             // Used-attribute bits: number format and alignment differ from the style.
             f.cellXfs.append(xfBody(0, key.first, false, key.second, 0x04 | 0x10));
         }
-        f.columnXf.append(quint16(kHeaderXf + 1 + x));
+        return quint16(kHeaderXf + 1 + x);
+    };
+    for (const ExportColumn &column : columns) {
+        const quint8 horizontal = horizontalOf(column);
+        f.columnXf.append(xfOf(column.numberFormat, horizontal));
+        f.columnWholeXf.append(column.wholeNumberFormat.isEmpty() ? f.columnXf.last()
+                                                                  : xfOf(column.wholeNumberFormat, horizontal));
     }
     return f;
 }
@@ -148,8 +157,11 @@ public:
             if (cell.text.isEmpty())
                 continue;
             const quint16 xf = m_formats.columnXf.at(c);
-            if (cell.hasNumber && m_table.columns.at(c).numeric)
-                number(quint16(c), xf, double(cell.units) / double(kMoneyScale));
+            if (cell.hasDate)
+                number(quint16(c), xf, excelDateSerial(cell.dateSecs));
+            else if (cell.hasNumber)
+                number(quint16(c), cell.units % kMoneyScale == 0 ? m_formats.columnWholeXf.at(c) : xf,
+                       double(cell.units) / double(kMoneyScale));
             else
                 label(quint16(c), xf, cell.text);
         }

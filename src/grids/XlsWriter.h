@@ -1,6 +1,6 @@
 // The spreadsheet export: an Excel 97-2003 workbook (BIFF8 in a compound file),
 // one worksheet named after the window, text in the shared string table, numbers
-// as numbers. A worksheet holds at most 65,536 rows; longer tables go on over
+// and dates as numbers in their column's format. A worksheet holds at most 65,536 rows; longer tables go on over
 // further worksheets, each starting with the title row again.
 #pragma once
 

@@ -3,8 +3,11 @@
 it finds as JSON, for the export tests.
 
   export_reader.py xls FILE   compound file + BIFF8 records: sheets, cells, formats
-  export_reader.py rtf FILE   RTF tokens: the table rows and their cells
+  export_reader.py rtf FILE   RTF tokens: the table rows and their cells; a title row
+                              (\\trhdr) repeated at the top of a later table is
+                              counted, not listed
   export_reader.py htm FILE   html.parser: the table rows, header cells, alignment
+  export_reader.py xlsx FILE  openpyxl (Debian's python3-openpyxl): the same as xls
 """
 import json
 import re
@@ -246,6 +249,7 @@ def read_rtf(path):
     codepage = 1252
     units, hexbytes = [], b''
     rows, row, cell_aligns, paragraphs, in_table, align, depth = [], [], [], [], False, 'left', 0
+    header_row, seen_header, repeated = False, False, 0
     text = []
 
     def flush_hex():
@@ -318,8 +322,16 @@ def read_rtf(path):
                 row.append(''.join(text))
                 cell_aligns.append(align)
                 text = []
+            elif w == b'trowd':
+                header_row = False
+            elif w == b'trhdr':
+                header_row = True
             elif w == b'row':
-                rows.append(dict(cells=row, align=cell_aligns))
+                if header_row and seen_header:
+                    repeated += 1
+                else:
+                    rows.append(dict(cells=row, align=cell_aligns))
+                seen_header = seen_header or header_row
                 row, cell_aligns = [], []
             elif w == b'par':
                 flush()
@@ -341,7 +353,7 @@ def read_rtf(path):
             text.append(plain.decode('ascii'))
     need(depth == 0, 'unbalanced groups')
     return dict(paragraphs=[p for p in paragraphs if p], rows=[r['cells'] for r in rows],
-                align=[r['align'] for r in rows])
+                align=[r['align'] for r in rows], repeatedTitles=repeated)
 
 
 # ---- HTML ------------------------------------------------------------------
@@ -399,10 +411,38 @@ def read_htm(path):
     return dict(title=p.title, charset=p.meta_charset, rows=rows, header=header, align=align)
 
 
+# ---- XLSX ------------------------------------------------------------------
+
+def read_xlsx(path):
+    import datetime
+    import openpyxl
+    from openpyxl.utils.datetime import to_excel
+    book = openpyxl.load_workbook(path, read_only=True)
+    out = []
+    for ws in book.worksheets:
+        rows, numfmt = [], []
+        for r, row in enumerate(ws.iter_rows()):
+            values = []
+            for c, cell in enumerate(row):
+                v = cell.value
+                if isinstance(v, (datetime.datetime, datetime.date)):
+                    v = to_excel(v)
+                if isinstance(v, (int, float)) and not isinstance(v, bool):
+                    numfmt.append([r, c, cell.number_format])
+                    v = float(v)
+                values.append(v)
+            rows.append(values)
+        width = max((len(r) for r in rows), default=0)
+        rows = [r + [None] * (width - len(r)) for r in rows]
+        out.append(dict(name=ws.title, numberFormats=numfmt, rows=rows,
+                        bold=[bool(c.font and c.font.b) for c in next(ws.iter_rows(max_row=1), [])]))
+    return dict(sheets=out)
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     try:
-        result = {'xls': read_xls, 'rtf': read_rtf, 'htm': read_htm}[kind](path)
+        result = {'xls': read_xls, 'rtf': read_rtf, 'htm': read_htm, 'xlsx': read_xlsx}[kind](path)
     except (Bad, struct.error, UnicodeDecodeError, IndexError, KeyError, StopIteration) as e:
         print(json.dumps({'error': '%s: %s' % (type(e).__name__, e)}, ensure_ascii=False))
         return 1

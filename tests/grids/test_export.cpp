@@ -1,6 +1,7 @@
 // The grid export on real files: each format read back by a reader that shares no
-// code with the writers (export_reader.py for .xls, .rtf and .htm, a decoder and a
-// split for .txt), the file-name rule, and what a failed write leaves behind.
+// code with the writers (export_reader.py for .xls, .rtf, .htm and .xlsx, a decoder
+// and a split for .txt), the file-name rule, what a failed write leaves behind, and
+// what LibreOffice makes of the files.
 #include "ExcelNumberFormat.h"
 #include "ExportError.h"
 #include "ExportFormat.h"
@@ -158,10 +159,17 @@ GridFixture awkwardGrid()
 
 QString readerScript() { return QStringLiteral(KVL_SOURCE_DIR "/tests/grids/export_reader.py"); }
 
+// Debian's interpreter first: the .xlsx reader needs its python3-openpyxl.
+QString python()
+{
+    const QString debian = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    return debian.isEmpty() ? QStringLiteral("python3") : debian;
+}
+
 QJsonObject readBack(const QString &kind, const QString &path)
 {
     QProcess p;
-    p.start(QStringLiteral("python3"), {readerScript(), kind, path});
+    p.start(python(), {readerScript(), kind, path});
     if (!p.waitForFinished(300000))
         return {{"error", "reader did not finish"}};
     const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput());
@@ -201,8 +209,9 @@ QList<QStringList> textRows(ExportFormat format, const QString &path, QString *f
         *failure = o.value("error").toString();
         return rows;
     }
-    const QJsonArray jrows = format == ExportFormat::Xls ? o.value("sheets").toArray().at(0).toObject().value("rows").toArray()
-                                                         : o.value("rows").toArray();
+    const bool sheets = format == ExportFormat::Xls || format == ExportFormat::Xlsx;
+    const QJsonArray jrows = sheets ? o.value("sheets").toArray().at(0).toObject().value("rows").toArray()
+                                    : o.value("rows").toArray();
     for (const QJsonValue &r : jrows) {
         QStringList cells;
         for (const QJsonValue &c : r.toArray())
@@ -240,7 +249,8 @@ private slots:
         QTest::addColumn<ExportFormat>("format");
         QTest::addColumn<int>("fixture");
         const QList<QPair<const char *, ExportFormat>> formats = {
-            {"xls", ExportFormat::Xls}, {"rtf", ExportFormat::Rtf}, {"txt", ExportFormat::Txt}, {"htm", ExportFormat::Htm}};
+            {"xls", ExportFormat::Xls}, {"rtf", ExportFormat::Rtf}, {"txt", ExportFormat::Txt}, {"htm", ExportFormat::Htm},
+            {"xlsx", ExportFormat::Xlsx}};
         for (const auto &[name, format] : formats) {
             QTest::addRow("%s hidden columns and footer", name) << format << 0;
             QTest::addRow("%s empty grid", name) << format << 1;
@@ -265,7 +275,8 @@ private slots:
             QStringList want;
             for (const ExportCell &c : expected.at(r)) {
                 // The spreadsheet holds the value of a number cell, every other format its text.
-                const bool asNumber = format == ExportFormat::Xls && c.hasNumber && !c.text.isEmpty() && r > 0;
+                const bool spreadsheet = format == ExportFormat::Xls || format == ExportFormat::Xlsx;
+                const bool asNumber = spreadsheet && c.hasNumber && !c.text.isEmpty() && r > 0;
                 want.append(asNumber ? QString::number(double(c.units) / 10000.0, 'f', 4) : carried(format, c.text));
             }
             QCOMPARE(found.at(r), want);
@@ -322,8 +333,8 @@ private slots:
         QFETCH(QString, decimal);
         ExportTable t;
         t.title = QStringLiteral("数");
-        t.columns = {{QStringLiteral("金额"), true, Qt::AlignRight, 0, QStringLiteral("#,##0.00")},
-                     {QStringLiteral("编号"), false, Qt::AlignLeft, 0, {}}};
+        t.columns = {{QStringLiteral("金额"), true, Qt::AlignRight, 0, QStringLiteral("#,##0.00"), {}},
+                     {QStringLiteral("编号"), false, Qt::AlignLeft, 0, {}, {}}};
         t.setRows({{ExportCell::numberCell(QStringLiteral("x"), units), ExportCell::textCell(QStringLiteral("00123"))}});
         const QString path = pathFor(QStringLiteral("numbers.xls"));
         GridExporter::exportToFile(t, ExportFormat::Xls, path);
@@ -347,7 +358,7 @@ private slots:
         ExportTable t;
         t.title = QStringLiteral("进出商品统计");
         for (int c = 0; c < 6; ++c)
-            t.columns.append({QStringLiteral("列%1").arg(c), c == 5, Qt::AlignLeft, 0, {}});
+            t.columns.append({QStringLiteral("列%1").arg(c), c == 5, Qt::AlignLeft, 0, {}, {}});
         auto text = [](qint64 r, int c) {
             if (r == 777 && c == 1)
                 return QString(9001, QChar(0x4E2D));
@@ -395,7 +406,7 @@ private slots:
         ExportTable t;
         t.title = QStringLiteral("办理业务");
         for (int c = 0; c < 8; ++c)
-            t.columns.append({QStringLiteral("第%1列").arg(c), c == 0, Qt::AlignLeft, 0, {}});
+            t.columns.append({QStringLiteral("第%1列").arg(c), c == 0, Qt::AlignLeft, 0, {}, {}});
         t.rowCount = rows;
         t.fetchRow = [](qint64 r, ExportRow &cells) {
             cells[0] = ExportCell::numberCell(QString::number(r), r * 10000);
@@ -432,11 +443,14 @@ private slots:
         QTest::newRow("money") << QStringLiteral(",0.00") << QStringLiteral("#,##0.00");
         QTest::newRow("money, zero empty") << QStringLiteral(",0.00;;#") << QStringLiteral("#,##0.00;-#,##0.00;");
         QTest::newRow("optional decimals") << QStringLiteral(",0.00##") << QStringLiteral("#,##0.00##");
-        QTest::newRow("point may vanish") << QStringLiteral("#.####") << QString();
+        QTest::newRow("point may vanish") << QStringLiteral("#.####") << QStringLiteral("#.####");
         QTest::newRow("integer") << QStringLiteral("0") << QStringLiteral("0");
         QTest::newRow("own negative section") << QStringLiteral("0.00;0.00") << QStringLiteral("0.00;0.00");
         QTest::newRow("zero section with digits") << QStringLiteral(",0.00;;0.0") << QStringLiteral("#,##0.00;-#,##0.00;0.0");
-        QTest::newRow("literal text") << QStringLiteral("0.00元") << QString();
+        QTest::newRow("text after") << QStringLiteral("0.00元") << QStringLiteral("0.00\"元\"");
+        QTest::newRow("currency") << QStringLiteral("¥,0.00;¥-,0.00") << QStringLiteral("\"¥\"#,##0.00;\"¥-\"#,##0.00");
+        QTest::newRow("text between digits") << QStringLiteral("0x0.00") << QString();
+        QTest::newRow("a quote in the text") << QStringLiteral("0.00\"") << QString();
         QTest::newRow("none") << QString() << QString();
     }
 
@@ -445,6 +459,40 @@ private slots:
         QFETCH(QString, display);
         QFETCH(QString, excel);
         QCOMPARE(excelNumberFormat(display), excel);
+    }
+
+    void excelWholeAndDateFormats_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("quantity") << QStringLiteral("#.####") << QStringLiteral("#") << QString();
+        QTest::newRow("price keeps two decimals") << QStringLiteral(",0.00##") << QStringLiteral("#,##0.00##") << QString();
+        QTest::newRow("optional decimals, zero empty") << QStringLiteral("0.##;;#") << QStringLiteral("0;-0;") << QString();
+        QTest::newRow("date with slashes") << QStringLiteral("yyyy/mm/dd") << QString() << QStringLiteral("yyyy\\/mm\\/dd");
+        QTest::newRow("date and time") << QStringLiteral("yyyy-mm-dd hh:nn:ss") << QString()
+                                       << QStringLiteral("yyyy\\-mm\\-dd hh\\:mm\\:ss");
+        QTest::newRow("quoted text") << QStringLiteral("yyyy'年'm'月'") << QString() << QStringLiteral("yyyy\"年\"m\"月\"");
+        QTest::newRow("plain date") << QString() << QString() << QStringLiteral("yyyy\\-mm\\-dd");
+    }
+
+    void excelWholeAndDateFormats()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, whole);
+        QFETCH(QString, date);
+        if (!whole.isEmpty())
+            QCOMPARE(excelWholeNumberFormat(display), whole);
+        if (!date.isEmpty())
+            QCOMPARE(excelDateFormat(display), date);
+    }
+
+    // The spreadsheet serial of a date counts days from 1899-12-30; the time is its fraction.
+    void excelDateSerials()
+    {
+        QCOMPARE(excelDateSerial(QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch()), 45352.0);
+        QCOMPARE(excelDateSerial(QDateTime(QDate(1970, 1, 1), QTime(18, 0), Qt::UTC).toSecsSinceEpoch()), 25569.75);
+        QCOMPARE(excelDateSerial(QDateTime(QDate(1900, 3, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch()), 61.0);
     }
 
     void sheetNames_data()
@@ -474,7 +522,7 @@ private slots:
     {
         ExportTable t;
         t.title = QStringLiteral("公司员工");
-        t.columns = {{QStringLiteral("员工姓名"), false, Qt::AlignLeft, 0, {}}, {QStringLiteral("电话"), false, Qt::AlignLeft, 0, {}}};
+        t.columns = {{QStringLiteral("员工姓名"), false, Qt::AlignLeft, 0, {}, {}}, {QStringLiteral("电话"), false, Qt::AlignLeft, 0, {}, {}}};
         t.setRows({{ExportCell::textCell(QStringLiteral("张三")), ExportCell::textCell(QStringLiteral("1"))},
                    {ExportCell::textCell(QStringLiteral("李四")), ExportCell::textCell(QString())}});
         const QString expected = QStringLiteral("员工姓名\t电话\r\n张三\t1\r\n李四\t");
@@ -507,6 +555,9 @@ private slots:
         QTest::newRow("ends in the letters, no dot") << QStringLiteral("/d/reportxls") << 1 << QStringLiteral("/d/reportxls");
         QTest::newRow("rtf mixed case") << QStringLiteral("c.RtF") << 2 << QStringLiteral("c.RtF");
         QTest::newRow("web page") << QStringLiteral("c.html") << 4 << QStringLiteral("c.html.htm");
+        QTest::newRow("new workbook") << QStringLiteral("/d/往来单位") << 5 << QStringLiteral("/d/往来单位.xlsx");
+        QTest::newRow("new workbook, upper case") << QStringLiteral("a.XLSX") << 5 << QStringLiteral("a.XLSX");
+        QTest::newRow("old workbook name, new format") << QStringLiteral("a.xls") << 5 << QStringLiteral("a.xls.xlsx");
     }
 
     void exportFileNames()
@@ -522,11 +573,12 @@ private slots:
     void filterEntries()
     {
         QCOMPARE(exportFormatOfFilter(0), std::nullopt);
-        QCOMPARE(exportFormatOfFilter(5), std::nullopt);
+        QCOMPARE(exportFormatOfFilter(6), std::nullopt);
         QCOMPARE(exportExtension(*exportFormatOfFilter(1)), QStringLiteral("xls"));
         QCOMPARE(exportExtension(*exportFormatOfFilter(2)), QStringLiteral("rtf"));
         QCOMPARE(exportExtension(*exportFormatOfFilter(3)), QStringLiteral("txt"));
         QCOMPARE(exportExtension(*exportFormatOfFilter(4)), QStringLiteral("htm"));
+        QCOMPARE(exportExtension(*exportFormatOfFilter(5)), QStringLiteral("xlsx"));
     }
 
     void failedWriteLeavesNothing_data()
@@ -538,6 +590,7 @@ private slots:
             QTest::addRow("%s txt", failure) << ExportFormat::Txt << QString::fromLatin1(failure);
             QTest::addRow("%s rtf", failure) << ExportFormat::Rtf << QString::fromLatin1(failure);
             QTest::addRow("%s htm", failure) << ExportFormat::Htm << QString::fromLatin1(failure);
+            QTest::addRow("%s xlsx", failure) << ExportFormat::Xlsx << QString::fromLatin1(failure);
         }
     }
 
@@ -621,12 +674,15 @@ private slots:
         }
     }
 
-    // LibreOffice, where it is installed, reads the spreadsheet and the RTF table.
+    // LibreOffice, where it is installed, reads both spreadsheets, the RTF table, and
+    // the web page in Calc with its footer row.
     void libreOfficeReads_data()
     {
         QTest::addColumn<ExportFormat>("format");
         QTest::newRow("xls") << ExportFormat::Xls;
+        QTest::newRow("xlsx") << ExportFormat::Xlsx;
         QTest::newRow("rtf") << ExportFormat::Rtf;
+        QTest::newRow("htm in Calc") << ExportFormat::Htm;
     }
 
     void libreOfficeReads()
@@ -640,15 +696,18 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("lo.") + exportExtension(format));
         GridExporter::exportToFile(grid.table(), format, path);
 
-        const QString to = format == ExportFormat::Xls ? QStringLiteral("csv:Text - txt - csv (StarCalc):9,34,76,1")
-                                                       : QStringLiteral("html:HTML (StarWriter)");
+        const bool rtf = format == ExportFormat::Rtf;
+        const QString to = rtf ? QStringLiteral("html:HTML (StarWriter)") : QStringLiteral("csv:Text - txt - csv (StarCalc):9,34,76,1");
+        QStringList args = {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                            QStringLiteral("--headless")};
+        if (format == ExportFormat::Htm)
+            args << QStringLiteral("--infilter=HTML (StarCalc)");
+        args << QStringLiteral("--convert-to") << to << QStringLiteral("--outdir") << dir.filePath(QStringLiteral("out")) << path;
         QProcess p;
-        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), to,
-                          QStringLiteral("--outdir"), dir.filePath(QStringLiteral("out")), path});
+        p.start(soffice, args);
         QVERIFY(p.waitForFinished(180000));
         QList<QStringList> found;
-        if (format == ExportFormat::Xls) {
+        if (!rtf) {
             QFile csv(dir.filePath(QStringLiteral("out/lo.csv")));
             QVERIFY2(csv.open(QIODevice::ReadOnly), p.readAllStandardError().constData());
             for (const QString &line : QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -666,16 +725,95 @@ private slots:
                 QStringList cells;
                 for (const QJsonValue &c : r.toArray())
                     cells.append(c.toString().trimmed());
-                found.append(cells);
+                // Each page's table starts with the title row again.
+                if (found.isEmpty() || cells != found.first())
+                    found.append(cells);
             }
         }
         const auto expected = grid.expected();
         QCOMPARE(found.size(), expected.size());
+        if (format == ExportFormat::Htm) {
+            // Calc reads the page's numbers in its own way; what matters there is that the
+            // footer is kept: its texts as they are, its sum as the number shown.
+            const QStringList footer = found.last();
+            const QList<ExportCell> want = expected.last();
+            QCOMPARE(footer.size(), want.size());
+            for (qsizetype c = 0; c < want.size(); ++c) {
+                if (want.at(c).hasNumber && !want.at(c).text.isEmpty())
+                    QCOMPARE(QString(footer.at(c)).remove(QLatin1Char(',')).toDouble(),
+                             QString(want.at(c).text).remove(QLatin1Char(',')).toDouble());
+                else
+                    QCOMPARE(footer.at(c), want.at(c).text);
+            }
+            return;
+        }
         for (qsizetype r = 0; r < expected.size(); ++r) {
             QStringList want;
             for (const ExportCell &c : expected.at(r))
                 want.append(c.text);
             QCOMPARE(found.at(r), want);
+        }
+    }
+
+    // Each row of the RTF table stays on one line when LibreOffice lays it out: no
+    // date, amount or name wraps inside its cell, however narrow the grid's column;
+    // each page holds a table of its own that starts with the title row.
+    void rtfRowsStayOnOneLine()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (soffice.isEmpty() || pdftotext.isEmpty())
+            QSKIP("LibreOffice or pdftotext is not installed");
+        GridFixture grid = partnersGrid(70);
+        grid.records[4][1] = ExportCell::textCell(QStringLiteral("北京市海淀区中关村大街电子科技贸易发展有限责任公司"));
+        ExportTable table = grid.table();
+        for (ExportColumn &c : table.columns)
+            c.width = 30;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("narrow.rtf"));
+        GridExporter::exportToFile(table, ExportFormat::Rtf, path);
+        QProcess p;
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                          QStringLiteral("--outdir"), dir.path(), path});
+        QVERIFY(p.waitForFinished(180000));
+        QProcess text;
+        text.start(pdftotext, {QStringLiteral("-layout"), dir.filePath(QStringLiteral("narrow.pdf")), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        // pdftotext may set a blank between a Chinese character and a digit; blanks do not count.
+        auto bare = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        const QString all = QString::fromUtf8(text.readAllStandardOutput());
+        const auto expected = grid.expected();
+        QCOMPARE(expected.size(), 72);
+        // 70 rows and the footer: pages of 32 rows, 32 and 7.
+        QStringList pages;
+        for (const QString &page : all.split(QLatin1Char('\f'))) {
+            if (!page.trimmed().isEmpty())
+                pages << page;
+        }
+        QCOMPARE(pages.size(), 3);
+        QString titles;
+        for (const ExportCell &c : expected.first())
+            titles += c.text;
+        for (const QString &page : pages)
+            QVERIFY2(bare(page).contains(bare(titles)), qPrintable(page.left(200)));
+        QStringList lines = all.split(QLatin1Char('\n'));
+        for (QString &l : lines)
+            l = bare(l);
+        for (qsizetype r = 1; r < expected.size(); ++r) {
+            QStringList cells;
+            for (const ExportCell &c : expected.at(r)) {
+                if (!c.text.isEmpty())
+                    cells << bare(c.text);
+            }
+            // The row's line: the one holding its first cell's text; it must hold every other cell's too.
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
+                return l.contains(cells.at(1)) && l.contains(cells.at(0));
+            });
+            QVERIFY2(line != lines.end(), qPrintable(cells.join(QLatin1Char(' ')) + QStringLiteral(" not found in:\n")
+                                                     + lines.mid(0, 12).join(QLatin1Char('\n'))));
+            for (const QString &cell : cells)
+                QVERIFY2(line->contains(cell), qPrintable(QStringLiteral("%1 not on the line of %2").arg(cell, cells.join(QLatin1Char(' ')))));
         }
     }
 };

@@ -30,7 +30,8 @@ using namespace kvl::test;
 namespace {
 
 const QString kFilter = QStringLiteral(
-    "Excel表格 (*.xls)|*.XLS|Word文档 (*.rtf)|*.RTF|文本格式 (*.txt)|*.TXT|HTML网页 (*.htm)|*.HTM");
+    "Excel表格 (*.xls)|*.XLS|Word文档 (*.rtf)|*.RTF|文本格式 (*.txt)|*.TXT|HTML网页 (*.htm)|*.HTM|"
+    "Excel 2007表格 (*.xlsx)|*.XLSX");
 
 // The progress window as the guard sees it, noting how many boxes had shown when it hid.
 class ProgressLog : public ProgressIndicator
@@ -71,7 +72,14 @@ struct Cell
     QString text;
     bool number;
     qint64 units;
+    bool date = false;
+    qint64 secs = 0;
 };
+
+bool isSpreadsheet(ExportFormat format)
+{
+    return format == ExportFormat::Xls || format == ExportFormat::Xlsx;
+}
 
 // The business window's document grid with 3 of its first 8 columns hidden and
 // the balance moved to the front; sorted by number descending, shipments only.
@@ -133,7 +141,9 @@ struct ExportFixture
             QList<Cell> row;
             for (int f : fields) {
                 const Value v = ds.valueAt(r, f);
-                row << Cell{ds.displayTextAt(r, f), ds.fields()[f].isNumeric() && !v.isNull(), v.moneyUnits()};
+                const bool date = ds.fields()[f].type == ValueType::DateTime && !v.isNull();
+                row << Cell{ds.displayTextAt(r, f), ds.fields()[f].isNumeric() && !v.isNull(), date ? 0 : v.moneyUnits(),
+                            date, date ? v.dateTimeSecs() : 0};
             }
             rows << row;
         }
@@ -141,7 +151,9 @@ struct ExportFixture
         for (int c : grid.visibleColumns()) {
             qint64 units = 0;
             const bool sum = grid.footerSum(0, c, &units);
-            footer << Cell{grid.footerText(0, c), sum, units};
+            // A count is a number too: the count of rows shown.
+            const bool count = grid.footerText(0, c) == QString::number(ds.recordCount()) && !sum;
+            footer << Cell{grid.footerText(0, c), sum || count, count ? ds.recordCount() * 10000LL : units};
         }
         rows << footer;
         return rows;
@@ -150,8 +162,11 @@ struct ExportFixture
 
 QJsonObject readBack(const QString &kind, const QString &path)
 {
+    // Debian's interpreter first: the .xlsx reader needs its python3-openpyxl.
+    const QString debian = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral(KVL_SOURCE_DIR "/tests/grids/export_reader.py"), kind, path});
+    p.start(debian.isEmpty() ? QStringLiteral("python3") : debian,
+            {QStringLiteral(KVL_SOURCE_DIR "/tests/grids/export_reader.py"), kind, path});
     if (!p.waitForFinished(120000))
         return {{"error", "reader did not finish"}};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -174,7 +189,7 @@ QList<QStringList> rowsInFile(ExportFormat format, const QString &path)
     const QJsonObject o = readBack(exportExtension(format), path);
     if (o.contains("error"))
         qWarning() << o.value("error").toString();
-    const QJsonArray jrows = format == ExportFormat::Xls
+    const QJsonArray jrows = isSpreadsheet(format)
                                  ? o.value("sheets").toArray().at(0).toObject().value("rows").toArray()
                                  : o.value("rows").toArray();
     for (const QJsonValue &r : jrows) {
@@ -191,10 +206,16 @@ QList<QStringList> asWritten(ExportFormat format, const QList<QList<Cell>> &rows
     QList<QStringList> r;
     for (const QList<Cell> &row : rows) {
         QStringList cells;
-        for (const Cell &c : row)
-            // The spreadsheet holds a number where the grid shows one; a zero shown blank stays blank.
-            cells << (format == ExportFormat::Xls && c.number && !c.text.isEmpty() ? QString::number(double(c.units) / 10000, 'f', 4)
-                                                              : c.text);
+        for (const Cell &c : row) {
+            // The spreadsheet holds a number where the grid shows one, and a date's serial
+            // (days since 1899-12-30) where it shows a date; a zero shown blank stays blank.
+            if (isSpreadsheet(format) && c.date)
+                cells << QString::number(25569.0 + double(c.secs) / 86400.0, 'f', 4);
+            else if (isSpreadsheet(format) && c.number && !c.text.isEmpty())
+                cells << QString::number(double(c.units) / 10000, 'f', 4);
+            else
+                cells << c.text;
+        }
         r << cells;
     }
     return r;
@@ -217,6 +238,7 @@ private slots:
         QTest::newRow("xls") << 1;
         QTest::newRow("txt") << 3;
         QTest::newRow("htm") << 4;
+        QTest::newRow("xlsx") << 5;
     }
 
     void shownColumnsInDisplayOrderWithTheFooter()
@@ -249,10 +271,100 @@ private slots:
         const QString written = chosen + QLatin1Char('.') + exportExtension(format);
         QVERIFY(QFileInfo::exists(written));
         QCOMPARE(rowsInFile(format, written), asWritten(format, fx.expected()));
-        if (format == ExportFormat::Xls) {
-            const QJsonObject o = readBack(QStringLiteral("xls"), written);
-            QCOMPARE(o.value("sheets").toArray().at(0).toObject().value("name").toString(), QStringLiteral("办理业务"));
+        if (isSpreadsheet(format)) {
+            const QJsonObject sheet = readBack(exportExtension(format), written).value("sheets").toArray().at(0).toObject();
+            QCOMPARE(sheet.value("name").toString(), QStringLiteral("办理业务"));
+            // The dates (column 1) carry the grid's date format, kept whatever the reader's locale.
+            int dates = 0;
+            for (const QJsonValue &f : sheet.value("numberFormats").toArray()) {
+                if (f.toArray().at(1).toInt() == 1 && f.toArray().at(0).toInt() < fx.grid.dataset()->recordCount() + 1) {
+                    QCOMPARE(f.toArray().at(2).toString(), QStringLiteral("yyyy\\/mm\\/dd"));
+                    ++dates;
+                }
+            }
+            QCOMPARE(dates, fx.grid.dataset()->recordCount());
         }
+    }
+
+    // A goods line grid: dates, quantities in "#.####" (.1925 and a whole 12), prices,
+    // a count and a sum in the footer. The spreadsheets hold dates and numbers in the
+    // grid's formats, and LibreOffice, where installed, shows every cell as the grid does.
+    void spreadsheetsLookAsTheGrid_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("xls") << 1;
+        QTest::newRow("xlsx") << 5;
+    }
+
+    void spreadsheetsLookAsTheGrid()
+    {
+        QFETCH(int, entry);
+        const ExportFormat format = *exportFormatOfFilter(entry);
+        GridTestFile file;
+        file.dm->ConKVL.exec(QStringLiteral("update kcmx set sl = 1925 where id = (select min(id) from kcmx)"));
+        file.dm->ConKVL.exec(QStringLiteral("update kcmx set sl = 120000 where id = (select max(id) from kcmx)"));
+        Dataset ds(file.dm->ConKVL);
+        ds.setFieldResolver(resolveFieldFromSchema);
+        ds.setSql(QStringLiteral("select sfk.制单日期, sfk.单号, kcmx.sl, kcmx.dj, kcmx.je from kcmx "
+                                 "join sfk on kcmx.sf_id = sfk.id order by kcmx.id"));
+        ds.open();
+        QVERIFY(ds.recordCount() > 2);
+        DataGrid grid;
+        for (const char *f : {"制单日期", "单号", "sl", "dj", "je"})
+            grid.addColumn(QString::fromUtf8(f));
+        grid.setDataset(&ds);
+        grid.setFooter(0, FooterKind::Text, QStringLiteral("合计"));
+        grid.setFooter(1, FooterKind::Count);
+        grid.setFooter(4, FooterKind::Sum);
+        const int last = ds.recordCount();
+        QCOMPARE(ds.displayTextAt(0, 2), QStringLiteral(".1925"));
+        QCOMPARE(ds.displayTextAt(last - 1, 2), QStringLiteral("12"));
+
+        MessageRecorder messages;
+        FileDialogAnswers answers;
+        const QString chosen = file.dir.filePath(QStringLiteral("商品明细"));
+        answers.choose(chosen, entry);
+        ExportGrid(QStringLiteral("商品明细"), grid);
+        const QString written = chosen + QLatin1Char('.') + exportExtension(format);
+        const QJsonObject sheet = readBack(exportExtension(format), written).value("sheets").toArray().at(0).toObject();
+        QMap<QPair<int, int>, QString> formats;
+        for (const QJsonValue &f : sheet.value("numberFormats").toArray())
+            formats.insert({f.toArray().at(0).toInt(), f.toArray().at(1).toInt()}, f.toArray().at(2).toString());
+        const QJsonArray rows = sheet.value("rows").toArray();
+        QCOMPARE(rows.size(), last + 2);
+        QCOMPARE(rows.at(1).toArray().at(2).toDouble(), 0.1925);
+        QCOMPARE(formats.value({1, 2}), QStringLiteral("#.####"));
+        QCOMPARE(rows.at(last).toArray().at(2).toDouble(), 12.0);
+        QCOMPARE(formats.value({last, 2}), QStringLiteral("#"));
+        QCOMPARE(formats.value({1, 0}), QStringLiteral("yyyy\\/mm\\/dd"));
+        QVERIFY(rows.at(last + 1).toArray().at(1).isDouble());
+        QCOMPARE(rows.at(last + 1).toArray().at(1).toDouble(), double(last));
+
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        QProcess p;
+        p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + file.dir.filePath(QStringLiteral("profile")),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                          QStringLiteral("csv:Text - txt - csv (StarCalc):9,34,76,1"), QStringLiteral("--outdir"),
+                          file.dir.filePath(QStringLiteral("out")), written});
+        QVERIFY(p.waitForFinished(180000));
+        QFile csv(file.dir.filePath(QStringLiteral("out/商品明细.csv")));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), p.readAllStandardError().constData());
+        // Text cells come quoted.
+        const QStringList shown =
+            QString::fromUtf8(csv.readAll()).remove(QLatin1Char('"')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(shown.size(), last + 2);
+        for (int r = 0; r < last; ++r) {
+            QStringList want;
+            for (int c = 0; c < 5; ++c)
+                want << ds.displayTextAt(r, grid.fieldIndexOf(c));
+            QCOMPARE(shown.at(r + 1).split(QLatin1Char('\t')), want);
+        }
+        QStringList footer;
+        for (int c = 0; c < 5; ++c)
+            footer << grid.footerText(0, c);
+        QCOMPARE(shown.at(last + 1).split(QLatin1Char('\t')), footer);
     }
 
     // A yes/no field is written 是 or 否 in every format, as the data file holds it.

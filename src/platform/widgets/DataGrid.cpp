@@ -622,14 +622,21 @@ QString DataGrid::footerSummary() const
     QStringList parts;
     for (int row = 0; row < m_footerRows; ++row) {
         for (int column : visibleColumns()) {
-            const GridColumn &c = gridColumn(column);
             const QString shown = footerText(row, column);
             if (shown.isEmpty())
                 continue;
-            parts << (c.footer[row].kind == FooterKind::Text ? shown : columnTitle(column) + QLatin1Char(' ') + shown);
+            parts << (footerKind(row, column) == FooterKind::Text ? shown : columnTitle(column) + QLatin1Char(' ') + shown);
         }
     }
     return parts.join(QStringLiteral("，"));
+}
+
+FooterKind DataGrid::footerKind(int row, int column) const
+{
+    const GridColumn &c = gridColumn(column);
+    if (row < 0 || row >= c.footer.size() || row >= m_footerRows)
+        return FooterKind::None;
+    return c.footer[row].kind;
 }
 
 QString DataGrid::footerText(int row, int column) const

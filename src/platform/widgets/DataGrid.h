@@ -117,6 +117,7 @@ public:
     QString footerSummary() const;
     // A sum cell's exact value in ten-thousandths; false for other cells.
     bool footerSum(int row, int column, qint64 *units) const;
+    FooterKind footerKind(int row, int column) const;
     QColor footerColour() const { return m_footerColour; }
     void setFooterColour(const QColor &colour);
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# install-user.sh [FOLDER]: installs the program into FOLDER (~/Kavelo when none is
+# given) and registers its launcher (应收应付款管理, under Office) for this user.
+# Run from the source tree it builds and installs build/; run from an unpacked
+# archive it copies that folder. An existing KVL.DTA in FOLDER is never replaced.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+dest=${1:-$HOME/Kavelo}
+mkdir -p "$dest"
+dest=$(cd "$dest" && pwd)
+app=org.kavelo.Kavelo
+
+if [ -f "$here/../CMakeLists.txt" ]; then
+  src=$(cd "$here/.." && pwd)
+  if [ ! -f "$src/build/build.ninja" ]; then
+    cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$src/build"
+  cmake --install "$src/build" --prefix "$dest"
+elif [ -x "$here/kvl" ]; then
+  if [ "$here" != "$dest" ]; then
+    # Everything but a data file: the business's own KVL.DTA stays as it is.
+    (cd "$here" && tar --exclude=./KVL.DTA -cf - .) | (cd "$dest" && tar -xf -)
+  fi
+  if [ ! -e "$dest/KVL.DTA" ]; then
+    "$dest/kvl-mkdata" "$dest" >/dev/null
+  fi
+else
+  echo "install-user.sh: run it from the source tree's scripts/ or from an unpacked archive" >&2
+  exit 1
+fi
+
+# The user's menus: the launcher with this folder's paths, and the icon in the user's theme.
+apps=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+icons=${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor/scalable/apps
+mkdir -p "$apps" "$icons"
+cp "$dest/share/icons/hicolor/scalable/apps/$app.svg" "$icons/"
+sed -e "s|^Exec=.*|Exec=\"$dest/kvl\"|" -e "s|^Path=.*|Path=$dest|" -e "s|^Icon=.*|Icon=$app|" \
+  "$dest/share/applications/$app.desktop" > "$apps/$app.desktop"
+if command -v update-desktop-database >/dev/null; then
+  update-desktop-database -q "$apps" || true
+fi
+echo "已安装到 $dest；菜单“办公”中的“应收应付款管理”启动程序。"
