@@ -132,28 +132,34 @@ private slots:
         c.connect(path, Schema::databasePassword());
         QCOMPARE(SchemaUpgrade::fileVersion(c), SchemaUpgrade::currentVersion());
         const QStringList after = contents(c);
-        // Nothing of the older file is gone or changed; what is new is the
-        // later versions' objects alone, with no rows.
+        // Nothing of the older file is gone or changed but its stored templates, which
+        // take the built-in bands (checked below); what is new is the later versions'
+        // objects alone, with no rows.
+        const auto isTemplate = [](const QString &line) { return line.startsWith(QStringLiteral("report:")); };
         for (const QString &line : before)
-            QVERIFY2(after.contains(line), qPrintable(line));
+            QVERIFY2(isTemplate(line) || after.contains(line), qPrintable(line));
         QStringList added, addedRows;
         for (const QString &line : after)
-            if (!before.contains(line))
+            if (!isTemplate(line) && !before.contains(line))
                 (line.contains(QStringLiteral(": ")) ? addedRows : added) << line.section(' ', 0, 1);
         added.sort();
         QCOMPARE(added, QStringList({"index sfk_zl", "index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置", "table 账龄区间",
                                      "trigger xyed_dw_del", "trigger xyed_dw_ins", "trigger xyed_dw_key", "trigger xyed_dw_upd"}));
         // The rows added are the default age ranges and the two templates of the later layouts.
-        QCOMPARE(addedRows.size(), 6 + 2);
+        QCOMPARE(addedRows.size(), 6);
         QCOMPARE(AgingRanges::load(c), AgingRanges::defaults());
         {
             Statement st(c, "SELECT count(*) FROM 账龄区间");
             QVERIFY(st.next());
             QCOMPARE(st.int64(0), 6);
         }
-        QCOMPARE(templates(c).value("往来单位对账单"), reportFile("19_往来单位对账单.json"));
-        QCOMPARE(templates(c).value("账龄分析表"), reportFile("20_账龄分析表.json"));
         QCOMPARE(templates(c).size(), 20);
+        for (const char *name : {"往来单位对账单", "账龄分析表"}) {
+            const QString file = QString::fromUtf8(name) == QStringLiteral("往来单位对账单") ? QStringLiteral("19_往来单位对账单.json")
+                                                                                            : QStringLiteral("20_账龄分析表.json");
+            QCOMPARE(QJsonDocument::fromJson(templates(c).value(QString::fromUtf8(name))).object(),
+                     QJsonDocument::fromJson(reportFile(file)).object());
+        }
         // A new file and an upgraded one have the same layout.
         const QString fresh = m_dir.filePath("fresh.DTA");
         Schema::createDataFile(fresh, "新公司");
@@ -177,6 +183,7 @@ private slots:
         {
             Connection c;
             c.connect(path, Schema::databasePassword());
+            c.exec("DELETE FROM report");
             for (const ReportTemplates::Entry &e : ReportTemplates::all()) {
                 QJsonObject t = QJsonDocument::fromJson(e.bytes).object();
                 QJsonArray bands;
@@ -247,9 +254,8 @@ private slots:
     }
 
     // A file made before the statement and the aging analysis, with the templates
-    // of its time (one of them set up by the user): the two new templates are
-    // added, the others stay byte for byte, and a template the user already keeps
-    // under a new name is his.
+    // of its time: the missing new template is added, and every stored template of a
+    // name the program ships, the new ones included, carries the built-in bands.
     void olderTemplatesStayNewOnesAdded()
     {
         const QString path = olderFile();
@@ -273,9 +279,11 @@ private slots:
         Connection c;
         c.connect(path, Schema::databasePassword());
         QCOMPARE(SchemaUpgrade::fileVersion(c), SchemaUpgrade::currentVersion());
-        QMap<QString, QByteArray> expected = older;
-        expected.insert("往来单位对账单", reportFile("19_往来单位对账单.json"));
-        QCOMPARE(templates(c), expected);
+        const QMap<QString, QByteArray> now = templates(c);
+        QCOMPARE(now.size(), 20);
+        for (const ReportTemplates::Entry &e : ReportTemplates::all())
+            QCOMPARE(QJsonDocument::fromJson(now.value(e.name)).object().value("bands"),
+                     QJsonDocument::fromJson(e.bytes).object().value("bands"));
     }
 
     void fileThatCannotBeUpgradedIsRefusedUnchanged_data()

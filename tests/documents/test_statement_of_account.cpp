@@ -229,6 +229,7 @@ private slots:
         h.enqueue([&](QDialog &d) {
             auto *preview = qobject_cast<ReportPreview *>(&d);
             templateName = preview->reportTemplate().name;
+            QTRY_VERIFY(preview->document().complete); // laid out once shown
             for (int p = 0; p < preview->document().pages.size(); ++p)
                 texts << preview->document().pageTexts(p);
             d.accept();
@@ -286,7 +287,9 @@ private slots:
         QStringList texts;
         h.enqueue([](QDialog &d) { static_cast<StatementPeriodDialog &>(d).RzBitBtn1->click(); });
         h.enqueue([&](QDialog &d) {
-            texts = qobject_cast<ReportPreview *>(&d)->document().pageTexts(0);
+            auto *preview = qobject_cast<ReportPreview *>(&d);
+            QTRY_VERIFY(preview->document().complete); // laid out once shown
+            texts = preview->document().pageTexts(0);
             d.accept();
         });
         w->NdzdClick();

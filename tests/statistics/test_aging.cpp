@@ -315,6 +315,7 @@ private slots:
         h.enqueue([&](QDialog &d) {
             auto *preview = qobject_cast<ReportPreview *>(&d);
             shown = preview->reportTemplate().name;
+            QTRY_VERIFY(preview->document().complete); // laid out once shown
             texts = preview->document().pageTexts(0);
             d.accept();
         });

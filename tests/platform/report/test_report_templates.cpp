@@ -172,7 +172,8 @@ private slots:
             auto has = [&](const QString &start) {
                 return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.startsWith(start); });
             };
-            if (s.tpl.name.endsWith(QStringLiteral("单")))
+            // The document forms; a statement of account covers many documents.
+            if (s.tpl.name.endsWith(QStringLiteral("单")) && !s.tpl.name.endsWith(QStringLiteral("对账单")))
                 QVERIFY2(has(QStringLiteral("单号：")), qPrintable(QStringLiteral("page %1").arg(p + 1)));
             if (s.tpl.name.startsWith(QStringLiteral("进出商品")))
                 QVERIFY2(has(QStringLiteral("日期：")) && has(QStringLiteral("往来单位：")), qPrintable(QStringLiteral("page %1").arg(p + 1)));
