@@ -20,12 +20,22 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <cstdio>
 
 using namespace kvl;
+
+// The preview lays its pages out once it shows; the files are written after that.
+static void waitForLayout(const kvl::ReportPreview &preview)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!preview.document().complete && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 int main(int argc, char **argv)
 {
@@ -88,6 +98,7 @@ int main(int argc, char **argv)
         });
         h.enqueue([&](QDialog &d) {
             auto *preview = qobject_cast<ReportPreview *>(&d);
+            waitForLayout(*preview);
             bench::Settle();
             ok = shots.shoot(QStringLiteral("statement_preview")) && ok;
             const QString pdf = shots.folder() + QStringLiteral("/statement.pdf");
@@ -107,6 +118,7 @@ int main(int argc, char **argv)
         ModalHandlers h;
         h.enqueue([&](QDialog &d) {
             auto *preview = qobject_cast<ReportPreview *>(&d);
+            waitForLayout(*preview);
             const QString pdf = shots.folder() + QStringLiteral("/aging.pdf");
             ok = preview->writePdf(pdf) && ok;
             std::printf("%s written, %lld pages\n", qPrintable(pdf), static_cast<long long>(preview->document().pages.size()));
