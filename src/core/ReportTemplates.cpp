@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
 static void initTemplateResources()
 {
     // The resources live in a static library; naming them keeps the linker from dropping them.
@@ -37,14 +39,15 @@ QList<Entry> all()
     return out;
 }
 
-void store(Connection &conn)
+namespace {
+
+void appendMissing(Connection &conn, const std::function<bool(const QString &)> &wanted)
 {
-    const QList<Entry> templates = all();
-    Transaction tx(conn);
     Statement st(conn, QStringLiteral("INSERT INTO report (Name, Template) VALUES (?, ?)"));
-    // A fresh file's layout steps already stored the templates of the later layouts.
     Statement has(conn, QStringLiteral("SELECT count(*) FROM report WHERE Name=?"));
-    for (const Entry &e : templates) {
+    for (const Entry &e : all()) {
+        if (!wanted(e.name))
+            continue;
         has.reset();
         has.bind(1, Value(e.name));
         if (has.next() && has.int64(0) > 0)
@@ -54,7 +57,21 @@ void store(Connection &conn)
         st.bind(2, Value::bytes(e.bytes));
         st.exec();
     }
+}
+
+} // namespace
+
+void store(Connection &conn)
+{
+    Transaction tx(conn);
+    // A fresh file's layout steps already stored the templates of the later layouts.
+    appendMissing(conn, [](const QString &) { return true; });
     tx.commit();
+}
+
+void storeMissing(Connection &conn, const QStringList &names)
+{
+    appendMissing(conn, [&names](const QString &name) { return names.contains(name); });
 }
 
 void refreshStored(Connection &conn)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kvl {
 
@@ -25,6 +26,9 @@ QList<Entry> all();
 // Appends every template the table does not hold by name to table report, in that
 // order, in one transaction.
 void store(Connection &conn);
+
+// The same for the templates named in `names` alone, inside the caller's transaction.
+void storeMissing(Connection &conn, const QStringList &names);
 
 // Rewrites every stored template that has a built-in one of the same name with the
 // built-in bands, keeping the stored page setup (the only part a user changes). Runs

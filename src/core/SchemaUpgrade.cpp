@@ -6,12 +6,10 @@
 
 #include "AgingRanges.h"
 #include "Connection.h"
-#include "DbError.h"
 #include "ReportTemplates.h"
 #include "Statement.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <iterator>
 
@@ -66,19 +64,7 @@ void storeMissingTemplates(Connection &conn)
         if (!any.next() || any.int64(0) == 0)
             return;
     }
-    const QStringList added{QStringLiteral("往来单位对账单"), QStringLiteral("账龄分析表")};
-    for (const ReportTemplates::Entry &e : ReportTemplates::all()) {
-        if (!added.contains(e.name))
-            continue;
-        Statement has(conn, QStringLiteral("SELECT count(*) FROM report WHERE Name=?"));
-        has.bind(1, Value(e.name));
-        if (has.next() && has.int64(0) > 0)
-            continue;
-        Statement ins(conn, QStringLiteral("INSERT INTO report (Name, Template) VALUES (?, ?)"));
-        ins.bind(1, Value(e.name));
-        ins.bind(2, Value::bytes(e.bytes));
-        ins.exec();
-    }
+    ReportTemplates::storeMissing(conn, {QStringLiteral("往来单位对账单"), QStringLiteral("账龄分析表")});
 }
 
 // The age ranges of the aging analysis with their defaults, the two templates
