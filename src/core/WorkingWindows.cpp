@@ -3,8 +3,6 @@
 
 #include "ModalRunner.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
 #include <QGridLayout>
 #include <QPointer>
@@ -135,44 +133,12 @@ void WorkingWindows::closeAll()
     dispatch(-1, nullptr);
 }
 
-namespace {
-
-// A working window runs its boxes and editors as its own children, on the stack of
-// its handlers: while one of them is up, closing the window (its 返回 key, a click
-// that gets past the box) would free the box under the handler. It stays open.
-class KeepOpenUnderModalChild : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Close)
-            return false;
-        auto *window = static_cast<QWidget *>(watched);
-        if (ModalRunner::runsUnder(window)) {
-            event->ignore();
-            return true;
-        }
-        for (QWidget *w = QApplication::activeModalWidget(); w; w = w->parentWidget()) {
-            if (w == window) {
-                event->ignore();
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 void WorkingWindows::placeIn(QWidget *window, QWidget *panel)
 {
-    if (!window->property("kvlKeptOpenUnderModal").toBool()) {
-        window->setProperty("kvlKeptOpenUnderModal", true);
-        window->installEventFilter(new KeepOpenUnderModalChild(window));
-    }
+    // A working window runs its boxes and editors as its own children, on the stack of
+    // its handlers: while one of them runs, closing the window (its 返回 key, a click
+    // that gets past the box) would free the box under the handler. It stays open.
+    ModalRunner::keepOpenWhileDialogsRunUnder(window);
     window->setParent(panel, Qt::Widget);
     // Inside the panel it is no window of its own, so assistive technology would not take its
     // title for its name.

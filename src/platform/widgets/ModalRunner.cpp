@@ -18,8 +18,8 @@ QList<QPointer<QDialog>> &running()
     return r;
 }
 
-// A dialog whose picker or box is still running stays open: closing it would take
-// away what the running one's handler goes on to use.
+// A window (a dialog, a working window) under which a picker or box is still running
+// stays open: closing it would take away what the running one's handler goes on to use.
 class StayOpenWhileChildRuns : public QObject
 {
 protected:
@@ -45,7 +45,7 @@ struct Running
     explicit Running(QDialog &dialog) : entry(&dialog)
     {
         running().append(entry);
-        dialog.installEventFilter(stayOpenFilter());
+        ModalRunner::keepOpenWhileDialogsRunUnder(&dialog);
     }
     ~Running()
     {
@@ -69,6 +69,11 @@ bool ModalRunner::runsUnder(const QWidget *window)
         }
     }
     return false;
+}
+
+void ModalRunner::keepOpenWhileDialogsRunUnder(QWidget *window)
+{
+    window->installEventFilter(stayOpenFilter());
 }
 
 int ModalRunner::exec(QDialog &dialog)

@@ -19,6 +19,10 @@ public:
     // is its parent, or a parent of a parent, across windows): its handler is still on
     // the stack, even in the moment between the dialog hiding and its loop ending.
     static bool runsUnder(const QWidget *window);
+
+    // From now on `window` refuses to close while runsUnder(window) holds. Every dialog
+    // run here is kept so for the length of its run.
+    static void keepOpenWhileDialogsRunUnder(QWidget *window);
 };
 
 } // namespace kvl
