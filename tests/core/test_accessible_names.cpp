@@ -2,7 +2,7 @@
 // the focus has a name, the working windows are named by their titles, the grids by what
 // they show, and the footer rows are read with the grid.
 #include "Accessibility.h"
-#include "CoreTestData.h"
+#include "MainWindowOnFile.h"
 #include "DataGrid.h"
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
@@ -27,6 +27,7 @@
 #include <memory>
 
 using namespace kvl;
+using kvl::test::MainWindowOnFile;
 
 namespace {
 
@@ -87,25 +88,11 @@ private slots:
 
     void init()
     {
-        m_data = std::make_unique<CoreTestData>();
-        m_data->create(QStringLiteral("测试商贸公司"), {}, true);
-        m_module = std::make_unique<TDataModKvl>();
-        QVERIFY(DbConnected);
-        ReportTemplates::store(m_module->ConKVL);
-        m_main = new TFMmain;
-        m_main->resize(1100, 760);
-        m_main->show();
+        QVERIFY(m_app.start());
         settle();
     }
 
-    void cleanup()
-    {
-        WorkingWindows::closeAll();
-        delete m_main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_module.reset();
-        m_data.reset();
-    }
+    void cleanup() { m_app.stop(); }
 
     void workingWindowsNameEveryControl_data()
     {
@@ -122,12 +109,12 @@ private slots:
     {
         QFETCH(int, tag);
         QFETCH(QString, title);
-        m_main->dxSideBar1ItemClick(tag);
+        m_app.main->dxSideBar1ItemClick(tag);
         settle();
         QWidget *w = WorkingWindows::window(tag);
         QVERIFY(w);
         QCOMPARE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), title);
-        const QStringList unnamed = unnamedIn(m_main);
+        const QStringList unnamed = unnamedIn(m_app.main);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
         for (DataGrid *g : w->findChildren<DataGrid *>())
             if (g->isVisible())
@@ -148,9 +135,9 @@ private slots:
         QFETCH(QString, dialog);
         std::unique_ptr<QWidget> d;
         if (dialog == "maintenance") {
-            d.reset(new TFMzlsjk(m_main));
+            d.reset(new TFMzlsjk(m_app.main));
         } else {
-            d.reset(new TFMdm_wldw_edit(m_main));
+            d.reset(new TFMdm_wldw_edit(m_app.main));
         }
         d->show();
         settle();
@@ -172,7 +159,7 @@ private slots:
                 out << app->child(i)->object();
             return out;
         };
-        TProgress_Frm progress(m_main);
+        TProgress_Frm progress(m_app.main);
         const QString text = QStringLiteral("正在搜集数据，请稍候......");
         progress.showProgress(text);
         QVERIFY(topLevels().contains(&progress));
@@ -187,9 +174,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<CoreTestData> m_data;
-    std::unique_ptr<TDataModKvl> m_module;
-    QPointer<TFMmain> m_main;
+    MainWindowOnFile m_app;
 };
 
 QTEST_MAIN(TestAccessibleNames)

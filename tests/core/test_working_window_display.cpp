@@ -3,7 +3,7 @@
 // grids before and after a partner is chosen; the date boxes' calendars closed by the
 // keyboard in the statistics and business windows, which must stay open.
 #include "ButtonEdit.h"
-#include "CoreTestData.h"
+#include "MainWindowOnFile.h"
 #include "DataGrid.h"
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
@@ -34,6 +34,7 @@
 #include <memory>
 
 using namespace kvl;
+using kvl::test::MainWindowOnFile;
 
 namespace {
 
@@ -103,28 +104,14 @@ private slots:
 
     void init()
     {
-        m_data = std::make_unique<CoreTestData>();
-        m_data->create(QStringLiteral("测试商贸公司"), {}, true);
-        m_module = std::make_unique<TDataModKvl>();
-        QVERIFY(DbConnected);
-        ReportTemplates::store(m_module->ConKVL);
-        m_main = new TFMmain;
-        m_main->resize(1100, 760);
-        m_main->show();
+        QVERIFY(m_app.start());
         QImage dark(400, 300, QImage::Format_RGB32);
         dark.fill(kPicture);
-        m_main->showBackground(dark);
+        m_app.main->showBackground(dark);
         settle();
     }
 
-    void cleanup()
-    {
-        WorkingWindows::closeAll();
-        delete m_main.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_module.reset();
-        m_data.reset();
-    }
+    void cleanup() { m_app.stop(); }
 
     // With a dark picture behind, every working window covers it: no part of its title
     // strip, tool bar, filter line or grid lets the picture through.
@@ -142,15 +129,15 @@ private slots:
     {
         QFETCH(int, tag);
         // The picture shows while no window is open.
-        QImage bare = m_main->Panel2->grab().toImage();
+        QImage bare = m_app.main->Panel2->grab().toImage();
         QVERIFY(isPictureColour(bare.pixel(bare.width() / 2, bare.height() / 2)));
 
-        m_main->dxSideBar1ItemClick(tag);
+        m_app.main->dxSideBar1ItemClick(tag);
         settle();
         QWidget *w = WorkingWindows::window(tag);
         QVERIFY(w);
-        QCOMPARE(w->geometry(), m_main->Panel2->rect());
-        const QImage shown = m_main->Panel2->grab().toImage();
+        QCOMPARE(w->geometry(), m_app.main->Panel2->rect());
+        const QImage shown = m_app.main->Panel2->grab().toImage();
         int through = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
@@ -163,7 +150,7 @@ private slots:
     // handler's stack, is not freed under it. Real blocking box; after it, closing works.
     void windowStaysOpenUnderItsBox()
     {
-        m_main->dxSideBar1ItemClick(Partners);
+        m_app.main->dxSideBar1ItemClick(Partners);
         settle();
         QPointer<QWidget> w = WorkingWindows::window(Partners);
         QVERIFY(w);
@@ -191,7 +178,7 @@ private slots:
     // its picker) is refused, so nothing is freed under that code.
     void closeRefusedWhileADialogUnderItEnds()
     {
-        m_main->dxSideBar1ItemClick(Business);
+        m_app.main->dxSideBar1ItemClick(Business);
         settle();
         QPointer<QWidget> w = WorkingWindows::window(Business);
         QVERIFY(w);
@@ -228,12 +215,12 @@ private slots:
     // width from the first document shown on, and as the window is resized.
     void businessWindowGridsFromTheStart()
     {
-        m_main->dxSideBar1ItemClick(Business);
+        m_app.main->dxSideBar1ItemClick(Business);
         settle();
         auto *w = qobject_cast<TFMyw *>(WorkingWindows::window(Business));
         QVERIFY(w);
         const QStringList before = shownTitles(*w->Grid);
-        QVERIFY(!m_module->DataSfk.isActive());
+        QVERIFY(!m_app.module->DataSfk.isActive());
         QCOMPARE(before.size(), 9);
         QVERIFY(!before.contains(QString()));
 
@@ -247,11 +234,11 @@ private slots:
         w->dwButtonClick();
         settle();
         QCOMPARE(h.unexpected(), 0);
-        QVERIFY(m_module->DataSfk.recordCount() > 0);
+        QVERIFY(m_app.module->DataSfk.recordCount() > 0);
         QCOMPARE(shownTitles(*w->Grid), before);
         QCOMPARE(shownWidth(*w->DBGridEh1), w->DBGridEh1->viewport()->width() - 1);
 
-        m_main->resize(1250, 780);
+        m_app.main->resize(1250, 780);
         settle();
         QCOMPARE(shownWidth(*w->DBGridEh1), w->DBGridEh1->viewport()->width() - 1);
     }
@@ -275,7 +262,7 @@ private slots:
         QFETCH(int, tag);
         QFETCH(int, key);
         QFETCH(QString, next);
-        m_main->dxSideBar1ItemClick(tag);
+        m_app.main->dxSideBar1ItemClick(tag);
         settle();
         QWidget *w = WorkingWindows::window(tag);
         QVERIFY(w);
@@ -294,16 +281,14 @@ private slots:
         // Esc closed the calendar, not the window.
         QCOMPARE(WorkingWindows::window(tag), w);
         // The window's focus, which the application's follows once the window is active again.
-        QVERIFY(m_main->focusWidget());
-        QCOMPARE(m_main->focusWidget()->objectName(), next);
+        QVERIFY(m_app.main->focusWidget());
+        QCOMPARE(m_app.main->focusWidget()->objectName(), next);
         // Esc keeps the date; Enter takes the day the calendar stood on, the same one.
         QCOMPARE(box->date(), before);
     }
 
 private:
-    std::unique_ptr<CoreTestData> m_data;
-    std::unique_ptr<TDataModKvl> m_module;
-    QPointer<TFMmain> m_main;
+    MainWindowOnFile m_app;
 };
 
 QTEST_MAIN(TestWorkingWindowDisplay)
