@@ -24,23 +24,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 using namespace kvl;
 
 namespace {
 
 int g_repeat = 3;
-
-double once(const std::function<void()> &work)
-{
-    return bench::onceSeconds(work);
-}
-
-double seconds(const std::function<void()> &work)
-{
-    return bench::bestSeconds(work, g_repeat);
-}
 
 } // namespace
 
@@ -62,7 +51,7 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
     const QString sample = dir + QStringLiteral("/sample-%1.dta").arg(scale);
     if (!QFileInfo::exists(sample)) {
-        const double gen = once([&] { bench::writeSampleDataFile(sample, scale); });
+        const double gen = bench::onceSeconds([&] { bench::writeSampleDataFile(sample, scale); });
         std::printf("generated %s in %.1f s\n", qPrintable(sample), gen);
     }
     const QString app1 = dir + QStringLiteral("/auto/");
@@ -85,14 +74,14 @@ int main(int argc, char **argv)
 
     // The bare work: VACUUM INTO alone, then one-shot zlib of the compacted bytes.
     const QString bareCopy = dir + QStringLiteral("/vacuum-into.dta");
-    const double vacuumSecs = seconds([&] {
+    const double vacuumSecs = bench::bestSeconds([&] {
         QFile::remove(bareCopy);
         Connection conn;
         conn.connect(data, bench::kPassword);
         Statement st(conn, QStringLiteral("VACUUM INTO ?"));
         st.bind(1, Value(bareCopy));
         st.exec();
-    });
+    }, g_repeat);
     QByteArray raw;
     {
         QFile f(bareCopy);
@@ -101,13 +90,13 @@ int main(int argc, char **argv)
     }
     QFile::remove(bareCopy);
     QByteArray packed;
-    const double compressSecs = seconds([&] {
+    const double compressSecs = bench::bestSeconds([&] {
         uLongf size = compressBound(uLong(raw.size()));
         packed.resize(qsizetype(size));
         compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
                   uLong(raw.size()), Z_DEFAULT_COMPRESSION);
         packed.resize(qsizetype(size));
-    });
+    }, g_repeat);
 
     // Ours: the whole step after the disconnect, a new backup each time (one
     // second apart, so each has its own name and the rotation has work to do).
@@ -115,7 +104,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < g_repeat; ++i) {
         if (i > 0)
             QThread::sleep(1);
-        const double s = once([&] { AutoBackupOnExit(nullptr); });
+        const double s = bench::onceSeconds([&] { AutoBackupOnExit(nullptr); });
         exitSecs = i == 0 ? s : std::min(exitSecs, s);
     }
     const QList<AutoBackup::Entry> made = AutoBackup::list(folder);
