@@ -11,7 +11,6 @@
 #include "Messages.h"
 #include "PhCounters.h"
 #include "ProgramHelp.h"
-#include "ProgramReportVariables.h"
 #include "ProgramValues.h"
 #include "SideBar.h"
 #include "SizePanel.h"
@@ -183,7 +182,6 @@ void TFMmain::buildStatusBar()
 
 void TFMmain::FormCreate()
 {
-    ProgramReportVariables.insert(QStringLiteral("公司名称"), Value(CompanyName));
     if (!CompanyName.isEmpty())
         RzStatusPane1->setText(CompanyName);
     setWindowTitle(caption());
@@ -200,7 +198,6 @@ void TFMmain::showCompanyName()
 {
     // After the maintenance dialog re-created the data module: the name as PH now holds it,
     // also when it was cleared there.
-    ProgramReportVariables.insert(QStringLiteral("公司名称"), Value(CompanyName));
     RzStatusPane1->setText(CompanyName);
 }
 

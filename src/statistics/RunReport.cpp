@@ -131,7 +131,8 @@ void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortT
         if (!sortText.isEmpty())
             restore.sortBy(sortText);
 
-        // The maintenance window may have renamed the company since the main window set it.
+        // The one place the company name enters the report variables: as the file holds it
+        // now, since the maintenance dialog may have renamed the company meanwhile.
         ReportVars.insert(QStringLiteral("公司名称"), Value(CompanyName));
         const ReportLinks links(*DataModKvl);
         outcome = ReportPreview::run(templateBytes, name, links.registry(), ReportVars, ReportParent(),

@@ -9,7 +9,6 @@
 #include "LinkPane.h"
 #include "MessageRecorder.h"
 #include "ProgramHelp.h"
-#include "ProgramReportVariables.h"
 #include "SideBar.h"
 #include "SizePanel.h"
 #include "StatusPane.h"
@@ -225,10 +224,8 @@ void TestMainWindow::formCreate()
     if (picture)
         m_data->update(QStringLiteral("UPDATE PH SET JPEG=?"),
                        Value::bytes(BackgroundImage::toJpeg(filled({64, 48}, QColor(200, 30, 30)))));
-    ProgramReportVariables.clear();
     start();
     QCOMPARE(m_main->RzStatusPane1->text(), company);
-    QCOMPARE(ProgramReportVariables.value(QStringLiteral("公司名称")).toString(), company);
     const QPixmap shown = m_main->Image1->pixmap();
     QCOMPARE(shown.isNull(), !picture);
     if (picture) {
@@ -262,7 +259,6 @@ void TestMainWindow::statusPaneFollowsReplacedModule()
     CompanyName = QStringLiteral("远航贸易（新）");
     emit AppEvents::instance()->dataModuleReplaced();
     QCOMPARE(m_main->RzStatusPane1->text(), CompanyName);
-    QCOMPARE(ProgramReportVariables.value(QStringLiteral("公司名称")).toString(), CompanyName);
     CompanyName.clear();
     emit AppEvents::instance()->dataModuleReplaced();
     QCOMPARE(m_main->RzStatusPane1->text(), QString());

@@ -188,6 +188,29 @@ private slots:
         }
     }
 
+    // The company name prints as the file holds it now: the maintenance dialog may have
+    // renamed the company after the main window came up, without a new data module.
+    void companyNameAsItStandsNow()
+    {
+        ReportRunnerFixture f;
+        Dataset &ysk = f.openUnsettled();
+        ReportVars.insert(QStringLiteral("ShowMX"), Value::boolean(false));
+        const QString before = CompanyName;
+        for (const QString &name : {QStringLiteral("远航贸易"), QStringLiteral("远航贸易（新）")}) {
+            CompanyName = name;
+            ModalHandlers dialogs;
+            QStringList texts;
+            dialogs.enqueue([&](QDialog &d) {
+                texts = allTexts(previewOf(d)->document());
+                d.accept();
+            });
+            CurrentReportName = QStringLiteral("未结帐汇总表－业务员");
+            RunReport(ysk, true, false, QStringLiteral("员工姓名"));
+            QVERIFY2(texts.contains(name), qPrintable(name));
+        }
+        CompanyName = before;
+    }
+
     // Sort, current row and views come back however the preview ends.
     void datasetRestored_data()
     {
