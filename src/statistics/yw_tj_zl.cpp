@@ -97,7 +97,7 @@ AgingFilter TFMyw_tj_zl::filter() const
 
 void TFMyw_tj_zl::runRefresh()
 {
-    refreshStatistics(m_data, filter().query(m_ranges));
+    refreshAging(filter(), m_ranges);
 }
 
 void TFMyw_tj_zl::beforeReport()

@@ -71,12 +71,19 @@ Buckets shownBuckets(Dataset &ds, int rangeCount)
     return out;
 }
 
+// The table as the window refreshes it, from the documents held in memory; its
+// statement run on the file must give the same rows in the same order.
 void refresh(StatisticsData &data, const AgingFilter &f, const QList<AgingRange> &ranges)
 {
     Dataset &ds = data.dm().DataTJ_zl;
     ds.close();
     AgingFilter::defineFields(ds, ranges);
-    refreshStatistics(ds, f.query(ranges));
+    refreshAging(f, ranges);
+    Dataset byStatement(data.conn());
+    AgingFilter::defineFields(byStatement, ranges);
+    refreshStatistics(byStatement, f.query(ranges));
+    compareRows(ds, byStatement);
+    QCOMPARE(columnOf(ds, QStringLiteral("dw_id")), columnOf(byStatement, QStringLiteral("dw_id")));
 }
 
 } // namespace
@@ -117,9 +124,11 @@ private slots:
         QFETCH(QString, staff);
         QFETCH(bool, otherRanges);
         StatisticsData data;
-        data.exec("INSERT INTO 往来单位(id, 单位编号, 单位名称) VALUES (9003, 'Q''1', '王''记_50%行');"
+        // A partner whose only document has no amounts still has a row, 合计 blank.
+        data.exec("INSERT INTO 往来单位(id, 单位编号, 单位名称) VALUES (9003, 'Q''1', '王''记_50%行'), (9004, 'Q2', '空额商行');"
                   "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, 结帐、应付款金额（进货）, 备注) VALUES "
-                  "(100010, date('now','-45 days') || ' 09:30:00', '出货', 'Q1', 9003, 123400, 0, '')");
+                  "(100010, date('now','-45 days') || ' 09:30:00', '出货', 'Q1', 9003, 123400, 0, ''),"
+                  "(100011, date('now','-100 days') || ' 08:00:00', '进货', 'Q2', 9004, NULL, NULL, '')");
         const QList<AgingRange> ranges =
             otherRanges ? QList<AgingRange>{{0, 7}, {8, 400}, {401, std::nullopt}} : AgingRanges::defaults();
         AgingFilter f;
