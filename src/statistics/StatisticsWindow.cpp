@@ -176,16 +176,16 @@ ButtonEdit *StatisticsWindow::addPickFilter(const QString &name, const QString &
 }
 
 void StatisticsWindow::addReport(const QString &name, const QString &caption, bool summary,
-                                 const QString &sortFields)
+                                 const QString &sortFields, std::function<void(ReportTemplate &)> adjust)
 {
     QAction *a = PMPrint->addAction(caption);
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, [this, caption, summary, sortFields] {
+    connect(a, &QAction::triggered, this, [this, caption, summary, sortFields, adjust = std::move(adjust)] {
         if (!m_data.isActive())
             return;
         beforeReport();
         CurrentReportName = caption;
-        RunReport(m_data, true, summary, sortFields);
+        RunReport(m_data, true, summary, sortFields, adjust);
     });
 }
 

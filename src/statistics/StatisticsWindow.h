@@ -24,6 +24,7 @@ namespace kvl {
 class ButtonEdit;
 class DataGrid;
 class Dataset;
+class ReportTemplate;
 
 class StatisticsWindow : public QWidget
 {
@@ -81,7 +82,8 @@ protected:
     void addFilterWidget(QWidget *control, const QString &label, int row, int col);
     // Puts `control` next in the focus order of the filters, before the grid.
     void chainFocus(QWidget *control);
-    void addReport(const QString &name, const QString &caption, bool summary, const QString &sortFields);
+    void addReport(const QString &name, const QString &caption, bool summary, const QString &sortFields,
+                   std::function<void(ReportTemplate &)> adjust = {});
     // A picker's result: when the user chose and the list has rows, `field` of its
     // current row goes into `edit`; the focus moves on in every case.
     void takePicked(QLineEdit *edit, bool chosen, Dataset &list, const QString &field);

@@ -2,6 +2,7 @@
 #include "yw_tj_zl.h"
 
 #include "AgingRangesDialog.h"
+#include "AgingReportColumns.h"
 #include "ButtonEdit.h"
 #include "DataGrid.h"
 #include "Dataset.h"
@@ -51,7 +52,8 @@ TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
     dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), 1, 1, [this] { dwButtonClick(); });
     yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), 1, 2, [this] { ywButtonClick(); });
 
-    addReport(QStringLiteral("N1"), QStringLiteral("账龄分析表"), false, {});
+    addReport(QStringLiteral("N1"), QStringLiteral("账龄分析表"), false, {},
+              [this](ReportTemplate &t) { FitAgingColumns(t, int(m_ranges.size())); });
     connect(toolCommand("Bzlqj"), &QToolButton::clicked, this, &TFMyw_tj_zl::BzlqjClick);
     connect(Grid, &DataGrid::rowDoubleClicked, this, &TFMyw_tj_zl::GridDblClick);
 
