@@ -67,7 +67,8 @@ protected:
     };
     StatisticsWindow(const QString &title, Dataset &data, QWidget *parent, const QList<ToolCommand> &commands = {});
 
-    // For a window that looks at one day only: 起始日期 is neither shown nor in the focus order.
+    // For a window that looks at one day only: 起始日期 is neither shown nor in the focus
+    // order, and 截止日期 takes its place (a window's own filters in row 0 start at column 1).
     void hideStartDate();
 
     // The window's own refresh statement over its dataset; throws on failure.

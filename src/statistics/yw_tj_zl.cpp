@@ -46,7 +46,7 @@ TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
     lb = new QComboBox(this);
     lb->setObjectName(QStringLiteral("lb"));
     lb->addItems({QStringLiteral("全部"), QStringLiteral("应收"), QStringLiteral("应付")});
-    addFilterWidget(lb, QStringLiteral("类别"), 0, 2);
+    addFilterWidget(lb, QStringLiteral("类别"), 0, 1);
     connect(lb, &QComboBox::currentIndexChanged, this, &StatisticsWindow::qshrqChange);
     dwbh = addPickFilter(QStringLiteral("dwbh"), QStringLiteral("单位编号"), 1, 0, [this] { dwbhButtonClick(); });
     dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), 1, 1, [this] { dwButtonClick(); });

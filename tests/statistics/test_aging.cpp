@@ -381,6 +381,9 @@ private slots:
         QCOMPARE(w->endDate()->date(), QDate::currentDate());
         QVERIFY(!w->startDate()->isVisible());
         QCOMPARE(w->focusWidget(), w->endDate());
+        // No empty place where 起始日期 would be: the first row's boxes stand over the second's.
+        QCOMPARE(w->endDate()->x(), child<QLineEdit>(*w, "dwbh")->x());
+        QCOMPARE(child<QComboBox>(*w, "lb")->x(), child<QLineEdit>(*w, "dw")->x());
         QStringList titles;
         for (int c = 0; c < w->grid()->gridColumnCount(); ++c)
             titles << w->grid()->columnTitle(c);
