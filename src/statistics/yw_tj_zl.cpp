@@ -5,6 +5,7 @@
 #include "AgingReportColumns.h"
 #include "ButtonEdit.h"
 #include "DataGrid.h"
+#include "DataGridFooter.h"
 #include "Dataset.h"
 #include "GridLayout.h"
 #include "PickMode.h"
@@ -73,12 +74,18 @@ void TFMyw_tj_zl::takeRanges(const QList<AgingRange> &ranges)
     AgingFilter::defineFields(m_data, ranges);
 
     Grid->clearColumns();
-    const int count = countWidth(*Grid), total = totalWidth(*Grid);
-    Grid->addColumn(QStringLiteral("单位编号"), {}, count + 40);
-    Grid->addColumn(QStringLiteral("单位名称"), {}, 170);
+    // On a screen 1280 pixels wide the default columns show whole, without scrolling:
+    // codes of ten letters and digits, names of twelve characters, amounts up to
+    // billions in a range of days, and up to tens of billions in the open range and
+    // the total, which hold every year of the business.
+    const QFontMetrics fm = Grid->fontMetrics();
+    const int recent = DataGridFooter::widthFor(fm, QStringLiteral("-0,000,000,000.00")) + 4,
+              years = DataGridFooter::widthFor(fm, QStringLiteral("-00,000,000,000.00")) + 4;
+    Grid->addColumn(QStringLiteral("单位编号"), {}, fm.horizontalAdvance(QStringLiteral("DW00000000")) + 16);
+    Grid->addColumn(QStringLiteral("单位名称"), {}, nameWidth(*Grid));
     for (int k = 0; k < ranges.size(); ++k)
-        Grid->addColumn(AgingFilter::rangeField(k), ranges[k].caption(), total);
-    Grid->addColumn(QStringLiteral("合计"), {}, total);
+        Grid->addColumn(AgingFilter::rangeField(k), ranges[k].caption(), ranges[k].to ? recent : years);
+    Grid->addColumn(QStringLiteral("合计"), {}, years);
     Grid->setFooterRowCount(1);
     Grid->setFooter(0, FooterKind::Text, QStringLiteral("合计"));
     Grid->setFooter(1, FooterKind::Count);
