@@ -1,8 +1,9 @@
 // The aging analysis and the statement of account as a user sees them, under Xvfb:
 // the main window on the large sample (or the data file in DIR), side-bar item
 // 账龄分析 opened, its 账龄区间 dialog, a partner's row double-clicked into
-// 办理业务, the statement's period dialog and its preview; the statement's pages
-// are also written to OUT/statement.pdf for pdftoppm.
+// 办理业务, the statement's period dialog and its preview; the statement's and the
+// aging table's pages are also written to OUT/*.pdf for pdftoppm, the aging table
+// once more with three ranges stored (the defaults are stored again at the end).
 //   xvfb-run -a -s "-screen 0 1280x800x24" aging_shots OUT [DIR]
 #include "AgingRangesDialog.h"
 #include "DataGrid.h"
@@ -21,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -126,6 +128,44 @@ int main(int argc, char **argv)
         });
         aging->findChild<QAction *>(QStringLiteral("N1"))->trigger();
     }
+
+    // The same table with three ranges stored (0-30, 31-90, over 90 days), its window
+    // and its pages; the default ranges are stored again afterwards.
+    auto storeRanges = [&](const QStringList &typed) {
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            auto &dlg = static_cast<AgingRangesDialog &>(d);
+            if (typed.isEmpty()) {
+                dlg.Bdefault->click();
+            } else {
+                while (dlg.rowCount() > typed.size() / 2)
+                    dlg.Bcut->click();
+                for (int i = 0; i < dlg.rowCount(); ++i) {
+                    dlg.fromEdit(i)->setText(typed[2 * i]);
+                    dlg.toEdit(i)->setText(typed[2 * i + 1]);
+                }
+            }
+            dlg.RzBitBtn1->click();
+        });
+        aging->toolCommand("Bzlqj")->click();
+        bench::Settle();
+    };
+    storeRanges({QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("31"), QStringLiteral("90"), QStringLiteral("91"),
+                 QString()});
+    ok = shots.shoot(QStringLiteral("aging_three_ranges")) && ok;
+    {
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            auto *preview = qobject_cast<ReportPreview *>(&d);
+            waitForLayout(*preview);
+            const QString pdf = shots.folder() + QStringLiteral("/aging_three_ranges.pdf");
+            ok = preview->writePdf(pdf) && ok;
+            std::printf("%s written, %lld pages\n", qPrintable(pdf), static_cast<long long>(preview->document().pages.size()));
+            d.accept();
+        });
+        aging->findChild<QAction *>(QStringLiteral("N1"))->trigger();
+    }
+    storeRanges({});
     main->closeWithoutQuestion();
     return ok && shots.allWritten() ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 // the results are checked against plain SQL that reckons each open document's
 // age with the engine's date arithmetic, and each partner's statement over the
 // whole history against his open balance in the business window's statement.
+// The window sums from every shipment and purchase held in memory, read again
+// only after a write; the refresh that reads them is timed apart.
 // Figures are the best of five runs, in this thread's processor time and in wall
 // clock (on a shared machine the wall clock mostly measures the wait for a processor).
 // Usage: bench_aging [DIR]   (DIR/KVL.DTA is used, or written there first)
@@ -152,6 +154,22 @@ int main(int argc, char **argv)
         std::printf("%-32s %12.1f %16.1f %13.1f %10.1f %6lld\n", cs.name, window, bare, windowWall, bareWall, rows);
     }
     name->clear();
+
+    // After any write to the file the first refresh reads every shipment and purchase
+    // into memory again; the refreshes after it sum from there.
+    {
+        w->endDate()->setDate(today);
+        w->flushRefresh();
+        auto rereadRefresh = [&] {
+            c.exec(QStringLiteral("UPDATE PH SET dw=dw"));
+            w->qshrqChange();
+            w->flushRefresh();
+        };
+        const double cpu = bench::bestCpuSeconds(rereadRefresh, 3) * 1000, wall = bench::bestSeconds(rereadRefresh, 3) * 1000;
+        std::printf("%-32s %12.1f %16s %13.1f\n", "after a write (documents re-read)", cpu, "", wall);
+        std::printf("documents held in memory: %d rows, %.1f MB\n", dm.DataTJ_zlmx.recordCount(),
+                    double(dm.DataTJ_zlmx.memoryBytes() + dm.DataTJ_zlmx.textBytes()) / (1024.0 * 1024.0));
+    }
 
     const qint64 busy = one(c, "SELECT dw_id FROM sfk GROUP BY dw_id ORDER BY count(*) DESC LIMIT 1");
     const double statement = bench::bestCpuSeconds([&] {

@@ -119,7 +119,7 @@ void TDataModKvl::defineDatasets()
 {
     for (Dataset *d : {&DataDm_dw, &DataXyed, &DataDm_spcd, &DataDm_spdw, &DataDm_splb, &DataDm_zg, &DataKcsp, &DataKcmx,
                        &DataJzmx, &DataSfk, &DataSfk_jz, &DataTJ_ysk, &DataTJ_sp, &DataTJ_dw, &DataTJ_zg, &DataTJ_spzl,
-                       &DataSfk_kcmx, &DataSfk_jzmx, &DataDzd, &DataTJ_zl, &DataReport, &QueAll, &QueSJ})
+                       &DataSfk_kcmx, &DataSfk_jzmx, &DataDzd, &DataTJ_zl, &DataTJ_zlmx, &DataReport, &QueAll, &QueSJ})
         d->setFieldResolver(resolveFieldFromSchema);
 
     DataDm_dw.setSql(QStringLiteral("select * from 往来单位"));
@@ -141,6 +141,10 @@ void TDataModKvl::defineDatasets()
     DataSfk_kcmx.setSql(BaseQueries::dataSfkKcmx());
     DataSfk_jzmx.setSql(BaseQueries::dataSfkJzmx());
     DataReport.setSql(QStringLiteral("select * from report"));
+    // Computed columns: the engine gives them no declared type.
+    DataTJ_zlmx.setColumnType(QStringLiteral("进货"), ValueType::Integer);
+    DataTJ_zlmx.setColumnType(QStringLiteral("金额"), ValueType::Money);
+    DataTJ_zlmx.setColumnType(QStringLiteral("结帐日期"), ValueType::DateTime);
 
     // The limit is looked up rather than joined, so the list's statement and the
     // rows it posts stay those of table 往来单位 alone.

@@ -51,6 +51,9 @@ public:
     // that fill them, since the aging columns follow the stored age ranges.
     Dataset DataDzd{ConKVL};
     Dataset DataTJ_zl{ConKVL};
+    // Every shipment and purchase with the date of the settlement linking it, which
+    // the aging refresh holds in memory and sums for any as-of date.
+    Dataset DataTJ_zlmx{ConKVL};
     Dataset DataReport{ConKVL};
     Dataset QueAll{ConKVL};
     Dataset QueSJ{ConKVL1};

@@ -1,7 +1,15 @@
 // The aging statement.
 #include "AgingFilter.h"
 
-#include "Dataset.h"
+#include "DbError.h"
+#include "RowSelection.h"
+#include "datakvl.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
 
 namespace kvl {
 
@@ -87,6 +95,181 @@ StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
     q.append(QStringLiteral(" GROUP BY sfk.dw_id) AS a LEFT JOIN 往来单位 ON 往来单位.id=a.dw_id_ "
                             "ORDER BY 往来单位.单位编号, a.dw_id_"));
     return q;
+}
+
+} // namespace kvl
+
+namespace kvl {
+
+StatisticsQuery AgingFilter::everyDocument()
+{
+    return StatisticsQuery(QStringLiteral(
+        "SELECT sfk.dw_id, sfk.xszg_id, sfk.类别='进货' AS 进货, sfk.制单日期, "
+        "sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货） AS 金额, "
+        "(SELECT min(t.制单日期) FROM jzmx JOIN sfk AS t ON t.id=jzmx.sf_id WHERE jzmx.sfid_mx=sfk.id AND t.类别='结帐') AS 结帐日期 "
+        "FROM sfk WHERE sfk.类别 IN ('出货','进货') ORDER BY sfk.id"));
+}
+
+namespace {
+
+// The partners met while summing, each with its amounts per range and in all.
+class PartnerSums
+{
+public:
+    PartnerSums(int width, qint64 largestId, size_t documents) : m_width(width)
+    {
+        // Partner ids are the table's keys, dense as a rule: a plain table from id
+        // to slot then costs less than a hash per document. Ids far beyond the
+        // documents' number go to the hash.
+        if (largestId >= 0 && size_t(largestId) < 4 * documents + 65536)
+            m_dense.assign(size_t(largestId) + 1, -1);
+    }
+
+    // The slot of partner `id` (-1: documents without a partner), made on first sight.
+    size_t slotOf(qint64 id)
+    {
+        int *slot = nullptr;
+        if (id >= 0 && size_t(id) < m_dense.size())
+            slot = &m_dense[size_t(id)];
+        else {
+            auto it = m_sparse.find(id);
+            if (it == m_sparse.end())
+                it = m_sparse.insert(id, -1);
+            slot = &it.value();
+        }
+        if (*slot < 0) {
+            *slot = int(m_ids.size());
+            m_ids.push_back(id);
+            m_sums.resize(m_sums.size() + size_t(m_width), 0);
+            m_summed.push_back(false);
+        }
+        return size_t(*slot);
+    }
+    void add(size_t slot, int k, qint64 amount)
+    {
+        m_sums[slot * size_t(m_width) + size_t(k)] += amount;
+        m_sums[slot * size_t(m_width) + size_t(m_width) - 1] += amount;
+        m_summed[slot] = true;
+    }
+
+    size_t count() const { return m_ids.size(); }
+    qint64 id(size_t slot) const { return m_ids[slot]; }
+    const qint64 *sums(size_t slot) const { return &m_sums[slot * size_t(m_width)]; }
+    bool summed(size_t slot) const { return m_summed[slot]; }
+
+private:
+    int m_width;
+    std::vector<int> m_dense;
+    QHash<qint64, int> m_sparse;
+    std::vector<qint64> m_ids;
+    std::vector<qint64> m_sums;
+    std::vector<bool> m_summed;
+};
+
+std::string_view textOf(const Column *c, qint64 row)
+{
+    if (!c || row < 0 || c->type() != ValueType::Text || c->isNull(row))
+        return {};
+    const QByteArrayView b = c->pool().bytes(c->textIndex(row));
+    return std::string_view(b.data(), size_t(b.size()));
+}
+
+} // namespace
+
+std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const TDataModKvl &dm,
+                                       const QList<AgingRange> &ranges) const
+{
+    const Column *partner = docs.column(QStringLiteral("dw_id")), *purchase = docs.column(QStringLiteral("进货")),
+                 *dated = docs.column(QStringLiteral("制单日期")), *amount = docs.column(QStringLiteral("金额")),
+                 *settled = docs.column(QStringLiteral("结帐日期"));
+    if (!partner || !purchase || !dated || !amount || !settled)
+        throw DbError(QStringLiteral("账龄分析的单据不全。"));
+
+    // The bounds the statement binds: documents before the midnight after 截止日期,
+    // settlements from then on leave them open; range k holds the documents dated
+    // from the midnight of 截止日期 − to(k) on, the ranges in order of growing age.
+    const qint64 end = StatisticsQuery::midnight(jzhrq.addDays(1)).dateTimeSecs();
+    const int n = int(ranges.size());
+    std::vector<qint64> from;
+    for (int k = 0; k + 1 < n; ++k)
+        from.push_back(StatisticsQuery::midnight(jzhrq.addDays(-*ranges[k].to)).dateTimeSecs());
+
+    RowSelection s(docs);
+    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位编号"), dwbh);
+    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位名称"), dw);
+    s.idIn(QStringLiteral("xszg_id"), dm.DataTJ_zg, QStringLiteral("员工姓名"), yw);
+    const std::vector<quint32> rows = s.take();
+
+    // The partners' codes and names, by id.
+    const Dataset::Snapshot names = dm.DataTJ_dw.snapshot();
+    const Column *nameId = names.column(QStringLiteral("id")), *code = names.column(QStringLiteral("单位编号")),
+                 *name = names.column(QStringLiteral("单位名称"));
+    QHash<qint64, qint64> nameRow;
+    qint64 largestId = -1;
+    if (nameId)
+        for (const quint32 r : names.rows())
+            if (!nameId->isNull(r)) {
+                nameRow.insert(nameId->intAt(r), r);
+                largestId = std::max(largestId, nameId->intAt(r));
+            }
+
+    PartnerSums sums(n + 1, largestId, rows.size());
+    for (const quint32 r : rows) {
+        if (dated->isNull(r))
+            continue;
+        const qint64 t = dated->intAt(r);
+        if (t >= end || (!settled->isNull(r) && settled->intAt(r) < end))
+            continue;
+        if ((lb == Receivable && purchase->intAt(r) != 0) || (lb == Payable && purchase->intAt(r) == 0))
+            continue;
+        const size_t slot = sums.slotOf(partner->isNull(r) ? -1 : partner->intAt(r));
+        // As in the statement's sums, a NULL amount counts for nothing, but its partner has a row.
+        if (amount->isNull(r))
+            continue;
+        int k = 0;
+        while (k + 1 < n && t < from[size_t(k)])
+            ++k;
+        sums.add(slot, k, amount->intAt(r));
+    }
+
+    // In order of 单位编号 as the engine compares texts (bytes; none first), then of id.
+    std::vector<size_t> order(sums.count());
+    std::iota(order.begin(), order.end(), size_t(0));
+    auto rowOf = [&](size_t slot) { return sums.id(slot) < 0 ? -1 : nameRow.value(sums.id(slot), -1); };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const qint64 ra = rowOf(a), rb = rowOf(b);
+        const bool na = ra < 0 || !code || code->isNull(ra), nb = rb < 0 || !code || code->isNull(rb);
+        if (na != nb)
+            return na;
+        if (!na) {
+            const int c = textOf(code, ra).compare(textOf(code, rb));
+            if (c != 0)
+                return c < 0;
+        }
+        return sums.id(a) < sums.id(b);
+    });
+
+    std::vector<Column> out;
+    out.emplace_back(ValueType::Integer);
+    out.emplace_back(ValueType::Text);
+    out.emplace_back(ValueType::Text);
+    for (int k = 0; k <= n; ++k)
+        out.emplace_back(ValueType::Money);
+    for (Column &c : out)
+        c.reserve(qsizetype(order.size()));
+    for (const size_t slot : order) {
+        const qint64 id = sums.id(slot), r = rowOf(slot);
+        out[0].append(id < 0 ? Value() : Value::integer(id));
+        for (int c = 1; c <= 2; ++c) {
+            const Column *text = c == 1 ? code : name;
+            out[size_t(c)].append(r < 0 || !text ? Value() : text->value(r));
+        }
+        const qint64 *amounts = sums.sums(slot);
+        for (int k = 0; k < n; ++k)
+            out[size_t(3 + k)].append(Value::money(amounts[k]));
+        out[size_t(3 + n)].append(sums.summed(slot) ? Value::money(amounts[n]) : Value());
+    }
+    return out;
 }
 
 } // namespace kvl

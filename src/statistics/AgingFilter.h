@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AgingRanges.h"
+#include "Dataset.h"
 #include "StatisticsQuery.h"
 
 #include <QDate>
@@ -12,7 +13,7 @@
 
 namespace kvl {
 
-class Dataset;
+class TDataModKvl;
 
 struct AgingFilter
 {
@@ -32,6 +33,18 @@ struct AgingFilter
     // age is the days from its date to 截止日期. Text filters are bound LIKE
     // patterns, and a blank one keeps every row, as in the statistics windows.
     StatisticsQuery query(const QList<AgingRange> &ranges) const;
+
+    // What the refresh holds in memory (DataTJ_zlmx): every shipment and purchase
+    // with dw_id, xszg_id, 进货 (1 for a purchase), 制单日期, 金额 (the net amount)
+    // and 结帐日期, the date of the earliest settlement linking it (NULL while none
+    // does), in document order. Whether a document was open at a date, and in
+    // which range it then fell, follows from these alone, for any date.
+    static StatisticsQuery everyDocument();
+
+    // query()'s rows reckoned from `docs` (everyDocument() as read), as the columns
+    // defineFields() gives, in its order; the name filters match, and the partners'
+    // codes and names come from, the name datasets of `dm`, which must be current.
+    std::vector<Column> tally(const Dataset::Snapshot &docs, const TDataModKvl &dm, const QList<AgingRange> &ranges) const;
 
     // The column of range `k` (0-based) in query()'s rows.
     static QString rangeField(int k);

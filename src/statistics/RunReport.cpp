@@ -10,6 +10,8 @@
 #include "ReportLinks.h"
 #include "ReportLookup.h"
 #include "ReportPreview.h"
+#include "ReportTemplate.h"
+#include "ReportTemplateError.h"
 #include "ReportVariables.h"
 #include "ReportWriteBack.h"
 #include "datakvl.h"
@@ -100,7 +102,7 @@ QWidget *ReportParent()
     return g_parent ? g_parent.data() : QApplication::activeWindow();
 }
 
-void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortText)
+void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortText, const ReportAdjust &adjust)
 {
     if (!DataModKvl)
         return;
@@ -113,7 +115,16 @@ void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortT
         Messages::warning(ReportNotFoundText(name), ReportParent());
         return;
     }
-    const QByteArray templateBytes = reports.value(QStringLiteral("Template")).toBytes();
+    QByteArray templateBytes = reports.value(QStringLiteral("Template")).toBytes();
+    if (adjust) {
+        try {
+            ReportTemplate t = ReportTemplate::fromJson(templateBytes, name);
+            adjust(t);
+            templateBytes = t.toJson();
+        } catch (const ReportTemplateError &) {
+            // The preview reads the stored bytes again and says what is wrong with them.
+        }
+    }
     // A summary prints the grid's own rows; with none there is nothing to ask about.
     if (askSummary && data.isActive() && data.recordCount() == 0) {
         Messages::warning(ReportOutcome::noDataMessage(name), ReportParent());

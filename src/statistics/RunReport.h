@@ -5,11 +5,17 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace kvl {
 
 class Dataset;
+class ReportTemplate;
+
+// Changes a window makes to its template for one run only, e.g. columns that follow its settings.
+using ReportAdjust = std::function<void(ReportTemplate &)>;
 
 // The question before a summary: Yes prints the summary alone, No with its details.
 QString SummaryFormatQuestion();
@@ -18,8 +24,10 @@ QString SummaryFormatQuestion();
 // while the report runs; `askSummary` asks the summary question and sets "ShowMX";
 // a non-empty `sortText` orders the rows while printing, so the template's groups follow
 // it. On every way out, errors included, `data` has its old sort, its old current row
-// and live views again. Errors of the engine propagate to the caller.
-void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortText);
+// and live views again. Errors of the engine propagate to the caller. `adjust`,
+// when given, changes the stored template before it is shown; a confirmed page
+// setup then stores the template as adjusted.
+void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortText, const ReportAdjust &adjust = {});
 
 // The window the preview and the messages belong to; without one, the active window.
 void SetReportParent(QWidget *parent);

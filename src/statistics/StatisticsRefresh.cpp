@@ -48,26 +48,46 @@ void refreshStatistics(Dataset &ds, const StatisticsQuery &query)
 
 namespace {
 
-// A refresh from the rows held in memory: the names and those rows made current
-// first (the rows of every date read again only when the data file has changed),
-// then the filter's rows taken from them, under the guards refreshStatistics
-// keeps. The dataset keeps the statement the rows stand for, which requery() runs.
+// A refresh from rows held in memory, under the guards refreshStatistics keeps:
+// the names made current first; then the caller reckons the rows (reading what
+// it holds again only when the data file has changed), reopens the dataset on
+// the statement the rows stand for (which requery() runs) and opens it on them.
+class InMemoryRefresh
+{
+public:
+    explicit InMemoryRefresh(Dataset &ds) : m_ds(ds), m_freeze(ds), m_sort(ds.sortText()), m_closed(ds)
+    {
+        NameSources::ensureCurrent(*DataModKvl);
+    }
+    void reopenAs(const StatisticsQuery &shown)
+    {
+        m_ds.close();
+        shown.applyTo(m_ds);
+    }
+    void done()
+    {
+        if (!m_sort.isEmpty())
+            m_ds.setSortText(m_sort);
+        m_closed.done();
+    }
+
+private:
+    Dataset &m_ds;
+    WaitCursor m_wait;
+    DatasetFreeze m_freeze;
+    const QString m_sort;
+    ClosedUnlessDone m_closed;
+};
+
 template<typename Filter>
 void refreshFromSnapshot(Dataset &ds, const Filter &filter, const StatisticsQuery &all)
 {
-    WaitCursor wait;
-    DatasetFreeze freeze(ds);
-    const QString sort = ds.sortText();
-    ClosedUnlessDone closed(ds);
-    NameSources::ensureCurrent(*DataModKvl);
+    InMemoryRefresh refresh(ds);
     const Dataset::Snapshot &rows = StatisticsSnapshot::current(ds, all);
     std::vector<quint32> picked = filter.select(rows, *DataModKvl);
-    ds.close();
-    filter.query().applyTo(ds);
+    refresh.reopenAs(filter.query());
     ds.openRows(rows, std::move(picked));
-    if (!sort.isEmpty())
-        ds.setSortText(sort);
-    closed.done();
+    refresh.done();
 }
 
 } // namespace
@@ -80,6 +100,17 @@ void refreshUnsettled(const UnsettledFilter &filter)
 void refreshGoodsStats(const GoodsStatsFilter &filter)
 {
     refreshFromSnapshot(DataModKvl->DataTJ_sp, filter, GoodsStatsFilter::everyLine());
+}
+
+void refreshAging(const AgingFilter &filter, const QList<AgingRange> &ranges)
+{
+    Dataset &ds = DataModKvl->DataTJ_zl;
+    InMemoryRefresh refresh(ds);
+    const Dataset::Snapshot &docs = StatisticsSnapshot::current(DataModKvl->DataTJ_zlmx, AgingFilter::everyDocument());
+    std::vector<Column> rows = filter.tally(docs, *DataModKvl, ranges);
+    refresh.reopenAs(filter.query(ranges));
+    ds.openColumns(std::move(rows));
+    refresh.done();
 }
 
 } // namespace kvl

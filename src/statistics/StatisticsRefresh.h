@@ -1,7 +1,8 @@
-// The refresh of the two statistics windows, as their change handlers run it
+// The refresh of the statistics windows, as their change handlers run it
 // on every change of a date, a list or a filter text.
 #pragma once
 
+#include "AgingFilter.h"
 #include "GoodsStatsFilter.h"
 #include "StatisticsQuery.h"
 #include "UnsettledFilter.h"
@@ -24,5 +25,10 @@ void refreshUnsettled(const UnsettledFilter &filter);
 
 // 进出商品统计: DataModKvl->DataTJ_sp likewise, from the goods lines held in memory.
 void refreshGoodsStats(const GoodsStatsFilter &filter);
+
+// 账龄分析: DataModKvl->DataTJ_zl with the rows filter.query(ranges) gives (its
+// fields defined for `ranges`), summed from every shipment and purchase held in
+// memory (DataTJ_zlmx, a StatisticsSnapshot) for the as-of date asked.
+void refreshAging(const AgingFilter &filter, const QList<AgingRange> &ranges);
 
 } // namespace kvl

@@ -123,9 +123,23 @@ void StatisticsWindow::hideStartDate()
 {
     qshrq->hide();
     qshrq->setFocusPolicy(Qt::NoFocus);
-    for (QLabel *l : findChildren<QLabel *>())
-        if (l->buddy() == qshrq)
+    // 截止日期 moves into the first place of the row, so no empty place stands before it.
+    QLabel *endLabel = nullptr;
+    for (QLabel *l : findChildren<QLabel *>()) {
+        if (l->buddy() == qshrq) {
             l->hide();
+            m_filters->removeWidget(l);
+        } else if (l->buddy() == jzhrq) {
+            endLabel = l;
+        }
+    }
+    m_filters->removeWidget(qshrq);
+    m_filters->removeWidget(jzhrq);
+    if (endLabel) {
+        m_filters->removeWidget(endLabel);
+        m_filters->addWidget(endLabel, 0, 0, Qt::AlignRight);
+    }
+    m_filters->addWidget(jzhrq, 0, 1);
 }
 
 QToolButton *StatisticsWindow::toolCommand(const char *name) const
@@ -176,16 +190,16 @@ ButtonEdit *StatisticsWindow::addPickFilter(const QString &name, const QString &
 }
 
 void StatisticsWindow::addReport(const QString &name, const QString &caption, bool summary,
-                                 const QString &sortFields)
+                                 const QString &sortFields, std::function<void(ReportTemplate &)> adjust)
 {
     QAction *a = PMPrint->addAction(caption);
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, [this, caption, summary, sortFields] {
+    connect(a, &QAction::triggered, this, [this, caption, summary, sortFields, adjust = std::move(adjust)] {
         if (!m_data.isActive())
             return;
         beforeReport();
         CurrentReportName = caption;
-        RunReport(m_data, true, summary, sortFields);
+        RunReport(m_data, true, summary, sortFields, adjust);
     });
 }
 

@@ -24,6 +24,7 @@ namespace kvl {
 class ButtonEdit;
 class DataGrid;
 class Dataset;
+class ReportTemplate;
 
 class StatisticsWindow : public QWidget
 {
@@ -66,7 +67,8 @@ protected:
     };
     StatisticsWindow(const QString &title, Dataset &data, QWidget *parent, const QList<ToolCommand> &commands = {});
 
-    // For a window that looks at one day only: 起始日期 is neither shown nor in the focus order.
+    // For a window that looks at one day only: 起始日期 is neither shown nor in the focus
+    // order, and 截止日期 takes its place (a window's own filters in row 0 start at column 1).
     void hideStartDate();
 
     // The window's own refresh statement over its dataset; throws on failure.
@@ -81,7 +83,8 @@ protected:
     void addFilterWidget(QWidget *control, const QString &label, int row, int col);
     // Puts `control` next in the focus order of the filters, before the grid.
     void chainFocus(QWidget *control);
-    void addReport(const QString &name, const QString &caption, bool summary, const QString &sortFields);
+    void addReport(const QString &name, const QString &caption, bool summary, const QString &sortFields,
+                   std::function<void(ReportTemplate &)> adjust = {});
     // A picker's result: when the user chose and the list has rows, `field` of its
     // current row goes into `edit`; the focus moves on in every case.
     void takePicked(QLineEdit *edit, bool chosen, Dataset &list, const QString &field);

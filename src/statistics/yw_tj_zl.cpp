@@ -2,8 +2,10 @@
 #include "yw_tj_zl.h"
 
 #include "AgingRangesDialog.h"
+#include "AgingReportColumns.h"
 #include "ButtonEdit.h"
 #include "DataGrid.h"
+#include "DataGridFooter.h"
 #include "Dataset.h"
 #include "GridLayout.h"
 #include "PickMode.h"
@@ -45,13 +47,14 @@ TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
     lb = new QComboBox(this);
     lb->setObjectName(QStringLiteral("lb"));
     lb->addItems({QStringLiteral("全部"), QStringLiteral("应收"), QStringLiteral("应付")});
-    addFilterWidget(lb, QStringLiteral("类别"), 0, 2);
+    addFilterWidget(lb, QStringLiteral("类别"), 0, 1);
     connect(lb, &QComboBox::currentIndexChanged, this, &StatisticsWindow::qshrqChange);
     dwbh = addPickFilter(QStringLiteral("dwbh"), QStringLiteral("单位编号"), 1, 0, [this] { dwbhButtonClick(); });
     dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), 1, 1, [this] { dwButtonClick(); });
     yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), 1, 2, [this] { ywButtonClick(); });
 
-    addReport(QStringLiteral("N1"), QStringLiteral("账龄分析表"), false, {});
+    addReport(QStringLiteral("N1"), QStringLiteral("账龄分析表"), false, {},
+              [this](ReportTemplate &t) { FitAgingColumns(t, int(m_ranges.size())); });
     connect(toolCommand("Bzlqj"), &QToolButton::clicked, this, &TFMyw_tj_zl::BzlqjClick);
     connect(Grid, &DataGrid::rowDoubleClicked, this, &TFMyw_tj_zl::GridDblClick);
 
@@ -71,12 +74,18 @@ void TFMyw_tj_zl::takeRanges(const QList<AgingRange> &ranges)
     AgingFilter::defineFields(m_data, ranges);
 
     Grid->clearColumns();
-    const int count = countWidth(*Grid), total = totalWidth(*Grid);
-    Grid->addColumn(QStringLiteral("单位编号"), {}, count + 40);
-    Grid->addColumn(QStringLiteral("单位名称"), {}, 170);
+    // On a screen 1280 pixels wide the default columns show whole, without scrolling:
+    // codes of ten letters and digits, names of twelve characters, amounts up to
+    // billions in a range of days, and up to tens of billions in the open range and
+    // the total, which hold every year of the business.
+    const QFontMetrics fm = Grid->fontMetrics();
+    const int recent = DataGridFooter::widthFor(fm, QStringLiteral("-0,000,000,000.00")) + 4,
+              years = DataGridFooter::widthFor(fm, QStringLiteral("-00,000,000,000.00")) + 4;
+    Grid->addColumn(QStringLiteral("单位编号"), {}, fm.horizontalAdvance(QStringLiteral("DW00000000")) + 16);
+    Grid->addColumn(QStringLiteral("单位名称"), {}, nameWidth(*Grid));
     for (int k = 0; k < ranges.size(); ++k)
-        Grid->addColumn(AgingFilter::rangeField(k), ranges[k].caption(), total);
-    Grid->addColumn(QStringLiteral("合计"), {}, total);
+        Grid->addColumn(AgingFilter::rangeField(k), ranges[k].caption(), ranges[k].to ? recent : years);
+    Grid->addColumn(QStringLiteral("合计"), {}, years);
     Grid->setFooterRowCount(1);
     Grid->setFooter(0, FooterKind::Text, QStringLiteral("合计"));
     Grid->setFooter(1, FooterKind::Count);
@@ -97,7 +106,7 @@ AgingFilter TFMyw_tj_zl::filter() const
 
 void TFMyw_tj_zl::runRefresh()
 {
-    refreshStatistics(m_data, filter().query(m_ranges));
+    refreshAging(filter(), m_ranges);
 }
 
 void TFMyw_tj_zl::beforeReport()

@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
@@ -38,8 +39,8 @@ using kvl::test::MainWindowOnFile;
 
 namespace {
 
-// The side bar's tags of the six working windows.
-enum : int { Business = 0, Unsettled = 1, Goods = 2, Partners = 10, GoodsList = 11, Staff = 12 };
+// The side bar's tags of the working windows.
+enum : int { Business = 0, Unsettled = 1, Goods = 2, Aging = 3, Partners = 10, GoodsList = 11, Staff = 12 };
 
 const QColor kPicture(18, 28, 96);
 
@@ -241,6 +242,25 @@ private slots:
         m_app.main->resize(1250, 780);
         settle();
         QCOMPARE(shownWidth(*w->DBGridEh1), w->DBGridEh1->viewport()->width() - 1);
+    }
+
+    // On a screen 1280 pixels wide the aging table's default columns (code, name, the
+    // six default ranges, 合计) all show without scrolling sideways, none cut below
+    // what its title and its figures need.
+    void agingColumnsFitTheScreen()
+    {
+        m_app.main->resize(1280, 800);
+        m_app.main->dxSideBar1ItemClick(Aging);
+        settle();
+        auto *w = qobject_cast<StatisticsWindow *>(WorkingWindows::window(Aging));
+        QVERIFY(w);
+        DataGrid &g = *w->grid();
+        QCOMPARE(shownTitles(g), QStringList({"单位编号", "单位名称", "0－30天", "31－60天", "61－90天", "91－180天",
+                                              "181－365天", "超过365天", "合计"}));
+        QVERIFY2(shownWidth(g) <= g.viewport()->width(), qPrintable(QStringLiteral("%1 > %2").arg(shownWidth(g)).arg(g.viewport()->width())));
+        QCOMPARE(g.horizontalScrollBar()->maximum(), 0);
+        for (int c = 0; c < g.gridColumnCount(); ++c)
+            QVERIFY(g.horizontalHeader()->sectionSize(c) >= g.defaultColumnWidth(c));
     }
 
     // Closing a date box's calendar by the keyboard moves the focus on, as choosing a day

@@ -6,10 +6,12 @@
 // columns, footers, report and export.
 #include "AgingRanges.h"
 #include "AgingRangesDialog.h"
+#include "AgingReportColumns.h"
 #include "FileDialogAnswers.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ReportPreview.h"
+#include "ReportTemplate.h"
 #include "StatisticsWindowFixture.h"
 #include "StatisticsRefresh.h"
 #include "StatisticsWindows.h"
@@ -71,12 +73,49 @@ Buckets shownBuckets(Dataset &ds, int rangeCount)
     return out;
 }
 
+// The table as the window refreshes it, from the documents held in memory; its
+// statement run on the file must give the same rows in the same order.
 void refresh(StatisticsData &data, const AgingFilter &f, const QList<AgingRange> &ranges)
 {
     Dataset &ds = data.dm().DataTJ_zl;
     ds.close();
     AgingFilter::defineFields(ds, ranges);
-    refreshStatistics(ds, f.query(ranges));
+    refreshAging(f, ranges);
+    Dataset byStatement(data.conn());
+    AgingFilter::defineFields(byStatement, ranges);
+    refreshStatistics(byStatement, f.query(ranges));
+    compareRows(ds, byStatement);
+    QCOMPARE(columnOf(ds, QStringLiteral("dw_id")), columnOf(byStatement, QStringLiteral("dw_id")));
+}
+
+// The column headings of the printed table's first page, left to right, from
+// 单位编号 to 合计; "(空档)" where a heading's frame does not meet the next one.
+QStringList printedHeadings(TFMyw_tj_zl &w)
+{
+    QStringList out;
+    ModalHandlers h;
+    h.enqueue([&](QDialog &d) {
+        auto *preview = qobject_cast<ReportPreview *>(&d);
+        QTRY_VERIFY(preview->document().complete);
+        const ReportPage &page = preview->document().pages[0];
+        QList<ReportTextItem> row;
+        for (const ReportTextItem &t : page.texts)
+            if (t.text() == QStringLiteral("单位编号"))
+                for (const ReportTextItem &u : page.texts)
+                    if (qAbs(u.rect.top() - t.rect.top()) < 0.01)
+                        row << u;
+        std::sort(row.begin(), row.end(), [](const auto &a, const auto &b) { return a.rect.left() < b.rect.left(); });
+        // Texts sit inside their frames: neighbours are as far apart as the first two.
+        const double inset = row.size() > 1 ? row[1].rect.left() - row[0].rect.right() : 0;
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0 && qAbs(row[i].rect.left() - row[i - 1].rect.right() - inset) > 0.01)
+                out << QStringLiteral("(空档)");
+            out << row[i].text();
+        }
+        d.accept();
+    });
+    action(w, "N1")->trigger();
+    return out;
 }
 
 } // namespace
@@ -117,9 +156,11 @@ private slots:
         QFETCH(QString, staff);
         QFETCH(bool, otherRanges);
         StatisticsData data;
-        data.exec("INSERT INTO 往来单位(id, 单位编号, 单位名称) VALUES (9003, 'Q''1', '王''记_50%行');"
+        // A partner whose only document has no amounts still has a row, 合计 blank.
+        data.exec("INSERT INTO 往来单位(id, 单位编号, 单位名称) VALUES (9003, 'Q''1', '王''记_50%行'), (9004, 'Q2', '空额商行');"
                   "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, 结帐、应付款金额（进货）, 备注) VALUES "
-                  "(100010, date('now','-45 days') || ' 09:30:00', '出货', 'Q1', 9003, 123400, 0, '')");
+                  "(100010, date('now','-45 days') || ' 09:30:00', '出货', 'Q1', 9003, 123400, 0, ''),"
+                  "(100011, date('now','-100 days') || ' 08:00:00', '进货', 'Q2', 9004, NULL, NULL, '')");
         const QList<AgingRange> ranges =
             otherRanges ? QList<AgingRange>{{0, 7}, {8, 400}, {401, std::nullopt}} : AgingRanges::defaults();
         AgingFilter f;
@@ -234,6 +275,8 @@ private slots:
         QWidget panel;
         panel.resize(1100, 600);
         auto *w = openWindow<TFMyw_tj_zl>(panel);
+        QCOMPARE(printedHeadings(*w), QStringList({"单位编号", "单位名称", "0－30天", "31－60天", "61－90天", "91－180天",
+                                                   "181－365天", "超过365天", "合计"}));
         MessageRecorder rec;
         ModalHandlers h;
         h.enqueue([&](QDialog &d) {
@@ -261,6 +304,8 @@ private slots:
             titles << w->grid()->columnTitle(c);
         QCOMPARE(titles, QStringList({"单位编号", "单位名称", "0－15天", "16－90天", "超过90天", "合计"}));
         QCOMPARE(shownBuckets(data.dm().DataTJ_zl, 3), expectedBuckets(data, QDate::currentDate(), stored));
+        // The printed table has the same columns, side by side.
+        QCOMPARE(printedHeadings(*w), titles);
         w->close();
 
         // A new run of the program on the same file.
@@ -269,6 +314,56 @@ private slots:
             TDataModKvl again;
             QCOMPARE(AgingRanges::load(again.ConKVL), stored);
         }
+    }
+
+    void printedColumnsFollowAnyCount_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("then");
+        QTest::newRow("3, then the six defaults") << 3 << 6;
+        QTest::newRow("8, then 1") << 8 << 1;
+        QTest::newRow("6 twice") << 6 << 6;
+    }
+    // A template laid out for some ranges (and stored so by a page setup) lays out
+    // for others as the stored one does: range columns of equal width between
+    // 单位名称 and 合计, in every band that has them.
+    void printedColumnsFollowAnyCount()
+    {
+        QFETCH(int, first);
+        QFETCH(int, then);
+        StatisticsWindowData data;
+        const auto stored = data.rows(QStringLiteral("SELECT Template FROM report WHERE Name='账龄分析表'"));
+        QCOMPARE(stored.size(), size_t(1));
+        const ReportTemplate original = ReportTemplate::fromJson(stored[0][0].toBytes(), QStringLiteral("账龄分析表"));
+        ReportTemplate once = original, twice = original;
+        FitAgingColumns(once, then);
+        FitAgingColumns(twice, first);
+        twice = ReportTemplate::fromJson(twice.toJson(), QStringLiteral("账龄分析表"));
+        FitAgingColumns(twice, then);
+        QCOMPARE(twice.bands.size(), once.bands.size());
+        for (int b = 0; b < once.bands.size(); ++b) {
+            QCOMPARE(twice.bands[b].objects.size(), once.bands[b].objects.size());
+            for (int o = 0; o < once.bands[b].objects.size(); ++o) {
+                const ReportObject &x = once.bands[b].objects[o], &y = twice.bands[b].objects[o];
+                QCOMPARE(y.text, x.text);
+                QVERIFY2(qAbs(y.rect.left() - x.rect.left()) < 1e-6 && qAbs(y.rect.width() - x.rect.width()) < 1e-6,
+                         qPrintable(x.text));
+            }
+        }
+        // The column heading band: 单位编号, 单位名称, the ranges, 合计, edge to edge.
+        const ReportBand *header = nullptr;
+        for (const ReportBand &b : std::as_const(once.bands))
+            if (b.type == ReportBand::Type::ColumnHeader)
+                header = &b;
+        QVERIFY(header);
+        QCOMPARE(header->objects.size(), 2 + then + 1);
+        for (int o = 0; o < header->objects.size(); ++o) {
+            if (o > 0)
+                QVERIFY(qAbs(header->objects[o - 1].rect.right() - header->objects[o].rect.left()) < 1e-6);
+            if (o >= 2 && o < 2 + then)
+                QCOMPARE(header->objects[o].text, QStringLiteral("[区间%1]").arg(o - 1));
+        }
+        QCOMPARE(header->objects.last().text, QStringLiteral("合计"));
     }
 
     // The side bar's item 3, its columns and footers, the report and the export.
@@ -286,6 +381,9 @@ private slots:
         QCOMPARE(w->endDate()->date(), QDate::currentDate());
         QVERIFY(!w->startDate()->isVisible());
         QCOMPARE(w->focusWidget(), w->endDate());
+        // No empty place where 起始日期 would be: the first row's boxes stand over the second's.
+        QCOMPARE(w->endDate()->x(), child<QLineEdit>(*w, "dwbh")->x());
+        QCOMPARE(child<QComboBox>(*w, "lb")->x(), child<QLineEdit>(*w, "dw")->x());
         QStringList titles;
         for (int c = 0; c < w->grid()->gridColumnCount(); ++c)
             titles << w->grid()->columnTitle(c);

@@ -3,7 +3,9 @@
 // a document deleted, a settlement saved or deleted, tidy, rebuild and import.
 // Each case refreshes both lists first (so their rows are held in memory), makes
 // the change through the program's own routine, refreshes again and compares
-// every row with the original joined statement run on the file.
+// every row with the original joined statement run on the file. The aging table
+// likewise, against its own statement, today and on a day before the change.
+#include "AgingRanges.h"
 #include "DocumentsFixture.h"
 #include "StatisticsFixture.h"
 
@@ -98,6 +100,24 @@ class TestStatisticsCurrent : public QObject
         compareRows(dm.DataTJ_ysk, openedQuery(dm, open.text(), open.params()));
     }
 
+    // The aging table as the window refreshes it (from the documents held in
+    // memory) at `asOf`, against its statement run on the file.
+    void agingAsWritten(TDataModKvl &dm, const QDate &asOf)
+    {
+        const QList<AgingRange> ranges = AgingRanges::defaults();
+        AgingFilter f;
+        f.jzhrq = asOf;
+        dm.DataTJ_zl.close();
+        AgingFilter::defineFields(dm.DataTJ_zl, ranges);
+        refreshAging(f, ranges);
+        Dataset byStatement(dm.ConKVL);
+        AgingFilter::defineFields(byStatement, ranges);
+        refreshStatistics(byStatement, f.query(ranges));
+        QVERIFY(byStatement.recordCount() > 0);
+        compareRows(dm.DataTJ_zl, byStatement);
+        QCOMPARE(columnOf(dm.DataTJ_zl, QStringLiteral("dw_id")), columnOf(byStatement, QStringLiteral("dw_id")));
+    }
+
 private slots:
     void listsFollowEveryChange_data()
     {
@@ -182,6 +202,32 @@ private slots:
                 || d.text("SELECT total(je) FROM kcmx") != sumBefore);
         bothListsAsWritten(d.dm());
         QVERIFY(StatisticsSnapshot::readCount(d.dm().DataTJ_sp) > goodsReads);
+    }
+
+    void agingFollowsEveryChange_data() { listsFollowEveryChange_data(); }
+    // The changes are dated 4 March 2026: the day before, what they settle was still open.
+    void agingFollowsEveryChange()
+    {
+        QFETCH(Change, change);
+        DocumentsData d;
+        const QDate today = QDate::currentDate(), before(2026, 3, 3);
+        agingAsWritten(d.dm(), today);
+        const int reads = StatisticsSnapshot::readCount(d.dm().DataTJ_zlmx);
+        QCOMPARE(reads, 1);
+        // Unchanged, the file is not read again, whatever the date asked.
+        agingAsWritten(d.dm(), before);
+        QCOMPARE(StatisticsSnapshot::readCount(d.dm().DataTJ_zlmx), reads);
+        const QString before1 = d.text("SELECT total(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk")
+                                + d.text("SELECT count(*) FROM jzmx");
+
+        change(d);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(d.text("SELECT total(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk") + d.text("SELECT count(*) FROM jzmx")
+                != before1);
+        agingAsWritten(d.dm(), today);
+        QVERIFY(StatisticsSnapshot::readCount(d.dm().DataTJ_zlmx) > reads);
+        agingAsWritten(d.dm(), before);
     }
 
     void aChangeInsideATransactionIsNotKept()

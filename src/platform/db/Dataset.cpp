@@ -187,6 +187,48 @@ void Dataset::openRows(const Snapshot &source, std::vector<quint32> rows)
     m_fieldIndex = source.m_fieldIndex;
     m_columns = source.m_columns;
     m_base = std::move(rows);
+    openedInMemory();
+}
+
+void Dataset::openColumns(std::vector<Column> columns)
+{
+    if (isActive())
+        return;
+    clearRows();
+    QList<FieldDef> fields;
+    size_t c = 0;
+    qsizetype rows = columns.empty() ? 0 : columns[0].size();
+    for (const FieldDef &def : std::as_const(m_defs)) {
+        FieldDef f = def;
+        if (def.isLookup()) {
+            f.column = -1;
+            if (f.type == ValueType::Null)
+                f.type = ValueType::Text;
+        } else {
+            if (c >= columns.size() || columns[c].size() != rows)
+                throw DbError(QStringLiteral("字段“%1”没有数据。").arg(def.name));
+            columns[c].settle(f.type == ValueType::Null ? ValueType::Text : f.type);
+            if (f.type != ValueType::Null && columns[c].type() != f.type)
+                throw DbError(QStringLiteral("字段“%1”的类型不符。").arg(def.name));
+            f.type = columns[c].type();
+            f.column = int(c++);
+        }
+        fields << f;
+    }
+    if (c != columns.size())
+        throw DbError(QStringLiteral("数据列多于字段。"));
+    m_fields = fields;
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fieldIndex.insert(m_fields[i].name.toLower(), i);
+    m_columns = std::make_shared<std::vector<Column>>(std::move(columns));
+    m_base.resize(size_t(rows));
+    std::iota(m_base.begin(), m_base.end(), 0u);
+    openedInMemory();
+}
+
+void Dataset::openedInMemory()
+{
     ++m_generation;
     ++m_dataGeneration;
     m_state = State::Browse;

@@ -93,6 +93,12 @@ public:
     // a value. The text and parameters stay as set, so requery() reads from the
     // engine again. Does nothing when already open, as open().
     void openRows(const Snapshot &source, std::vector<quint32> rows);
+    // Opens with rows reckoned in memory instead of running the query: `columns`
+    // hold the values of the data fields of setFieldDefs(), in that order (lookups
+    // are added), one row per entry. The text and parameters stay as set, so
+    // requery() reads from the engine again. Throws DbError, the dataset closed,
+    // when the columns do not match those fields. Does nothing when already open.
+    void openColumns(std::vector<Column> columns);
     // Re-reads the result with the same text and parameters, keeping sort and filter.
     void requery();
     // Runs the text as a statement without a result (INSERT, UPDATE, DELETE); returns changed rows.
@@ -245,6 +251,8 @@ private:
     void checkActive() const;
     void checkBrowseMode();
     void fetch(bool keepView);
+    // The rest of an open from rows held in memory, once fields, columns and rows are set.
+    void openedInMemory();
     void buildFields(const class Statement &st);
     QList<FieldDef> fieldsOf(const class Statement &st, QList<FieldDef> *columns) const;
     void clearRows();

@@ -429,6 +429,91 @@ private slots:
         QCOMPARE(column(some, QStringLiteral("备注")), (QStringList{remarks[4], remarks[1], remarks[2]}));
     }
 
+    void rowsOpenedFromColumnsReckonedInMemory()
+    {
+        // Rows summed in memory shown under declared fields, with a lookup added;
+        // the statement stays for requery(); columns that do not match the fields
+        // are refused and leave the dataset closed.
+        Dataset partners(*m_conn);
+        partners.setSql(QStringLiteral("select id, 单位名称 from 往来单位"));
+        partners.open();
+        Dataset sums(*m_conn);
+        sums.setSql(QStringLiteral("select dw_id, sum(应收款金额（出货）) AS 金额 from sfk group by dw_id order by dw_id desc"));
+        FieldDef id, amount, name;
+        id.name = QStringLiteral("dw_id");
+        id.type = ValueType::Integer;
+        amount.name = QStringLiteral("金额");
+        amount.type = ValueType::Money;
+        amount.displayFormat = QStringLiteral(",0.00;;#");
+        name.name = QStringLiteral("单位名称");
+        name.lookup = {QStringLiteral("dw_id"), &partners, QStringLiteral("id"), QStringLiteral("单位名称")};
+        sums.setFieldDefs({id, name, amount});
+
+        auto columns = [](QList<Value> ids, QList<Value> amounts) {
+            std::vector<Column> c;
+            c.emplace_back(ValueType::Integer);
+            c.emplace_back(ValueType::Money);
+            for (const Value &v : ids)
+                c[0].append(v);
+            for (const Value &v : amounts)
+                c[1].append(v);
+            return c;
+        };
+        QSignalSpy opened(&sums, &Dataset::opened);
+        sums.openColumns(columns({Value::integer(2), Value::integer(1), Value()},
+                                 {Value::money(125000), Value::money(-5000), Value()}));
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(sums.recordCount(), 3);
+        QCOMPARE(column(sums, QStringLiteral("单位名称")), (QStringList{"上海南方商行", "北京东方公司", ""}));
+        QCOMPARE(sums.displayTextAt(0, sums.fieldIndex(QStringLiteral("金额"))), QStringLiteral("12.50"));
+        QVERIFY(sums.valueAt(2, sums.fieldIndex(QStringLiteral("金额"))).isNull());
+        QCOMPARE(sums.moneySum(sums.fieldIndex(QStringLiteral("金额"))), 120000);
+        sums.setSortText(QStringLiteral("金额"));
+        QCOMPARE(column(sums, QStringLiteral("dw_id")), (QStringList{"", "1", "2"}));
+
+        // The engine's own rows again, under the same fields.
+        const QStringList fromEngine = [&] {
+            Dataset plain(*m_conn);
+            plain.setSql(sums.sql());
+            plain.open();
+            return column(plain, QStringLiteral("dw_id"));
+        }();
+        sums.requery();
+        QCOMPARE(column(sums, QStringLiteral("dw_id")), fromEngine);
+        QCOMPARE(sums.fields().size(), 3);
+
+        const struct
+        {
+            const char *what;
+            std::vector<Column> columns;
+        } refused[] = {{"a column short", [] {
+                            std::vector<Column> c(1, Column(ValueType::Integer));
+                            return c;
+                        }()},
+                       {"rows of unequal number", columns({Value::integer(1)}, {})},
+                       {"text for money", [] {
+                            std::vector<Column> c{Column(ValueType::Integer), Column(ValueType::Text)};
+                            c[0].append(Value::integer(1));
+                            c[1].append(Value(QStringLiteral("12")));
+                            return c;
+                        }()},
+                       {"a column more", [&] {
+                            std::vector<Column> c = columns({Value::integer(1)}, {Value::money(1)});
+                            c.emplace_back(ValueType::Integer);
+                            c.back().append(Value::integer(1));
+                            return c;
+                        }()}};
+        for (const auto &r : refused) {
+            sums.close();
+            try {
+                sums.openColumns(r.columns);
+                QFAIL(r.what);
+            } catch (const DbError &) {
+            }
+            QVERIFY2(!sums.isActive(), r.what);
+        }
+    }
+
     void failedApplyKeepsPendingChanges()
     {
         Dataset links(*m_conn);
