@@ -25,8 +25,7 @@ StatisticsQuery written(const GoodsStatsFilter &f)
 GoodsStatsFilter GoodsStatsFilter::defaults(const QDate &today)
 {
     GoodsStatsFilter f;
-    f.qshrq = QDate(today.year(), 1, 1);
-    f.jzhrq = today;
+    f.openAt(today);
     return f;
 }
 
@@ -35,11 +34,7 @@ StatisticsQuery GoodsStatsFilter::query() const
     StatisticsQuery q(DataTJSpBaseSql);
     q.whereDates(qshrq, jzhrq);
     q.append(QStringLiteral(" AND sfk.类别<>'结帐'"));
-    q.addLike(QStringLiteral("sfk.类别 like :Vlb"), QStringLiteral("Vlb"), lb);
-    q.addLike(QStringLiteral("sfk.单号 like :Vdh "), QStringLiteral("Vdh"), dh);
-    q.addLike(QStringLiteral("sfk.dw_id IN (SELECT id FROM 往来单位 WHERE 单位编号 like :Vdw_bh)"), QStringLiteral("Vdw_bh"), dwbh);
-    q.addLike(QStringLiteral("sfk.dw_id IN (SELECT id FROM 往来单位 WHERE 单位名称 like :Vdw_mc)"), QStringLiteral("Vdw_mc"), dw);
-    q.addLike(QStringLiteral("sfk.xszg_id IN (SELECT id FROM 公司员工 WHERE 员工姓名 like :Vyw_mc)"), QStringLiteral("Vyw_mc"), yw);
+    addConditions(q);
     q.addLike(QStringLiteral("kcmx.kcsp_id IN (SELECT id FROM 商品资料 WHERE 商品编号 like :Vspbh)"), QStringLiteral("Vspbh"), spbh);
     q.addLike(QStringLiteral("kcmx.kcsp_id IN (SELECT id FROM 商品资料 WHERE 商品名称 like :Vspmc)"), QStringLiteral("Vspmc"), spmc);
     q.addLike(QStringLiteral("kcmx.kcsp_id IN (SELECT id FROM 商品资料 WHERE 商品类别 like :Vsplb)"), QStringLiteral("Vsplb"), splb);
@@ -62,12 +57,7 @@ StatisticsQuery GoodsStatsFilter::everyLine()
 std::vector<quint32> GoodsStatsFilter::select(const Dataset::Snapshot &all, const TDataModKvl &dm) const
 {
     RowSelection s(all);
-    s.dates(QStringLiteral("制单日期"), qshrq, jzhrq);
-    s.like(QStringLiteral("类别"), lb);
-    s.like(QStringLiteral("单号"), dh);
-    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位编号"), dwbh);
-    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位名称"), dw);
-    s.idIn(QStringLiteral("xszg_id"), dm.DataTJ_zg, QStringLiteral("员工姓名"), yw);
+    DocumentStatsFilter::select(s, dm);
     s.idIn(QStringLiteral("kcsp_id"), dm.DataTJ_spzl, QStringLiteral("商品编号"), spbh);
     s.idIn(QStringLiteral("kcsp_id"), dm.DataTJ_spzl, QStringLiteral("商品名称"), spmc);
     s.idIn(QStringLiteral("kcsp_id"), dm.DataTJ_spzl, QStringLiteral("商品类别"), splb);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "DocumentStatsFilter.h"
 #include "StatisticsQuery.h"
 
 #include <QDate>
@@ -13,15 +14,8 @@ namespace kvl {
 
 class TDataModKvl;
 
-struct GoodsStatsFilter
+struct GoodsStatsFilter : DocumentStatsFilter
 {
-    QDate qshrq;          // 起始日期
-    QDate jzhrq;          // 截止日期
-    QString lb;           // 类别
-    QString dh;           // 单号
-    QString dwbh;         // 单位编号
-    QString dw;           // 单位名称
-    QString yw;           // 员工姓名
     QString spbh;         // 商品编号
     QString spmc;         // 商品名称
     QString splb;         // 商品类别

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "DocumentStatsFilter.h"
 #include "StatisticsQuery.h"
 
 #include <QDate>
@@ -12,16 +13,9 @@ namespace kvl {
 
 class TDataModKvl;
 
-struct UnsettledFilter
+struct UnsettledFilter : DocumentStatsFilter
 {
-    QDate qshrq;    // 起始日期
-    QDate jzhrq;    // 截止日期
-    QString lb;     // 类别
-    QString dh;     // 单号
-    QString bz;     // 备注
-    QString dwbh;   // 单位编号
-    QString dw;     // 单位名称
-    QString yw;     // 员工姓名
+    QString bz; // 备注
 
     // The window's opening state: 1 January of `today`'s year to `today`, no text.
     static UnsettledFilter defaults(const QDate &today = QDate::currentDate());
