@@ -6,6 +6,7 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "PickMode.h"
+#include "PurchaseRows.h"
 #include "ReportVariables.h"
 #include "StatisticsRefresh.h"
 #include "datakvl.h"
@@ -43,15 +44,11 @@ void addColumns(DataGrid &g)
     for (int c : {sl, out, in, balance})
         g.setFooter(c, FooterKind::Sum);
     // Settled lines on light orange, purchases in green.
-    g.setRowColourHook([&g](int row) {
-        RowColours c;
-        Dataset *d = g.dataset();
-        if (!d)
-            return c;
-        if (!d->valueAt(row, d->fieldIndex(QStringLiteral("结帐单号"))).toString().trimmed().isEmpty())
+    g.setRowColourHook([&g, purchases = PurchasesInGreen(g, QStringLiteral("类别"))](int row) {
+        RowColours c = purchases(row);
+        const Dataset *d = g.dataset();
+        if (d && !d->valueAt(row, d->fieldIndex(QStringLiteral("结帐单号"))).toString().trimmed().isEmpty())
             c.background = QColor(255, 198, 140);
-        if (d->valueAt(row, d->fieldIndex(QStringLiteral("类别"))).toString() == QStringLiteral("进货"))
-            c.text = QColor(0, 128, 0);
         return c;
     });
 }

@@ -2,7 +2,7 @@
 #include "yw_tj_wjz.h"
 
 #include "DataGrid.h"
-#include "Dataset.h"
+#include "PurchaseRows.h"
 #include "StatisticsRefresh.h"
 #include "datakvl.h"
 
@@ -35,12 +35,7 @@ void addColumns(DataGrid &g)
     for (int c : {out, in, balance})
         g.setFooter(c, FooterKind::Sum);
     // 进货 rows are payables: green, as on every list of the program.
-    g.setRowColourHook([&g](int row) {
-        RowColours c;
-        if (Dataset *d = g.dataset(); d && d->valueAt(row, d->fieldIndex(QStringLiteral("类别"))).toString() == QStringLiteral("进货"))
-            c.text = QColor(0, 128, 0);
-        return c;
-    });
+    g.setRowColourHook(PurchasesInGreen(g, QStringLiteral("类别")));
 }
 
 } // namespace
