@@ -120,7 +120,8 @@ void MasterListWindow::build()
         ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
         ComboBox1->setEditable(true);
         ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-        ComboBox1->addItems(m_kind.filterItems);
+        for (const ListFilterChoice &f : m_kind.filters)
+            ComboBox1->addItem(f.item);
         ComboBox1->setCurrentIndex(0);
         gltj = new QLineEdit(Panel3);
         gltj->setObjectName(QStringLiteral("gltj"));
@@ -298,8 +299,8 @@ void MasterListWindow::gltjChange()
     try {
         if (text.trimmed().isEmpty())
             ListFilter::apply(*ds, QString(), QString());
-        else if (i >= 0 && i < m_kind.filterColumns.size())
-            ListFilter::apply(*ds, m_kind.filterColumns[i], text);
+        else if (i >= 0 && i < m_kind.filters.size())
+            ListFilter::apply(*ds, m_kind.filters[i].column, text);
         else if (!ds->filterText().isEmpty())
             ds->setFiltered(true);
     } catch (const DbError &) {
