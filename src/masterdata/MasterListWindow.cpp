@@ -259,10 +259,10 @@ void MasterListWindow::openPickQuery(const QString &text, bool anyCase)
         ds->first();
 }
 
-void MasterListWindow::preparePicker(const QString &text)
+void MasterListWindow::preparePicker(const QString &text, bool anyCase)
 {
     setUpPickMode();
-    openPickQuery(text);
+    openPickQuery(text, anyCase);
     // Sized with the pick query open: the columns' default widths come from the dataset's
     // fields, so a picker sized before would open narrower the first time than the next.
     placePicker();
