@@ -385,9 +385,6 @@ void MasterListWindow::GridDblClick()
 
 void MasterListWindow::FormClose()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
     if (!m_chosen && m_kind.closeWithoutChoice)
         if (Dataset *ds = dataset())
             ds->close();
@@ -401,15 +398,16 @@ void MasterListWindow::done(int result)
 
 void MasterListWindow::closeEvent(QCloseEvent *e)
 {
-    // A working window inside a hidden panel closes without passing through done().
-    FormClose();
+    // Shown, the dialog answers a close as a rejection, which comes through done(); a
+    // working window inside a hidden panel is closed without it.
+    if (!isVisible())
+        FormClose();
     QDialog::closeEvent(e);
 }
 
 void MasterListWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    m_closed = false;
     Grid->setFocus(Qt::OtherFocusReason);
 }
 

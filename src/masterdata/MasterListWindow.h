@@ -99,7 +99,6 @@ private:
     ListWindowKind m_kind;
     ContextMenuMirror *m_mirror = nullptr;
     bool m_chosen = false;
-    bool m_closed = false;
 };
 
 } // namespace kvl
