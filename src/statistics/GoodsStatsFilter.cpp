@@ -1,26 +1,11 @@
 // The statements of the goods in/out statistics.
 #include "GoodsStatsFilter.h"
 
-#include "BaseQueries.h"
 #include "ProgramValues.h"
 #include "RowSelection.h"
 #include "datakvl.h"
 
 namespace kvl {
-
-namespace {
-
-// The original wording of the date range and the exclusion of settlements.
-StatisticsQuery written(const GoodsStatsFilter &f)
-{
-    StatisticsQuery q(BaseQueries::dataTJSp()
-                      + QStringLiteral(" where (sfk.制单日期>=:Vqshrq) and (sfk.制单日期<=:Vjzhrq) AND sfk.类别<>'结帐'"));
-    q.bind(QStringLiteral("Vqshrq"), StatisticsQuery::midnight(f.qshrq));
-    q.bind(QStringLiteral("Vjzhrq"), StatisticsQuery::midnight(f.jzhrq));
-    return q;
-}
-
-} // namespace
 
 GoodsStatsFilter GoodsStatsFilter::defaults(const QDate &today)
 {
@@ -65,23 +50,6 @@ std::vector<quint32> GoodsStatsFilter::select(const Dataset::Snapshot &all, cons
     if (checkJZ)
         s.isNull(QStringLiteral("结帐单号"));
     return s.take();
-}
-
-StatisticsQuery GoodsStatsFilter::joinedQuery(BlankFilters blank) const
-{
-    StatisticsQuery q = written(*this);
-    q.addLike(QStringLiteral("sfk.类别 like :Vlb"), QStringLiteral("Vlb"), lb, blank);
-    q.addLike(QStringLiteral("sfk.单号 like :Vdh "), QStringLiteral("Vdh"), dh, blank);
-    q.addLike(QStringLiteral("往来单位.单位编号 like :Vdw_bh"), QStringLiteral("Vdw_bh"), dwbh, blank);
-    q.addLike(QStringLiteral("往来单位.单位名称 like :Vdw_mc"), QStringLiteral("Vdw_mc"), dw, blank);
-    // The staff condition was written only for a typed name, even originally.
-    q.addLike(QStringLiteral("公司员工.员工姓名 like :Vyw_mc"), QStringLiteral("Vyw_mc"), yw);
-    q.addLike(QStringLiteral("商品资料.商品编号 like :Vspbh"), QStringLiteral("Vspbh"), spbh, blank);
-    q.addLike(QStringLiteral("商品资料.商品名称 like :Vspmc "), QStringLiteral("Vspmc"), spmc, blank);
-    q.addLike(QStringLiteral("商品资料.商品类别 like :Vsplb"), QStringLiteral("Vsplb"), splb, blank);
-    q.addLike(QStringLiteral("商品资料.商品产地 like :Vspcd"), QStringLiteral("Vspcd"), spcd, blank);
-    q.append(checkJZ ? QStringLiteral(" AND (sfk_1.单号 IS NULL) order by sfk.id") : QStringLiteral(" order by sfk.id"));
-    return q;
 }
 
 } // namespace kvl

@@ -40,11 +40,6 @@ struct GoodsStatsFilter : DocumentStatsFilter
     // The rows of `all` (everyLine() as read) that query() selects, in its order;
     // the name filters match the name datasets of `dm`, which must be current.
     std::vector<quint32> select(const Dataset::Snapshot &all, const TDataModKvl &dm) const;
-
-    // The same selection by the program's original statement, every name joined
-    // per line, "order by sfk.id"; with BlankFilters::SkipBlank it gives the rows
-    // and order query() gives. The yardstick query() is measured and checked against.
-    StatisticsQuery joinedQuery(BlankFilters blank) const;
 };
 
 } // namespace kvl

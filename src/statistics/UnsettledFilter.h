@@ -34,11 +34,6 @@ struct UnsettledFilter : DocumentStatsFilter
     // The rows of `all` (everyDocument() as read) that query() selects, in its
     // order; the name filters match the name datasets of `dm`, which must be current.
     std::vector<quint32> select(const Dataset::Snapshot &all, const TDataModKvl &dm) const;
-
-    // The same selection by the program's original statement, the partner and
-    // staff names joined, "order by sfk.id"; with BlankFilters::SkipBlank it gives
-    // the rows query() gives. The yardstick query() is measured and checked against.
-    StatisticsQuery joinedQuery(BlankFilters blank) const;
 };
 
 } // namespace kvl
