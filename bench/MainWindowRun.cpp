@@ -23,6 +23,16 @@
 
 namespace kvl::bench {
 
+std::optional<ShotsCommandLine> ReadShotsCommandLine(int argc, char **argv, const QString &belowOut)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT [DIR]\n", qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()));
+        return std::nullopt;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    return ShotsCommandLine{out, argc > 2 ? QString::fromLocal8Bit(argv[2]) : out + belowOut};
+}
+
 QString UseSampleDataFile(const QString &dir, bool large)
 {
     QDir().mkpath(dir);

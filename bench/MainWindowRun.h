@@ -5,11 +5,23 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kvl {
 
 class TFMmain;
 
 namespace bench {
+
+// What "NAME OUT [DIR]" on the command line says: the pictures' folder OUT, and the
+// data file's folder DIR, or OUT + `belowOut` when no DIR is given.
+struct ShotsCommandLine
+{
+    QString out;
+    QString dataDir;
+};
+// Nothing, after the usage line on stderr, when OUT is missing.
+std::optional<ShotsCommandLine> ReadShotsCommandLine(int argc, char **argv, const QString &belowOut = {});
 
 // Makes `dir` the program's folder (AppDir) with a sample KVL.DTA and the report
 // templates in it, unless a data file is there already; returns the file's path.

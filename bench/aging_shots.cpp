@@ -40,12 +40,11 @@ static void waitForLayout(const kvl::ReportPreview &preview)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: aging_shots OUT [DIR]\n");
+    const auto args = bench::ReadShotsCommandLine(argc, argv, QStringLiteral("/app"));
+    if (!args)
         return 2;
-    }
-    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
-    bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : shots.folder() + QStringLiteral("/app"), true);
+    bench::ScreenShots shots(args->out);
+    bench::UseSampleDataFile(args->dataDir, true);
     TFMmain *main = bench::StartMainWindow();
     if (!main)
         return 1;

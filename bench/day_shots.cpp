@@ -126,13 +126,12 @@ void typeLines(TFMyw_jch &ed, ModalHandlers &h, const QStringList &codes, const 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: day_shots OUT [DIR]\n");
+    const auto args = bench::ReadShotsCommandLine(argc, argv);
+    if (!args)
         return 2;
-    }
-    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
+    bench::ScreenShots shots(args->out);
     g_shots = &shots;
-    bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : shots.folder());
+    bench::UseSampleDataFile(args->dataDir);
     TFMmain *main = bench::StartMainWindow();
     if (!main)
         return 1;
@@ -163,6 +162,7 @@ int main(int argc, char **argv)
             static_cast<MasterListWindow &>(d).BSelectClick();
         });
         QTest::keyClick(w->dw, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the picker opens after the key
     }
     shoot(QStringLiteral("partner_chosen"));
 
