@@ -23,16 +23,6 @@
 
 namespace kvl::bench {
 
-std::optional<ShotsCommandLine> ReadShotsCommandLine(int argc, char **argv, const QString &belowOut)
-{
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT [DIR]\n", qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()));
-        return std::nullopt;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    return ShotsCommandLine{out, argc > 2 ? QString::fromLocal8Bit(argv[2]) : out + belowOut};
-}
-
 QString UseSampleDataFile(const QString &dir, bool large)
 {
     QDir().mkpath(dir);
@@ -95,6 +85,18 @@ bool ScreenShots::shoot(const QString &name)
     std::fflush(stdout);
     m_ok = m_ok && rc == 0;
     return rc == 0;
+}
+
+std::optional<ShotsRun> OpenShotsRun(int argc, char **argv, bool largeSample, const QString &belowOut)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT [DIR]\n", qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()));
+        return std::nullopt;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    ScreenShots shots(out);
+    const QString file = UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : out + belowOut, largeSample);
+    return ShotsRun{shots, file};
 }
 
 } // namespace kvl::bench

@@ -13,16 +13,6 @@ class TFMmain;
 
 namespace bench {
 
-// What "NAME OUT [DIR]" on the command line says: the pictures' folder OUT, and the
-// data file's folder DIR, or OUT + `belowOut` when no DIR is given.
-struct ShotsCommandLine
-{
-    QString out;
-    QString dataDir;
-};
-// Nothing, after the usage line on stderr, when OUT is missing.
-std::optional<ShotsCommandLine> ReadShotsCommandLine(int argc, char **argv, const QString &belowOut = {});
-
 // Makes `dir` the program's folder (AppDir) with a sample KVL.DTA and the report
 // templates in it, unless a data file is there already; returns the file's path.
 QString UseSampleDataFile(const QString &dir, bool large = false);
@@ -49,6 +39,17 @@ private:
     int m_count = 0;
     bool m_ok = true;
 };
+
+// The opening of a program that photographs the main window, "NAME OUT [DIR]": the
+// pictures go to OUT, the data file is DIR's, or OUT + `belowOut`'s when no DIR is
+// given (see UseSampleDataFile). Nothing, after the usage line on stderr, when OUT is
+// missing.
+struct ShotsRun
+{
+    ScreenShots shots;
+    QString dataFile;
+};
+std::optional<ShotsRun> OpenShotsRun(int argc, char **argv, bool largeSample = false, const QString &belowOut = {});
 
 } // namespace bench
 } // namespace kvl

@@ -40,11 +40,10 @@ static void waitForLayout(const kvl::ReportPreview &preview)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const auto args = bench::ReadShotsCommandLine(argc, argv, QStringLiteral("/app"));
-    if (!args)
+    auto run = bench::OpenShotsRun(argc, argv, true, QStringLiteral("/app"));
+    if (!run)
         return 2;
-    bench::ScreenShots shots(args->out);
-    bench::UseSampleDataFile(args->dataDir, true);
+    bench::ScreenShots &shots = run->shots;
     TFMmain *main = bench::StartMainWindow();
     if (!main)
         return 1;

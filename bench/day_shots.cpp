@@ -126,12 +126,11 @@ void typeLines(TFMyw_jch &ed, ModalHandlers &h, const QStringList &codes, const 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const auto args = bench::ReadShotsCommandLine(argc, argv);
-    if (!args)
+    auto run = bench::OpenShotsRun(argc, argv);
+    if (!run)
         return 2;
-    bench::ScreenShots shots(args->out);
+    bench::ScreenShots &shots = run->shots;
     g_shots = &shots;
-    bench::UseSampleDataFile(args->dataDir);
     TFMmain *main = bench::StartMainWindow();
     if (!main)
         return 1;

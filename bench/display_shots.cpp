@@ -103,12 +103,12 @@ ModalHandlers::Handler shootAndReturn(const QString &name)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const auto args = bench::ReadShotsCommandLine(argc, argv);
-    if (!args)
+    auto run = bench::OpenShotsRun(argc, argv);
+    if (!run)
         return 2;
-    bench::ScreenShots shots(args->out);
+    bench::ScreenShots &shots = run->shots;
     g_shots = &shots;
-    const QString file = bench::UseSampleDataFile(args->dataDir);
+    const QString file = run->dataFile;
     qint64 big = 0;
     {
         Connection c;

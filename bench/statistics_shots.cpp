@@ -21,11 +21,10 @@ using namespace kvl;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const auto args = bench::ReadShotsCommandLine(argc, argv);
-    if (!args)
+    auto run = bench::OpenShotsRun(argc, argv, true);
+    if (!run)
         return 2;
-    bench::ScreenShots shots(args->out);
-    bench::UseSampleDataFile(args->dataDir, true);
+    bench::ScreenShots &shots = run->shots;
     TFMmain *main = bench::StartMainWindow();
     if (!main)
         return 1;
