@@ -27,12 +27,19 @@ inline void addLike(StatisticsQuery &q, const QString &condition, const QString 
     q.bind(param, Value(StatisticsQuery::likePattern(typed)));
 }
 
-inline StatisticsQuery joinedQuery(const GoodsStatsFilter &f, BlankFilters blank)
+// The statement with its date range as originally written.
+inline StatisticsQuery writtenDates(const QString &statement, const DocumentStatsFilter &f)
 {
-    StatisticsQuery q(OriginalTJSp()
-                      + QStringLiteral(" where (sfk.制单日期>=:Vqshrq) and (sfk.制单日期<=:Vjzhrq) AND sfk.类别<>'结帐'"));
+    StatisticsQuery q(statement + QStringLiteral(" where (sfk.制单日期>=:Vqshrq) and (sfk.制单日期<=:Vjzhrq)"));
     q.bind(QStringLiteral("Vqshrq"), StatisticsQuery::midnight(f.qshrq));
     q.bind(QStringLiteral("Vjzhrq"), StatisticsQuery::midnight(f.jzhrq));
+    return q;
+}
+
+inline StatisticsQuery joinedQuery(const GoodsStatsFilter &f, BlankFilters blank)
+{
+    StatisticsQuery q = writtenDates(OriginalTJSp(), f);
+    q.append(QStringLiteral(" AND sfk.类别<>'结帐'"));
     addLike(q, QStringLiteral("sfk.类别 like :Vlb"), QStringLiteral("Vlb"), f.lb, blank);
     addLike(q, QStringLiteral("sfk.单号 like :Vdh "), QStringLiteral("Vdh"), f.dh, blank);
     addLike(q, QStringLiteral("往来单位.单位编号 like :Vdw_bh"), QStringLiteral("Vdw_bh"), f.dwbh, blank);
@@ -49,10 +56,7 @@ inline StatisticsQuery joinedQuery(const GoodsStatsFilter &f, BlankFilters blank
 
 inline StatisticsQuery joinedQuery(const UnsettledFilter &f, BlankFilters blank)
 {
-    StatisticsQuery q(OriginalTJYsk()
-                      + QStringLiteral(" where (sfk.制单日期>=:Vqshrq) and (sfk.制单日期<=:Vjzhrq)"));
-    q.bind(QStringLiteral("Vqshrq"), StatisticsQuery::midnight(f.qshrq));
-    q.bind(QStringLiteral("Vjzhrq"), StatisticsQuery::midnight(f.jzhrq));
+    StatisticsQuery q = writtenDates(OriginalTJYsk(), f);
     addLike(q, QStringLiteral("sfk.类别 like :Vlb"), QStringLiteral("Vlb"), f.lb, blank);
     addLike(q, QStringLiteral("sfk.单号 like :Vdh "), QStringLiteral("Vdh"), f.dh, blank);
     addLike(q, QStringLiteral("sfk.备注 like :Vbz"), QStringLiteral("Vbz"), f.bz, blank);
