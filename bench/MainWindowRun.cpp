@@ -87,4 +87,16 @@ bool ScreenShots::shoot(const QString &name)
     return rc == 0;
 }
 
+std::optional<ShotsRun> OpenShotsRun(int argc, char **argv, bool largeSample, const QString &belowOut)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s OUT [DIR]\n", qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()));
+        return std::nullopt;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    ScreenShots shots(out);
+    const QString file = UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : out + belowOut, largeSample);
+    return ShotsRun{shots, file};
+}
+
 } // namespace kvl::bench

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace kvl {
 
 class TFMmain;
@@ -37,6 +39,17 @@ private:
     int m_count = 0;
     bool m_ok = true;
 };
+
+// The opening of a program that photographs the main window, "NAME OUT [DIR]": the
+// pictures go to OUT, the data file is DIR's, or OUT + `belowOut`'s when no DIR is
+// given (see UseSampleDataFile). Nothing, after the usage line on stderr, when OUT is
+// missing.
+struct ShotsRun
+{
+    ScreenShots shots;
+    QString dataFile;
+};
+std::optional<ShotsRun> OpenShotsRun(int argc, char **argv, bool largeSample = false, const QString &belowOut = {});
 
 } // namespace bench
 } // namespace kvl

@@ -42,12 +42,10 @@ static void waitForLayout(const kvl::ReportPreview &preview)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: aging_shots OUT [DIR]\n");
+    auto run = bench::OpenShotsRun(argc, argv, true, QStringLiteral("/app"));
+    if (!run)
         return 2;
-    }
-    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
-    bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : shots.folder() + QStringLiteral("/app"), true);
+    bench::ScreenShots &shots = run->shots;
     TFMmain *main = bench::StartMainWindow();
     if (!main)
         return 1;

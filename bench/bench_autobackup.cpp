@@ -5,6 +5,7 @@
 //   bench_autobackup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 160 MB)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
+#include "BenchOptions.h"
 #include "Timing.h"
 #include "AutoBackup.h"
 #include "AutoBackupOnExit.h"
@@ -37,17 +38,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString dir = QDir::current().filePath(QStringLiteral("bench-backup"));
-    double scale = 2.0;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--dir"))
-            dir = args[i + 1];
-        else if (args[i] == QLatin1String("--scale"))
-            scale = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--repeat"))
-            g_repeat = qMax(1, args[i + 1].toInt());
-    }
+    const bench::BenchOptions options =
+        bench::BenchOptions::read(app.arguments(), {QDir::current().filePath(QStringLiteral("bench-backup")), 2.0, 3});
+    const QString dir = options.dir;
+    const double scale = options.scale;
+    g_repeat = options.repeat;
     QDir().mkpath(dir);
     const QString sample = dir + QStringLiteral("/sample-%1.dta").arg(scale);
     if (!QFileInfo::exists(sample)) {

@@ -5,6 +5,7 @@
 //   bench_backup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 200 MB)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
+#include "BenchOptions.h"
 #include "Timing.h"
 #include "BackupCodec.h"
 #include "BackupRestore.h"
@@ -53,17 +54,11 @@ void line(const char *what, double secs, double bareSecs, const char *bare)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString dir = QDir::current().filePath(QStringLiteral("bench-backup"));
-    double scale = 2.0;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--dir"))
-            dir = args[i + 1];
-        else if (args[i] == QLatin1String("--scale"))
-            scale = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--repeat"))
-            g_repeat = qMax(1, args[i + 1].toInt());
-    }
+    const bench::BenchOptions options =
+        bench::BenchOptions::read(app.arguments(), {QDir::current().filePath(QStringLiteral("bench-backup")), 2.0, 3});
+    const QString dir = options.dir;
+    const double scale = options.scale;
+    g_repeat = options.repeat;
     QDir().mkpath(dir);
     const QString sample = dir + QStringLiteral("/sample-%1.dta").arg(scale);
     const QString data = dir + QStringLiteral("/KVL.DTA");

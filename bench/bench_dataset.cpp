@@ -7,6 +7,7 @@
 #include "Connection.h"
 #include "Dataset.h"
 #include "LargeSample.h"
+#include "OriginalStatements.h"
 #include "Schema.h"
 #include "Statement.h"
 #include "datakvl.h"
@@ -64,7 +65,7 @@ double timed(const std::function<void()> &fn)
 // The goods statistics' refresh with every filter blank, over [from, to].
 QString goodsStatistics(const QDate &from, const QDate &to)
 {
-    return BaseQueries::dataTJSp()
+    return OriginalTJSp()
         + QStringLiteral(" where (sfk.制单日期>='%1 00:00:00') and (sfk.制单日期<='%2 00:00:00') AND sfk.类别<>'结帐'"
                          " AND (sfk.类别 like '%%') AND (sfk.单号 like '%%' ) AND (往来单位.单位编号 like '%%')"
                          " AND (往来单位.单位名称 like '%%') AND (商品资料.商品编号 like '%%') AND (商品资料.商品名称 like '%%' )"

@@ -5,6 +5,7 @@
 //   bench_import [--dir DIR] [--scale S] [--repeat R]   (scale 1, the default, is the large sample)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
+#include "BenchOptions.h"
 #include "Timing.h"
 #include "CompactDataFile.h"
 #include "ImportOlderData.h"
@@ -88,18 +89,11 @@ void bareCopy(const QString &olderPath, const QString &targetPath)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    QString dir = QDir::current().filePath(QStringLiteral("bench-import"));
-    double scale = 1;
-    int repeat = 3;
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--dir"))
-            dir = args[i + 1];
-        else if (args[i] == QLatin1String("--scale"))
-            scale = args[i + 1].toDouble();
-        else if (args[i] == QLatin1String("--repeat"))
-            repeat = qMax(1, args[i + 1].toInt());
-    }
+    const bench::BenchOptions options =
+        bench::BenchOptions::read(app.arguments(), {QDir::current().filePath(QStringLiteral("bench-import")), 1, 3});
+    const QString dir = options.dir;
+    const double scale = options.scale;
+    const int repeat = options.repeat;
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     const QString older = dir + QStringLiteral("/OLD.DTA"), empty = dir + QStringLiteral("/EMPTY.DTA");

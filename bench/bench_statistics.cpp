@@ -11,6 +11,7 @@
 // none, the large sample is written there first, as `kvl-mkdata DIR --sample
 // large` writes it). With --profile only N refreshes of 进出商品统计 for the
 // default year run, for a profiler to watch.
+#include "JoinedQueries.h"
 #include "RefreshCoalescer.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -120,7 +121,7 @@ struct Engines
 void goodsFigures(const char *period, const GoodsStatsFilter &f, const Engines &db, int runs, double target)
 {
     qint64 writtenRows = 0, oursRows = 0;
-    const StatisticsQuery asWritten = f.joinedQuery(BlankFilters::AsWritten), ours = f.query();
+    const StatisticsQuery asWritten = joinedQuery(f, BlankFilters::AsWritten), ours = f.query();
     const double written = best(runs, [&] { writtenRows = bareRun(db.plain, asWritten); });
     const double lean = best(runs, [&] { oursRows = bareRun(db.plain, ours); });
     const double writtenHere = best(runs, [&] { bareRun(db.program, asWritten); });
@@ -139,7 +140,7 @@ void goodsFigures(const char *period, const GoodsStatsFilter &f, const Engines &
 
 void unsettledFigures(const char *period, const UnsettledFilter &f, const Engines &db, double target)
 {
-    const StatisticsQuery written = f.joinedQuery(BlankFilters::AsWritten), ours = f.query();
+    const StatisticsQuery written = joinedQuery(f, BlankFilters::AsWritten), ours = f.query();
     qint64 writtenRows = 0, oursRows = 0;
     const double bareWritten = best(7, [&] { writtenRows = bareRun(db.plain, written); });
     const double lean = best(7, [&] { oursRows = bareRun(db.plain, ours); });
@@ -171,7 +172,7 @@ void burstFigures(const Engines &db)
     std::printf("typing 商品名称 \"%s\" letter by letter, default year:\n", qPrintable(name.left(10)));
     double bare = 0;
     for (const GoodsStatsFilter &f : typed)
-        bare += ms([&] { bareRun(db.plain, f.joinedQuery(BlankFilters::AsWritten)); });
+        bare += ms([&] { bareRun(db.plain, joinedQuery(f, BlankFilters::AsWritten)); });
     double longest = 0;
     const double burst = ms([&] {
         for (const GoodsStatsFilter &f : typed)

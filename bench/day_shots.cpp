@@ -126,13 +126,11 @@ void typeLines(TFMyw_jch &ed, ModalHandlers &h, const QStringList &codes, const 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: day_shots OUT [DIR]\n");
+    auto run = bench::OpenShotsRun(argc, argv);
+    if (!run)
         return 2;
-    }
-    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
+    bench::ScreenShots &shots = run->shots;
     g_shots = &shots;
-    bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : shots.folder());
     TFMmain *main = bench::StartMainWindow();
     if (!main)
         return 1;
@@ -163,6 +161,7 @@ int main(int argc, char **argv)
             static_cast<MasterListWindow &>(d).BSelectClick();
         });
         QTest::keyClick(w->dw, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the picker opens after the key
     }
     shoot(QStringLiteral("partner_chosen"));
 

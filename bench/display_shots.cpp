@@ -103,13 +103,12 @@ ModalHandlers::Handler shootAndReturn(const QString &name)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: display_shots OUT [DIR]\n");
+    auto run = bench::OpenShotsRun(argc, argv);
+    if (!run)
         return 2;
-    }
-    bench::ScreenShots shots(QString::fromLocal8Bit(argv[1]));
+    bench::ScreenShots &shots = run->shots;
     g_shots = &shots;
-    const QString file = bench::UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : shots.folder());
+    const QString file = run->dataFile;
     qint64 big = 0;
     {
         Connection c;

@@ -9,3 +9,5 @@ add_executable(bench_statistics_window ${CMAKE_CURRENT_LIST_DIR}/bench_statistic
                ${CMAKE_CURRENT_LIST_DIR}/LargeSample.cpp ${CMAKE_CURRENT_LIST_DIR}/LargeSample.h)
 target_link_libraries(bench_statistics_window PRIVATE kvl_statistics kvl_mkdata SQLite::SQLite3)
 target_include_directories(bench_statistics_window PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# The original statements, the yardstick, live beside the tests that check the refresh by them.
+target_include_directories(bench_statistics PRIVATE ${CMAKE_SOURCE_DIR}/tests/statistics)

@@ -8,6 +8,8 @@ function(kvl_add_test NAME)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} Qt6::Test)
+  # The helpers every folder's tests share.
+  target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/shared)
   set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${NAME} PRIVATE
     KVL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -3,7 +3,7 @@
 
 #include "Connection.h"
 #include "Dataset.h"
-#include "DbErrorText.h"
+#include "DbErrorWarning.h"
 #include "Messages.h"
 #include "ProgressScope.h"
 #include "Statement.h"
@@ -46,7 +46,7 @@ DeleteOutcome DeleteCurrentDocument(Dataset &list, QWidget *parent)
         list.deleteRecord();
         t.commit();
     } catch (const DbError &e) {
-        Messages::warning(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()), parent);
+        WarnDbError(e, QStringLiteral("业务"), parent);
         outcome = DeleteOutcome::Failed;
     }
     ReloadDocumentList(list);

@@ -8,7 +8,7 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DatasetFreeze.h"
-#include "DbErrorText.h"
+#include "DbErrorWarning.h"
 #include "DocumentDelete.h"
 #include "DocumentKind.h"
 #include "DocumentStart.h"
@@ -24,6 +24,7 @@
 #include "PickMode.h"
 #include "ProgramValues.h"
 #include "ProgressScope.h"
+#include "PurchaseRows.h"
 #include "ReportVariables.h"
 #include "RunReport.h"
 #include "Statement.h"
@@ -71,10 +72,7 @@ bool isSettled(const Dataset &list)
         && !list.value(QStringLiteral("结帐单号")).toString().trimmed().isEmpty();
 }
 
-void showDbError(const DbError &e, QWidget *parent)
-{
-    Messages::warning(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()), parent);
-}
+const QString kBusiness = QStringLiteral("业务");
 
 // The editors are 720 pixels wide on any screen that has room for it.
 void sizeEditor(QDialog &editor, const QWidget *owner)
@@ -213,7 +211,7 @@ void TFMyw::build()
         if (k == kSettlement)
             c.text = QColor(174, 87, 0);
         else if (k == QStringLiteral("进货"))
-            c.text = QColor(0, 128, 0);
+            c.text = kPurchaseTextColour;
         return c;
     });
     Grid->setDataset(&m_list);
@@ -328,7 +326,7 @@ void TFMyw::showPartner(qint64 id)
             return;
         name = st.text(0);
     } catch (const DbError &e) {
-        showDbError(e, this);
+        WarnDbError(e, kBusiness, this);
         return;
     }
     // Unticking the boxes reloads nothing while no partner is set.
@@ -393,7 +391,7 @@ void TFMyw::CheckJZClick()
             m_list.setSortText(sort);
             m_list.last();
         } catch (const DbError &e) {
-            showDbError(e, this);
+            WarnDbError(e, kBusiness, this);
         }
     }
     Grid->setFocus();
@@ -410,12 +408,10 @@ void TFMyw::DBEdit1Change()
     Dataset &detail = settlement ? dm().DataSfk_jzmx : dm().DataSfk_kcmx;
     // Only the detail shown follows the list; a report that needs the other opens it.
     (settlement ? dm().DataSfk_kcmx : dm().DataSfk_jzmx).close();
-    try {
+    TryDbStep(kBusiness, this, [&detail] {
         if (!detail.isActive())
             detail.open();
-    } catch (const DbError &e) {
-        showDbError(e, this);
-    }
+    });
     if (DBGridEh1->dataset() != &detail) {
         DBGridEh1->setDataset(&detail);
     }
@@ -456,13 +452,13 @@ void TFMyw::afterEditor()
 {
     dropUnsavedRow();
     if (m_list.isActive() && !m_list.isEmpty()) {
-        try {
-            m_list.edit();
-            m_list.post();
-        } catch (const DbError &e) {
-            m_list.cancel();
-            showDbError(e, this);
-        }
+        TryDbStep(
+            kBusiness, this,
+            [this] {
+                m_list.edit();
+                m_list.post();
+            },
+            [this] { m_list.cancel(); });
     }
     rereadDetail();
     FormActivate();
@@ -475,21 +471,13 @@ void TFMyw::rereadDetail()
     Dataset *detail = DBGridEh1->dataset();
     if (!m_list.isActive() || !detail || !detail->isActive() || detail->state() != Dataset::State::Browse)
         return;
-    try {
-        detail->requery();
-    } catch (const DbError &e) {
-        showDbError(e, this);
-    }
+    TryDbStep(kBusiness, this, [detail] { detail->requery(); });
 }
 
 void TFMyw::reloadKeepingRow(qint64 id)
 {
     ProgressScope progress(kRefreshing);
-    try {
-        ReloadDocumentList(m_list);
-    } catch (const DbError &e) {
-        showDbError(e, this);
-    }
+    TryDbStep(kBusiness, this, [this] { ReloadDocumentList(m_list); });
     if (id != 0 && m_list.isActive())
         m_list.locate(QStringLiteral("id"), Value::integer(id));
 }
@@ -498,14 +486,8 @@ void TFMyw::newShipmentOrPurchase(DocumentKind kind)
 {
     if (!m_list.isActive())
         return;
-    try {
-        StartNewDocument(kind, partnerId());
-    } catch (const DbError &e) {
-        if (m_list.state() == Dataset::State::Insert)
-            m_list.cancel();
-        showDbError(e, this);
+    if (!TryDbStep(kBusiness, this, [&] { StartNewDocument(kind, partnerId()); }, [this] { dropUnsavedRow(); }))
         return;
-    }
     TFMyw_jch editor(kind, true, partnerId(), this);
     sizeEditor(editor, this);
     ModalRunner::exec(editor);
@@ -526,14 +508,8 @@ void TFMyw::PMjzClick()
 {
     if (!m_list.isActive() || !PMjz->isEnabled())
         return;
-    try {
-        StartNewDocument(DocumentKind::Settlement, partnerId());
-    } catch (const DbError &e) {
-        if (m_list.state() == Dataset::State::Insert)
-            m_list.cancel();
-        showDbError(e, this);
+    if (!TryDbStep(kBusiness, this, [&] { StartNewDocument(DocumentKind::Settlement, partnerId()); }, [this] { dropUnsavedRow(); }))
         return;
-    }
     TFMyw_jz editor(true, partnerId(), this);
     sizeEditor(editor, this);
     const int code = ModalRunner::exec(editor);
@@ -547,14 +523,8 @@ void TFMyw::PMjzClick()
 
 bool TFMyw::startEditing(std::optional<WaitCursor> &wait)
 {
-    try {
-        StartEditDocument(partnerId());
-        return true;
-    } catch (const DbError &e) {
-        wait.reset();
-        showDbError(e, this);
-        return false;
-    }
+    // The wait cursor goes before the box.
+    return TryDbStep(kBusiness, this, [this] { StartEditDocument(partnerId()); }, [&wait] { wait.reset(); });
 }
 
 void TFMyw::editShipmentOrPurchase()
@@ -625,11 +595,7 @@ void TFMyw::runReport(const QString &name, bool freeze)
         return;
     ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(qshrq->date()));
     CurrentReportName = name;
-    try {
-        RunReport(m_list, freeze, false, QString());
-    } catch (const DbError &e) {
-        showDbError(e, this);
-    }
+    TryDbStep(kBusiness, this, [this, freeze] { RunReport(m_list, freeze, false, QString()); });
 }
 
 void TFMyw::N5Click()
@@ -652,13 +618,11 @@ void TFMyw::NdzdClick()
     const auto period = StatementPeriodDialog::ask(from, today, this);
     if (!period)
         return;
-    try {
+    TryDbStep(kBusiness, this, [partner, &period] {
         StatementOfAccount{partner, period->first, period->second}.prepare(dm());
         CurrentReportName = StatementTitle();
         RunReport(dm().DataDzd, true, false, QString());
-    } catch (const DbError &e) {
-        showDbError(e, this);
-    }
+    });
 }
 
 void TFMyw::BsavetoClick()

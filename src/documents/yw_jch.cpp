@@ -12,10 +12,11 @@
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbError.h"
-#include "DbErrorText.h"
+#include "DbErrorWarning.h"
 #include "DocumentLeave.h"
 #include "LineArithmetic.h"
 #include "Messages.h"
+#include "PurchaseRows.h"
 #include "ModalResult.h"
 #include "PickMode.h"
 #include "PostedMessage.h"
@@ -37,7 +38,6 @@ namespace {
 
 const QString kGoodsName = QStringLiteral("kcsp_spmc");
 const QString kNumber = QStringLiteral("单号");
-const QColor kPurchaseColour(0x00, 0x80, 0x00);
 const QColor kLookedUpText(0x80, 0x80, 0x80);
 
 QString kindCaption(DocumentKind kind)
@@ -54,7 +54,7 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
     , m_partnerId(partnerId)
 {
     setWindowTitle((isNew ? QStringLiteral("录入") : QStringLiteral("修改")) + kindCaption(kind));
-    setHeading(kindCaption(kind), kind == DocumentKind::Purchase ? kPurchaseColour : QColor());
+    setHeading(kindCaption(kind), kind == DocumentKind::Purchase ? kPurchaseTextColour : QColor());
 
     yjz = new QLabel(QStringLiteral("此单已结帐！"), this);
     yjz->setObjectName(QStringLiteral("yjz"));
@@ -177,7 +177,7 @@ bool TFMyw_jch::pickGoods(const QString &text)
         id = goods.value(QStringLiteral("id")).toInt();
         price = goods.value(m_kind == DocumentKind::Purchase ? QStringLiteral("参考进价") : QStringLiteral("参考销价"));
     }
-    try {
+    TryDbStep(QStringLiteral("业务"), this, [&goods, &listSql] {
         goods.setFiltered(false);
         // The picker offers the goods in use only; the lines' names are looked up in
         // every goods item, suspended ones included.
@@ -186,9 +186,7 @@ bool TFMyw_jch::pickGoods(const QString &text)
             goods.setSql(listSql);
             goods.open();
         }
-    } catch (const DbError &e) {
-        Messages::warning(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()), this);
-    }
+    });
     if (!chosen)
         return false;
     Dataset &lines = *details();
@@ -370,11 +368,7 @@ bool TFMyw_jch::saveDocument()
     if (closeCode() == mrOk && result.closes()) {
         CurrentReportName = m_kind == DocumentKind::Purchase ? QStringLiteral("进货（应付款）单")
                                                              : QStringLiteral("出货（应收款）单");
-        try {
-            RunReport(*details(), true, false, QString());
-        } catch (const DbError &e) {
-            Messages::warning(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()), this);
-        }
+        TryDbStep(QStringLiteral("业务"), this, [this] { RunReport(*details(), true, false, QString()); });
     }
     return result.closes();
 }

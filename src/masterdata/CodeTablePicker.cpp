@@ -16,11 +16,6 @@ void SetCodeTablePicker(CodeTablePicker p)
     picker() = std::move(p);
 }
 
-bool HasCodeTablePicker()
-{
-    return bool(picker());
-}
-
 std::optional<QString> PickCodeTableValue(const QString &table, const QString &text, QWidget *caller)
 {
     if (!picker())

@@ -18,7 +18,6 @@ namespace kvl {
 using CodeTablePicker = std::function<std::optional<QString>(const QString &table, const QString &text, QWidget *caller)>;
 
 void SetCodeTablePicker(CodeTablePicker picker);
-bool HasCodeTablePicker();
 std::optional<QString> PickCodeTableValue(const QString &table, const QString &text, QWidget *caller);
 
 } // namespace kvl

@@ -11,14 +11,6 @@ const QStringList &CodeTables::names()
     return n;
 }
 
-QString CodeTables::named(const QString &title)
-{
-    for (const QString &n : names())
-        if (title.contains(n))
-            return n;
-    return QString();
-}
-
 Dataset *CodeTables::dataset(const QString &table)
 {
     if (!DataModKvl)

@@ -17,16 +17,13 @@ public:
 
     QString table() const { return m_table; }
 
-    // Finishes the pick-mode set-up (no footer, the layout under the title, BSelect, size)
-    // and shows the window modally; the result code comes back.
-    int ShowCodeTablePicker();
-
 private:
     QString m_table;
 };
 
 // The whole pick of a code-table value: the table's picker query positioned on `text` by
-// the name, then by 拼音简码; the chosen entry's name, nothing without a choice.
+// the name, then by 拼音简码 (initials are typed in either case); the chosen entry's name,
+// nothing without a choice.
 std::optional<QString> PickCodeTable(const QString &table, const QString &text, QWidget *caller);
 
 } // namespace kvl

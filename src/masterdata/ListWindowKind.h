@@ -13,6 +13,13 @@ namespace kvl {
 
 class Dataset;
 
+// One choice of ComboBox1: its item and the column it filters.
+struct ListFilterChoice
+{
+    QString item;   // 按单位编号过滤
+    QString column; // 单位编号
+};
+
 struct ListWindowKind
 {
     QString objectName;        // TFMdm_dw
@@ -23,10 +30,10 @@ struct ListWindowKind
     QString pickSql;           // only records not paused, in code order
     QStringList columns;       // grid columns in order; the footer sits under the first two
     QString nameField;         // named in the delete question
-    QStringList filterItems;   // ComboBox1's items ...
-    QStringList filterColumns; // ... and the column each filters
+    QList<ListFilterChoice> filters; // ComboBox1's items, in order
     QString firstPickField;    // the caller's text is looked for at the start of this field,
     QString secondPickField;   // then of this one
+    // Each is named where a kind is written (designated initialisers), so no two can change places.
     bool closeWithoutChoice = true; // a picker closed without a choice closes the dataset
     bool titleAndFilter = true;     // the title strip and the filter line (not the code tables)
     bool footer = true;

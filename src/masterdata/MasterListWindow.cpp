@@ -120,7 +120,8 @@ void MasterListWindow::build()
         ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
         ComboBox1->setEditable(true);
         ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-        ComboBox1->addItems(m_kind.filterItems);
+        for (const ListFilterChoice &f : m_kind.filters)
+            ComboBox1->addItem(f.item);
         ComboBox1->setCurrentIndex(0);
         gltj = new QLineEdit(Panel3);
         gltj->setObjectName(QStringLiteral("gltj"));
@@ -258,10 +259,10 @@ void MasterListWindow::openPickQuery(const QString &text, bool anyCase)
         ds->first();
 }
 
-void MasterListWindow::preparePicker(const QString &text)
+void MasterListWindow::preparePicker(const QString &text, bool anyCase)
 {
     setUpPickMode();
-    openPickQuery(text);
+    openPickQuery(text, anyCase);
     // Sized with the pick query open: the columns' default widths come from the dataset's
     // fields, so a picker sized before would open narrower the first time than the next.
     placePicker();
@@ -298,8 +299,8 @@ void MasterListWindow::gltjChange()
     try {
         if (text.trimmed().isEmpty())
             ListFilter::apply(*ds, QString(), QString());
-        else if (i >= 0 && i < m_kind.filterColumns.size())
-            ListFilter::apply(*ds, m_kind.filterColumns[i], text);
+        else if (i >= 0 && i < m_kind.filters.size())
+            ListFilter::apply(*ds, m_kind.filters[i].column, text);
         else if (!ds->filterText().isEmpty())
             ds->setFiltered(true);
     } catch (const DbError &) {
@@ -384,9 +385,6 @@ void MasterListWindow::GridDblClick()
 
 void MasterListWindow::FormClose()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
     if (!m_chosen && m_kind.closeWithoutChoice)
         if (Dataset *ds = dataset())
             ds->close();
@@ -400,15 +398,16 @@ void MasterListWindow::done(int result)
 
 void MasterListWindow::closeEvent(QCloseEvent *e)
 {
-    // A working window inside a hidden panel closes without passing through done().
-    FormClose();
+    // Shown, the dialog answers a close as a rejection, which comes through done(); a
+    // working window inside a hidden panel is closed without it.
+    if (!isVisible())
+        FormClose();
     QDialog::closeEvent(e);
 }
 
 void MasterListWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    m_closed = false;
     Grid->setFocus(Qt::OtherFocusReason);
 }
 

@@ -39,7 +39,7 @@ public:
 
     // Pick mode: title, no footer, the picker's layout, BSelect; then the picker query
     // positioned on `text`, the size, FormActivate. Shown by the caller through the modal runner.
-    void preparePicker(const QString &text);
+    void preparePicker(const QString &text, bool anyCase = false);
     // The two halves: the window's set-up, and the dataset on the picker query positioned
     // on the caller's text (first field, then second field, else the first row). Letters
     // are compared as typed unless `anyCase` (pinyin initials are typed in either case).
@@ -99,7 +99,6 @@ private:
     ListWindowKind m_kind;
     ContextMenuMirror *m_mirror = nullptr;
     bool m_chosen = false;
-    bool m_closed = false;
 };
 
 } // namespace kvl

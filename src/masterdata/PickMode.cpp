@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "Dm_sp.h"
 #include "Dm_zg.h"
+#include "MasterListWindow.h"
 #include "ModalRunner.h"
 #include "WaitCursor.h"
 #include "dm_dw.h"
@@ -14,19 +15,28 @@ namespace kvl {
 
 namespace {
 
-// The answer is this picker's own: an inner picker's choice cannot count for it.
 template<class Window> bool pick(const QString &text, QWidget *caller)
 {
-    std::optional<WaitCursor> wait(std::in_place);
-    Window w(caller);
-    w.preparePicker(text);
-    wait.reset();
-    ModalRunner::exec(w);
-    const Dataset *ds = w.dataset();
-    return w.chosen() && ds && ds->isActive() && !ds->isEmpty();
+    return RunPicker([caller] { return std::make_unique<Window>(caller); }, text);
 }
 
 } // namespace
+
+bool RunPicker(const std::function<std::unique_ptr<MasterListWindow>()> &make, const QString &text, bool anyCase,
+               const std::function<void(const Dataset &)> &take)
+{
+    std::optional<WaitCursor> wait(std::in_place);
+    const std::unique_ptr<MasterListWindow> w = make();
+    w->preparePicker(text, anyCase);
+    wait.reset();
+    ModalRunner::exec(*w);
+    const Dataset *ds = w->dataset();
+    if (!w->chosen() || !ds || !ds->isActive() || ds->isEmpty())
+        return false;
+    if (take)
+        take(*ds);
+    return true;
+}
 
 bool PickPartner(const QString &text, QWidget *caller)
 {

@@ -5,9 +5,23 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QWidget;
 
 namespace kvl {
+
+class Dataset;
+class MasterListWindow;
+
+// The routine every picker runs: the window `make` builds is readied as a picker on
+// `text` (letters in any case with `anyCase`) while the wait cursor shows, then runs
+// modally. True when the user chose a row of its open, non-empty dataset; `take` then
+// reads the choice before the window goes. The answer is this picker's own: an inner
+// picker's choice cannot count for it.
+bool RunPicker(const std::function<std::unique_ptr<MasterListWindow>()> &make, const QString &text,
+               bool anyCase = false, const std::function<void(const Dataset &)> &take = {});
 
 // Each returns true when the user chose a row (选定, Enter or a double click);
 // the shared dataset (DataDm_dw, DataKcsp, DataDm_zg) then stands on the chosen

@@ -77,8 +77,9 @@ protected:
     static QString trimBlanks(const QString &s);
     QLabel *rowLabel(const QString &objectName) const { return m_labels.value(objectName); }
 
-    // A pick field's button, F4, Enter or double click.
-    virtual void pickButtonClicked(DbButtonEdit *edit);
+    // A pick field's button, F4, Enter or double click: the code-table picker of the
+    // field's table, and the chosen name into the field.
+    void pickButtonClicked(DbButtonEdit *edit);
 
     void showEvent(QShowEvent *e) override;
 

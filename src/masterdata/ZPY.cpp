@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 namespace kvl {
 
@@ -140,33 +141,44 @@ QByteArray GetPinyinCode(QByteArrayView gbkText, unsigned options)
 
 QString GetPinyinCode(QStringView text, unsigned options)
 {
-    // Character by character, so that one the code page cannot write is told apart from a
-    // real question mark: the converter writes both as "?".
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    // One encoder and one decoder for the thread, built once: building a converter costs
+    // far more than converting a name. A character the code page cannot write comes out
+    // as a zero byte, so it is told apart from a real question mark.
+    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless
+                                                   | QStringConverter::Flag::ConvertInvalidToNull);
+    thread_local QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    encoder.resetState();
+    QVarLengthArray<char, 256> gbk(encoder.requiredSpace(text.size()));
+    const qsizetype written = encoder.appendToBuffer(gbk.data(), text) - gbk.data();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(gbk.constData());
+
     QByteArray code;
     code.reserve(codeCapacity(text.size() * 2, options));
+    // The text and its encoding side by side: an ASCII character is its own byte, any
+    // other one a pair with a lead byte of 0x81 or more, a single byte, or a zero byte.
+    qsizetype at = 0;
     for (qsizetype i = 0; i < text.size();) {
         const QChar ch = text[i];
         if (ch.unicode() < 0x80) {
             appendSingle(code, static_cast<unsigned char>(ch.unicode()), options);
             ++i;
+            ++at;
             continue;
         }
-        const qsizetype units =
-            ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        char buffer[16];
-        Q_ASSERT(encoder.requiredSpace(units) <= qsizetype(sizeof buffer));
-        const qsizetype written = encoder.appendToBuffer(buffer, text.sliced(i, units)) - buffer;
-        i += units;
-        const auto b0 = static_cast<unsigned char>(buffer[0]);
-        if (written == 2)
-            appendDouble(code, b0, static_cast<unsigned char>(buffer[1]), options);
-        else if (written == 1 && b0 != '?' && b0 < kLeadFirst)
+        i += ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        // A lone high surrogate at the very end writes nothing.
+        const unsigned char b0 = at < written ? bytes[at] : 0;
+        if (b0 >= kLeadFirst && at + 1 < written) {
+            appendDouble(code, b0, bytes[at + 1], options);
+            at += 2;
+            continue;
+        }
+        if (b0 != 0)
             appendSingle(code, b0, options);
         else
             appendMissing(code, options);
+        ++at;
     }
-    QStringDecoder decoder("GBK");
     return decoder.decode(code);
 }
 

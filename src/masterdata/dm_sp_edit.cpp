@@ -41,29 +41,4 @@ TFMdm_sp_edit::TFMdm_sp_edit(QWidget *parent)
 {
 }
 
-void TFMdm_sp_edit::splbButtonClick()
-{
-    RecordEditDialog::pickButtonClicked(splb);
-}
-
-void TFMdm_sp_edit::spcdButtonClick()
-{
-    RecordEditDialog::pickButtonClicked(spcd);
-}
-
-void TFMdm_sp_edit::spdwButtonClick()
-{
-    RecordEditDialog::pickButtonClicked(spdw);
-}
-
-void TFMdm_sp_edit::pickButtonClicked(DbButtonEdit *edit)
-{
-    if (edit == splb)
-        splbButtonClick();
-    else if (edit == spcd)
-        spcdButtonClick();
-    else if (edit == spdw)
-        spdwButtonClick();
-}
-
 } // namespace kvl

@@ -15,17 +15,9 @@ public:
     explicit TFMdm_sp_edit(QWidget *parent = nullptr);
     static RecordEditForm form();
 
-    // Open the code-table picker for the box's table and take the chosen name.
-    void splbButtonClick();
-    void spcdButtonClick();
-    void spdwButtonClick();
-
     DbButtonEdit *splb = nullptr;
     DbButtonEdit *spcd = nullptr;
     DbButtonEdit *spdw = nullptr;
-
-protected:
-    void pickButtonClicked(DbButtonEdit *edit) override;
 };
 
 } // namespace kvl

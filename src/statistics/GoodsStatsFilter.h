@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "DocumentStatsFilter.h"
 #include "StatisticsQuery.h"
 
 #include <QDate>
@@ -13,15 +14,8 @@ namespace kvl {
 
 class TDataModKvl;
 
-struct GoodsStatsFilter
+struct GoodsStatsFilter : DocumentStatsFilter
 {
-    QDate qshrq;          // 起始日期
-    QDate jzhrq;          // 截止日期
-    QString lb;           // 类别
-    QString dh;           // 单号
-    QString dwbh;         // 单位编号
-    QString dw;           // 单位名称
-    QString yw;           // 员工姓名
     QString spbh;         // 商品编号
     QString spmc;         // 商品名称
     QString splb;         // 商品类别
@@ -46,11 +40,6 @@ struct GoodsStatsFilter
     // The rows of `all` (everyLine() as read) that query() selects, in its order;
     // the name filters match the name datasets of `dm`, which must be current.
     std::vector<quint32> select(const Dataset::Snapshot &all, const TDataModKvl &dm) const;
-
-    // The same selection by the program's original statement, every name joined
-    // per line, "order by sfk.id"; with BlankFilters::SkipBlank it gives the rows
-    // and order query() gives. The yardstick query() is measured and checked against.
-    StatisticsQuery joinedQuery(BlankFilters blank) const;
 };
 
 } // namespace kvl

@@ -6,19 +6,23 @@
 #include "ContextMenuMirror.h"
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "DocumentStatsFilter.h"
 #include "EditButton.h"
 #include "EnterAsTab.h"
 #include "ExportGrid.h"
 #include "GridLayout.h"
 #include "GridSort.h"
 #include "Messages.h"
+#include "PickMode.h"
 #include "ProgramValues.h"
 #include "RunReport.h"
 #include "WindowParts.h"
+#include "datakvl.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -187,6 +191,45 @@ ButtonEdit *StatisticsWindow::addPickFilter(const QString &name, const QString &
     connect(e, &QLineEdit::textChanged, this, &StatisticsWindow::qshrqChange);
     connect(e, &ButtonEdit::buttonClicked, this, std::move(handler));
     return e;
+}
+
+void StatisticsWindow::addKindFilter(const QStringList &kinds, int row, int col)
+{
+    lb = new QComboBox(this);
+    lb->setObjectName(QStringLiteral("lb"));
+    lb->addItems(kinds);
+    addFilterWidget(lb, QStringLiteral("类别"), row, col);
+    connect(lb, &QComboBox::currentIndexChanged, this, &StatisticsWindow::qshrqChange);
+}
+
+void StatisticsWindow::addPartyFilters(int row, int col)
+{
+    dwbh = addPickFilter(QStringLiteral("dwbh"), QStringLiteral("单位编号"), row, col, [this] {
+        takePicked(dwbh, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位编号"));
+    });
+    dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), row, col + 1, [this] {
+        takePicked(dw, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位名称"));
+    });
+    yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), row, col + 2, [this] {
+        takePicked(yw, PickStaff(yw->text(), this), DataModKvl->DataDm_zg, QStringLiteral("员工姓名"));
+    });
+}
+
+void StatisticsWindow::readPartyFilters(DocumentStatsFilter &f) const
+{
+    f.qshrq = qshrq->date();
+    f.jzhrq = jzhrq->date();
+    f.lb = lb->currentText();
+    f.dwbh = dwbh->text();
+    f.dw = dw->text();
+    f.yw = yw->text();
+}
+
+void StatisticsWindow::addToolbarWidget(QWidget *w)
+{
+    auto *bar = static_cast<QHBoxLayout *>(m_toolbarRow->layout());
+    // Before the stretch that closes the row.
+    bar->insertWidget(bar->count() - 1, w);
 }
 
 void StatisticsWindow::addReport(const QString &name, const QString &caption, bool summary,

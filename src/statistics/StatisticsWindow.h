@@ -12,6 +12,7 @@
 #include <optional>
 #include <QWidget>
 
+class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QLabel;
@@ -24,6 +25,7 @@ namespace kvl {
 class ButtonEdit;
 class DataGrid;
 class Dataset;
+struct DocumentStatsFilter;
 class ReportTemplate;
 
 class StatisticsWindow : public QWidget
@@ -81,6 +83,16 @@ protected:
     ButtonEdit *addPickFilter(const QString &name, const QString &label, int row, int col,
                               std::function<void()> handler);
     void addFilterWidget(QWidget *control, const QString &label, int row, int col);
+    // 类别 (lb): a drop-down list of `kinds`, the first one shown.
+    void addKindFilter(const QStringList &kinds, int row, int col);
+    // 单位编号 (dwbh), 单位名称 (dw) and 员工姓名 (yw) side by side from `col`, each
+    // with its picker: the partner list opens on the name typed, which is what
+    // users search by, also for the code.
+    void addPartyFilters(int row, int col);
+    // The dates, 类别 and the partner and staff texts as the controls stand.
+    void readPartyFilters(DocumentStatsFilter &f) const;
+    // A widget of the window's own on the tool bar, after 返回.
+    void addToolbarWidget(QWidget *w);
     // Puts `control` next in the focus order of the filters, before the grid.
     void chainFocus(QWidget *control);
     void addReport(const QString &name, const QString &caption, bool summary, const QString &sortFields,
@@ -107,6 +119,10 @@ protected:
     DataGrid *Grid = nullptr;
     QGridLayout *m_filters;
     QWidget *m_toolbarRow;
+    QComboBox *lb = nullptr;
+    ButtonEdit *dwbh = nullptr;
+    ButtonEdit *dw = nullptr;
+    ButtonEdit *yw = nullptr;
     QWidget *m_lastFilter = nullptr;
     QList<QToolButton *> m_commands;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "DocumentStatsFilter.h"
 #include "StatisticsQuery.h"
 
 #include <QDate>
@@ -12,16 +13,9 @@ namespace kvl {
 
 class TDataModKvl;
 
-struct UnsettledFilter
+struct UnsettledFilter : DocumentStatsFilter
 {
-    QDate qshrq;    // 起始日期
-    QDate jzhrq;    // 截止日期
-    QString lb;     // 类别
-    QString dh;     // 单号
-    QString bz;     // 备注
-    QString dwbh;   // 单位编号
-    QString dw;     // 单位名称
-    QString yw;     // 员工姓名
+    QString bz; // 备注
 
     // The window's opening state: 1 January of `today`'s year to `today`, no text.
     static UnsettledFilter defaults(const QDate &today = QDate::currentDate());
@@ -40,11 +34,6 @@ struct UnsettledFilter
     // The rows of `all` (everyDocument() as read) that query() selects, in its
     // order; the name filters match the name datasets of `dm`, which must be current.
     std::vector<quint32> select(const Dataset::Snapshot &all, const TDataModKvl &dm) const;
-
-    // The same selection by the program's original statement, the partner and
-    // staff names joined, "order by sfk.id"; with BlankFilters::SkipBlank it gives
-    // the rows query() gives. The yardstick query() is measured and checked against.
-    StatisticsQuery joinedQuery(BlankFilters blank) const;
 };
 
 } // namespace kvl

@@ -6,12 +6,12 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "PickMode.h"
+#include "PurchaseRows.h"
 #include "ReportVariables.h"
 #include "StatisticsRefresh.h"
 #include "datakvl.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -44,15 +44,11 @@ void addColumns(DataGrid &g)
     for (int c : {sl, out, in, balance})
         g.setFooter(c, FooterKind::Sum);
     // Settled lines on light orange, purchases in green.
-    g.setRowColourHook([&g](int row) {
-        RowColours c;
-        Dataset *d = g.dataset();
-        if (!d)
-            return c;
-        if (!d->valueAt(row, d->fieldIndex(QStringLiteral("结帐单号"))).toString().trimmed().isEmpty())
+    g.setRowColourHook([&g, purchases = PurchasesInGreen(g, QStringLiteral("类别"))](int row) {
+        RowColours c = purchases(row);
+        const Dataset *d = g.dataset();
+        if (d && !d->valueAt(row, d->fieldIndex(QStringLiteral("结帐单号"))).toString().trimmed().isEmpty())
             c.background = QColor(255, 198, 140);
-        if (d->valueAt(row, d->fieldIndex(QStringLiteral("类别"))).toString() == QStringLiteral("进货"))
-            c.text = QColor(0, 128, 0);
         return c;
     });
 }
@@ -62,15 +58,9 @@ void addColumns(DataGrid &g)
 TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), DataModKvl->DataTJ_sp, parent)
 {
     setObjectName(QStringLiteral("FMyw_tj_sp"));
-    lb = new QComboBox(this);
-    lb->setObjectName(QStringLiteral("lb"));
-    lb->addItems({QString(), QStringLiteral("出货"), QStringLiteral("进货")});
-    addFilterWidget(lb, QStringLiteral("类别"), 0, 2);
-    connect(lb, &QComboBox::currentIndexChanged, this, &StatisticsWindow::qshrqChange);
+    addKindFilter({QString(), QStringLiteral("出货"), QStringLiteral("进货")}, 0, 2);
     dh = addTextFilter(QStringLiteral("dh"), QStringLiteral("单号"), 0, 3);
-    dwbh = addPickFilter(QStringLiteral("dwbh"), QStringLiteral("单位编号"), 1, 0, [this] { dwbhButtonClick(); });
-    dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), 1, 1, [this] { dwButtonClick(); });
-    yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), 1, 2, [this] { ywButtonClick(); });
+    addPartyFilters(1, 0);
     CheckJZ = new QCheckBox(QStringLiteral("不含已结帐单据(&X)"), this);
     CheckJZ->setObjectName(QStringLiteral("CheckJZ"));
     m_filters->addWidget(CheckJZ, 1, 7);
@@ -94,13 +84,8 @@ TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), DataModKvl
 GoodsStatsFilter TFMyw_tj_sp::filter() const
 {
     GoodsStatsFilter f;
-    f.qshrq = qshrq->date();
-    f.jzhrq = jzhrq->date();
-    f.lb = lb->currentText();
+    readPartyFilters(f);
     f.dh = dh->text();
-    f.dwbh = dwbh->text();
-    f.dw = dw->text();
-    f.yw = yw->text();
     f.spbh = spbh->text();
     f.spmc = spmc->text();
     f.splb = splb->text();
@@ -120,21 +105,6 @@ void TFMyw_tj_sp::beforeReport()
     ReportVars.insert(QStringLiteral("单位名"), Value(partner.isEmpty() ? QStringLiteral("全部往来单位") : partner));
     ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(qshrq->date()));
     ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(jzhrq->date()));
-}
-
-void TFMyw_tj_sp::dwButtonClick()
-{
-    takePicked(dw, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位名称"));
-}
-
-void TFMyw_tj_sp::dwbhButtonClick()
-{
-    takePicked(dwbh, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位编号"));
-}
-
-void TFMyw_tj_sp::ywButtonClick()
-{
-    takePicked(yw, PickStaff(yw->text(), this), DataModKvl->DataDm_zg, QStringLiteral("员工姓名"));
 }
 
 void TFMyw_tj_sp::spmcButtonClick()

@@ -6,7 +6,6 @@
 #include "StatisticsWindow.h"
 
 class QCheckBox;
-class QComboBox;
 
 namespace kvl {
 
@@ -19,9 +18,6 @@ public:
     static QString title() { return QStringLiteral("进出商品统计"); }
     GoodsStatsFilter filter() const;
 
-    void dwButtonClick();
-    void dwbhButtonClick();
-    void ywButtonClick();
     void spmcButtonClick();
     void spbhButtonClick();
     void splbButtonClick();
@@ -33,11 +29,7 @@ protected:
     void beforeReport() override;
 
 private:
-    QComboBox *lb;
     QLineEdit *dh;
-    ButtonEdit *dwbh;
-    ButtonEdit *dw;
-    ButtonEdit *yw;
     ButtonEdit *spbh;
     ButtonEdit *spmc;
     ButtonEdit *splb;

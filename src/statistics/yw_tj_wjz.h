@@ -5,7 +5,6 @@
 #include "StatisticsWindow.h"
 #include "UnsettledFilter.h"
 
-class QComboBox;
 class QTimer;
 
 namespace kvl {
@@ -23,20 +22,12 @@ public:
 
     void statusUpdate() override;
 
-    void dwButtonClick();
-    void dwbhButtonClick();
-    void ywButtonClick();
-
 protected:
     void runRefresh() override;
 
 private:
-    QComboBox *lb;
     QLineEdit *dh;
     QLineEdit *bz;
-    ButtonEdit *dwbh;
-    ButtonEdit *dw;
-    ButtonEdit *yw;
     QLabel *myysk;
     QTimer *m_blink;
 };

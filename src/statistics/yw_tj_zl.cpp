@@ -8,7 +8,6 @@
 #include "DataGridFooter.h"
 #include "Dataset.h"
 #include "GridLayout.h"
-#include "PickMode.h"
 #include "ReportVariables.h"
 #include "StatisticsRefresh.h"
 #include "datakvl.h"
@@ -44,14 +43,8 @@ TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
 {
     setObjectName(QStringLiteral("FMyw_tj_zl"));
     hideStartDate();
-    lb = new QComboBox(this);
-    lb->setObjectName(QStringLiteral("lb"));
-    lb->addItems({QStringLiteral("全部"), QStringLiteral("应收"), QStringLiteral("应付")});
-    addFilterWidget(lb, QStringLiteral("类别"), 0, 1);
-    connect(lb, &QComboBox::currentIndexChanged, this, &StatisticsWindow::qshrqChange);
-    dwbh = addPickFilter(QStringLiteral("dwbh"), QStringLiteral("单位编号"), 1, 0, [this] { dwbhButtonClick(); });
-    dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), 1, 1, [this] { dwButtonClick(); });
-    yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), 1, 2, [this] { ywButtonClick(); });
+    addKindFilter({QStringLiteral("全部"), QStringLiteral("应收"), QStringLiteral("应付")}, 0, 1);
+    addPartyFilters(1, 0);
 
     addReport(QStringLiteral("N1"), QStringLiteral("账龄分析表"), false, {},
               [this](ReportTemplate &t) { FitAgingColumns(t, int(m_ranges.size())); });
@@ -154,21 +147,6 @@ void TFMyw_tj_zl::GridDblClick()
                 businessOpener()(panel, partner);
         },
         Qt::QueuedConnection);
-}
-
-void TFMyw_tj_zl::dwButtonClick()
-{
-    takePicked(dw, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位名称"));
-}
-
-void TFMyw_tj_zl::dwbhButtonClick()
-{
-    takePicked(dwbh, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位编号"));
-}
-
-void TFMyw_tj_zl::ywButtonClick()
-{
-    takePicked(yw, PickStaff(yw->text(), this), DataModKvl->DataDm_zg, QStringLiteral("员工姓名"));
 }
 
 } // namespace kvl

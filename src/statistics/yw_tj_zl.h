@@ -8,8 +8,6 @@
 
 #include <functional>
 
-class QComboBox;
-
 namespace kvl {
 
 class TFMyw_tj_zl : public StatisticsWindow
@@ -22,9 +20,6 @@ public:
     AgingFilter filter() const;
     const QList<AgingRange> &ranges() const { return m_ranges; }
 
-    void dwButtonClick();
-    void dwbhButtonClick();
-    void ywButtonClick();
     // 账龄区间: the ranges dialog; new ranges rebuild the columns and refresh.
     void BzlqjClick();
     // The double click on a partner's row: his open documents in 办理业务.
@@ -43,10 +38,6 @@ private:
     // The columns of the ranges as they are stored now.
     void takeRanges(const QList<AgingRange> &ranges);
 
-    QComboBox *lb;
-    ButtonEdit *dwbh;
-    ButtonEdit *dw;
-    ButtonEdit *yw;
     QList<AgingRange> m_ranges;
 };
 

@@ -2,6 +2,7 @@
 // queries, enforced links both ways, width and type rules, exact money.
 #include "BaseQueries.h"
 #include "Connection.h"
+#include "OriginalStatements.h"
 #include "Schema.h"
 #include "Statement.h"
 
@@ -82,7 +83,7 @@ private slots:
                     "(2, '2026-03-02 10:00:00', '出货', 'CH00000001', 1, 5000000, 0);"
                     "INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES(1, 1, 20000, 500000, 1000000),"
                     "(2, 1, 10000, 5000000, 5000000);");
-        const QString sfk = BaseQueries::dataSfk(), jz = BaseQueries::dataSfkJz(), sp = BaseQueries::dataTJSp();
+        const QString sfk = BaseQueries::dataSfk(), jz = BaseQueries::dataSfkJz(), sp = OriginalTJSp();
         QCOMPARE(cell(sfk, "应收款余额", 1).toInt(), -1000000);
         QCOMPARE(cell(jz, "应收款余额", 1).toInt(), -1000000);
         QCOMPARE(cell(sfk, "应收款余额", 2).toInt(), 5000000);
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(cell(BaseQueries::dataSfkKcmx(), "商品名称", 2).toString(), QStringLiteral("水杯"));
         QCOMPARE(cell(BaseQueries::dataSfkJzmx(), "本次结帐金额", 3).toInt(), -1000000);
         // The statistics query of unsettled documents runs as written.
-        QCOMPARE(cell(BaseQueries::dataTJYsk() + " WHERE sfk_1.单号 IS NULL", "单位编号", 2).toString(), QStringLiteral("A01"));
+        QCOMPARE(cell(OriginalTJYsk() + " WHERE sfk_1.单号 IS NULL", "单位编号", 2).toString(), QStringLiteral("A01"));
     }
 
     void links_data()

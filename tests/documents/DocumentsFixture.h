@@ -11,6 +11,7 @@
 #include "ProgramValues.h"
 #include "SampleData.h"
 #include "Schema.h"
+#include "OneValue.h"
 #include "Statement.h"
 #include "datakvl.h"
 
@@ -79,16 +80,8 @@ public:
             l.append();
     }
 
-    qint64 scalar(const QString &sql)
-    {
-        Statement st(conn(), sql);
-        return st.next() && !st.isNull(0) ? st.int64(0) : -1;
-    }
-    QString text(const QString &sql)
-    {
-        Statement st(conn(), sql);
-        return st.next() ? st.value(0).toString() : QString();
-    }
+    qint64 scalar(const QString &sql) { return test::scalar(conn(), sql); }
+    QString text(const QString &sql) { return textOf(conn(), sql); }
 
     qint64 partner = 1;
 

@@ -8,6 +8,7 @@
 #include "ProgressIndicator.h"
 #include "SampleData.h"
 #include "Schema.h"
+#include "OneValue.h"
 #include "Statement.h"
 #include "datakvl.h"
 
@@ -82,17 +83,9 @@ inline void execOn(const QString &path, const QString &sql)
 
 inline Connection &current() { return DataModKvl->ConKVL; }
 
-inline qint64 scalar(Connection &c, const QString &sql)
-{
-    Statement st(c, sql);
-    return st.next() && !st.isNull(0) ? st.int64(0) : -1;
-}
+using test::scalar;
+using test::textOf;
 
-inline QString textOf(Connection &c, const QString &sql)
-{
-    Statement st(c, sql);
-    return st.next() ? st.text(0) : QString();
-}
 
 inline QList<qint64> ids(Connection &c, const QString &sql)
 {

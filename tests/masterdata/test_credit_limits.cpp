@@ -8,6 +8,7 @@
 #include "ProgramValues.h"
 #include "SampleData.h"
 #include "Schema.h"
+#include "OneValue.h"
 #include "Statement.h"
 #include "../platform/widgets/TypeText.h"
 #include "datakvl.h"
@@ -54,11 +55,7 @@ class TestCreditLimits : public QObject
         Statement st(m_dm->ConKVL, QStringLiteral("SELECT 信用额度 FROM 信用额度 WHERE dw_id=%1").arg(id));
         return st.next() ? st.int64(0) : -1;
     }
-    qint64 scalar(const QString &sql)
-    {
-        Statement st(m_dm->ConKVL, sql);
-        return st.next() ? st.int64(0) : -1;
-    }
+    qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
     // Moves the partner list to the row of `id`.
     void goTo(qint64 id)
     {

@@ -15,6 +15,7 @@
 #include "ProgramValues.h"
 #include "SampleData.h"
 #include "Schema.h"
+#include "OneValue.h"
 #include "Statement.h"
 #include "../platform/widgets/TypeText.h"
 #include "datakvl.h"
@@ -85,16 +86,8 @@ class TestEditDialogs : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TDataModKvl> m_dm;
 
-    qint64 scalar(const QString &sql)
-    {
-        Statement st(m_dm->ConKVL, sql);
-        return st.next() ? st.int64(0) : -1;
-    }
-    QString text(const QString &sql)
-    {
-        Statement st(m_dm->ConKVL, sql);
-        return st.next() ? st.text(0) : QStringLiteral("<none>");
-    }
+    qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
+    QString text(const QString &sql) { return test::textOf(m_dm->ConKVL, sql); }
 
 private slots:
     void init()

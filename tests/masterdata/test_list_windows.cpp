@@ -22,6 +22,7 @@
 #include "SampleData.h"
 #include "../platform/widgets/ShownWhole.h"
 #include "Schema.h"
+#include "OneValue.h"
 #include "Statement.h"
 #include "WorkingWindows.h"
 #include "../platform/widgets/TypeText.h"
@@ -94,16 +95,8 @@ class TestListWindows : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TDataModKvl> m_dm;
 
-    qint64 scalar(const QString &sql)
-    {
-        Statement st(m_dm->ConKVL, sql);
-        return st.next() ? st.int64(0) : -1;
-    }
-    QString text(const QString &sql)
-    {
-        Statement st(m_dm->ConKVL, sql);
-        return st.next() ? st.text(0) : QStringLiteral("<none>");
-    }
+    qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
+    QString text(const QString &sql) { return test::textOf(m_dm->ConKVL, sql); }
     void exec(const QString &sql) { m_dm->ConKVL.exec(sql); }
 
 private slots:
@@ -296,7 +289,7 @@ private slots:
         QFETCH(QString, expected);
         const Kind k = kindNamed(kind);
         const QString callers = text(sql), code = text(expected);
-        QVERIFY(code != "<none>");
+        QVERIFY(!code.isEmpty());
         ModalHandlers h;
         QString shownTitle;
         h.enqueue([&](QDialog &d) {
@@ -373,7 +366,7 @@ private slots:
                              : kind == "goods" ? "SELECT 商品编号 FROM 商品资料 WHERE id IN (SELECT kcsp_id FROM kcmx)"
                                                : "SELECT 员工编号 FROM 公司员工 WHERE id IN (SELECT xszg_id FROM sfk)";
         const QString code = text(used);
-        QVERIFY(code != "<none>");
+        QVERIFY(!code.isEmpty());
         const qint64 rows = scalar("SELECT count(*) FROM " + k.table);
         std::unique_ptr<MasterListWindow> w(k.make());
         w->openAsWorkingWindow();

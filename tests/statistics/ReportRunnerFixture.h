@@ -8,6 +8,7 @@
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
+#include "OneValue.h"
 #include "Statement.h"
 #include "datakvl.h"
 
@@ -41,11 +42,7 @@ public:
     TDataModKvl &dm() { return *m_module; }
     QString dataFile() const { return AppDir + QStringLiteral("KVL.DTA"); }
 
-    qint64 scalar(const QString &sql)
-    {
-        Statement st(dm().ConKVL, sql);
-        return st.next() ? st.int64(0) : -1;
-    }
+    qint64 scalar(const QString &sql) { return test::scalar(dm().ConKVL, sql); }
     QByteArray storedTemplate(const QString &name)
     {
         Statement st(dm().ConKVL, QStringLiteral("SELECT Template FROM report WHERE Name=?"));

@@ -8,6 +8,7 @@
 #include "StatisticsRefresh.h"
 
 #include "DatasetModel.h"
+#include "JoinedQueries.h"
 
 #include <QApplication>
 
@@ -81,7 +82,7 @@ class TestGoodsRefresh : public QObject
 
     Dataset &joined(const GoodsStatsFilter &f, BlankFilters blank)
     {
-        const StatisticsQuery q = f.joinedQuery(blank);
+        const StatisticsQuery q = joinedQuery(f, blank);
         return openedQuery(m_data->dm(), q.text(), q.params());
     }
 

@@ -13,6 +13,7 @@
 #include "DocumentDelete.h"
 #include "DocumentSave.h"
 #include "ImportOlderData.h"
+#include "JoinedQueries.h"
 #include "MessageRecorder.h"
 #include "SettlementLinks.h"
 #include "SettlementSave.h"
@@ -93,10 +94,10 @@ class TestStatisticsCurrent : public QObject
     void bothListsAsWritten(TDataModKvl &dm)
     {
         refreshGoodsStats(allGoods());
-        const StatisticsQuery goods = allGoods().joinedQuery(BlankFilters::SkipBlank);
+        const StatisticsQuery goods = joinedQuery(allGoods(), BlankFilters::SkipBlank);
         compareRows(dm.DataTJ_sp, openedQuery(dm, goods.text(), goods.params()));
         refreshUnsettled(allOpen());
-        const StatisticsQuery open = allOpen().joinedQuery(BlankFilters::SkipBlank);
+        const StatisticsQuery open = joinedQuery(allOpen(), BlankFilters::SkipBlank);
         compareRows(dm.DataTJ_ysk, openedQuery(dm, open.text(), open.params()));
     }
 

@@ -3,6 +3,7 @@
 // documents never listed, the sort kept, special characters in a filter, rows
 // with NULL texts, an end date before the start date, and a failing refresh.
 #include "StatisticsFixture.h"
+#include "JoinedQueries.h"
 #include "StatisticsRefresh.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ private slots:
         // gives it when written with a condition only for the typed filters.
         QFETCH(UnsettledFilter, filter);
         refreshUnsettled(filter);
-        const StatisticsQuery q = filter.joinedQuery(BlankFilters::SkipBlank);
+        const StatisticsQuery q = joinedQuery(filter, BlankFilters::SkipBlank);
         compareRows(ds(), openedQuery(m_data->dm(), q.text(), q.params()));
     }
 
@@ -133,13 +134,13 @@ private slots:
         for (UnsettledFilter f : {everything(), UnsettledFilter::defaults()}) {
             refreshUnsettled(f);
             QVERIFY(ds().recordCount() > 10);
-            const StatisticsQuery q = f.joinedQuery(BlankFilters::AsWritten);
+            const StatisticsQuery q = joinedQuery(f, BlankFilters::AsWritten);
             compareRows(ds(), openedQuery(m_data->dm(), q.text(), q.params()));
             f.lb = QStringLiteral("出货");
             f.dw = QStringLiteral("公司");
             refreshUnsettled(f);
             QVERIFY(ds().recordCount() > 0);
-            const StatisticsQuery typed = f.joinedQuery(BlankFilters::AsWritten);
+            const StatisticsQuery typed = joinedQuery(f, BlankFilters::AsWritten);
             compareRows(ds(), openedQuery(m_data->dm(), typed.text(), typed.params()));
         }
     }
@@ -235,7 +236,7 @@ private slots:
         QVERIFY(ds().valueAt(2, ds().fieldIndex("单号")).isNull());
         QVERIFY(ds().valueAt(3, ds().fieldIndex("单位名称")).isNull());
         // The original wording loses them, and their amounts with them.
-        const StatisticsQuery old = f.joinedQuery(BlankFilters::AsWritten);
+        const StatisticsQuery old = joinedQuery(f, BlankFilters::AsWritten);
         QCOMPARE(idsOf(openedQuery(m_data->dm(), old.text(), old.params())), (QList<qint64>{100001, 100002, 100005}));
 
         // A typed filter matches as before: a NULL column matches no text.
