@@ -28,8 +28,8 @@ const QString kSummaryQuestion = QStringLiteral(
 ReportPreview *previewOf(QDialog &d)
 {
     auto *p = qobject_cast<ReportPreview *>(&d);
-    if (p)
-        QTest::qWaitFor([p] { return p->document().complete; }, 20000);
+    if (p && !QTest::qWaitFor([p] { return p->document().complete; }, 20000))
+        qWarning("the preview had not laid out every page after 20 s");
     return p;
 }
 
