@@ -52,6 +52,7 @@ public:
     void append(const ReportPage &page);
     // From then on the page-count marker reads as the number.
     void setTotal(int total);
+    // The memory the packed pages hold, allocation slack included.
     qsizetype packedBytes() const;
 
     static constexpr int kCached = 8;

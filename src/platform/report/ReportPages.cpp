@@ -42,7 +42,11 @@ void ReportPages::append(const ReportPage &page)
             out << l.line.x1() << l.line.y1() << l.line.x2() << l.line.y2() << l.width;
     }
     // Rows of one report repeat their fonts, frames and columns: they pack tightly.
-    m_packed << qCompress(raw, 1);
+    // The compressed bytes keep the room reserved for the uncompressed ones unless
+    // squeezed, which on thousands of pages is most of the program's memory.
+    QByteArray packed = qCompress(raw, 1);
+    packed.squeeze();
+    m_packed << packed;
 }
 
 const ReportPage &ReportPages::operator[](qsizetype index) const
@@ -100,7 +104,7 @@ qsizetype ReportPages::packedBytes() const
 {
     qsizetype n = 0;
     for (const QByteArray &p : m_packed)
-        n += p.size();
+        n += p.capacity();
     return n;
 }
 
