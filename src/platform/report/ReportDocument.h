@@ -59,6 +59,7 @@ public:
 
 private:
     QList<QByteArray> m_packed;
+    QStringList m_families; // the font families the pages name by number
     int m_total = -1;
     mutable QList<std::pair<qsizetype, std::shared_ptr<const ReportPage>>> m_cache;
 };
