@@ -125,6 +125,8 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
         const QRectF box = px(t.rect);
         if (t.clip) {
             painter.save();
+            // The box is in the page's system, not in the one of the text before.
+            painter.setTransform(base);
             painter.setClipRect(box.adjusted(-0.5, -0.5, 0.5, 0.5));
         }
         QPointF origin = box.topLeft();

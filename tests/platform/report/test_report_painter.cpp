@@ -83,6 +83,30 @@ private slots:
         QVERIFY(darkPixels(img, QRectF(amount->rect.right() - 2, amount->rect.top(), 2, amount->rect.height())) > 0);
     }
 
+    // A text the layout marked for clipping still shows inside its own box when it
+    // follows another text on the page (zoomed, as the preview paints it).
+    void clippedTextShowsAfterOthers()
+    {
+        ReportTextItem first;
+        first.rect = QRectF(5, 5, 20, 6);
+        first.lines = QStringList{QStringLiteral("往来单位")};
+        first.lineHeight = 5;
+        ReportTextItem cut = first;
+        cut.rect = QRectF(60, 40, 20, 6);
+        cut.lines = QStringList{QStringLiteral("螺丝螺丝螺丝螺丝螺丝螺丝")};
+        cut.clip = true;
+        ReportPage page;
+        page.texts << first << cut;
+        ReportDocument doc;
+        doc.pageWidth = 100;
+        doc.pageHeight = 60;
+        const QImage img = paint(page, doc);
+        QVERIFY(darkPixels(img, first.rect) > 50);
+        QVERIFY2(darkPixels(img, cut.rect) > 50, qPrintable(QString::number(darkPixels(img, cut.rect))));
+        // Nothing of it beyond the box.
+        QCOMPARE(darkPixels(img, QRectF(cut.rect.right() + 0.6, cut.rect.top(), 15, cut.rect.height())), 0);
+    }
+
     // Rules that continue each other are drawn as one; nothing else is joined.
     void rulesJoin_data()
     {
