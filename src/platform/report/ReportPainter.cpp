@@ -149,6 +149,12 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
             y += h - total;
         const Qt::Alignment horizontal = t.alignment & Qt::AlignHorizontal_Mask;
         for (const QString &line : t.lines) {
+            // Empty cells are common (no remark, no amount of the other kind); laying
+            // out nothing still costs as much as a short text.
+            if (line.isEmpty()) {
+                y += lh;
+                continue;
+            }
             painter.drawText(QRectF(origin.x(), y, w, lh), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
             y += lh;
         }
