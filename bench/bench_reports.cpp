@@ -1,8 +1,9 @@
 // Benchmark of the eighteen reports on the large sample, each loaded as its window
 // loads it (summaries sorted as the runner sorts them, with their details): reading
 // the same rows from the datasets alone through the report links, the time until the
-// preview shows its first page, until every page is laid out, the peak memory of the
-// process while it does, and the PDF export of every page, in the same run.
+// preview shows its first page, until every page is laid out, the memory the packed
+// pages hold, the peak memory of the process once they are laid out and again after
+// the PDF export of every page, and that export's time, in the same run.
 // Summaries are sorted before the clock starts: the sort belongs to the dataset.
 // Times are processor seconds of this process (the machine is shared), the first page
 // also as wall-clock seconds. The PDFs stay in DIR/report-pdf for a look.
@@ -120,8 +121,8 @@ int main(int argc, char **argv)
     dm.DataReport.open();
     const QString pdfDir = QFileInfo(file).absolutePath() + QStringLiteral("/report-pdf");
     QDir().mkpath(pdfDir);
-    std::printf("%-34s %8s %7s %9s %9s %9s %9s %8s %8s %9s\n", "report", "rows", "pages", "read cpu", "first", "first cpu",
-                "last cpu", "base MB", "peak MB", "PDF cpu");
+    std::printf("%-34s %8s %7s %9s %9s %9s %9s %8s %8s %8s %8s %9s\n", "report", "rows", "pages", "read cpu", "first", "first cpu",
+                "last cpu", "base MB", "pages MB", "laid MB", "peak MB", "PDF cpu");
     for (const Case &c : kCases) {
         const QString name = QString::fromUtf8(c.name);
         if (!only.isEmpty() && !only.contains(name))
@@ -138,7 +139,7 @@ int main(int argc, char **argv)
 
         resetPeak();
         const double base = peakMb();
-        double first = 0, firstCpu = 0, last = 0, pdf = 0;
+        double first = 0, firstCpu = 0, last = 0, pdf = 0, laidOut = 0, pagesMb = 0;
         int pages = 0;
         {
             // As the runner shows it: the window first, the pages while it is shown.
@@ -157,12 +158,14 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
             last = cpuSeconds() - cpu0;
             pages = int(preview.document().pages.size());
+            laidOut = peakMb();
+            pagesMb = double(preview.document().pages.packedBytes()) / (1024 * 1024);
             const QString pdfFile = pdfDir + QLatin1Char('/') + name + QStringLiteral(".pdf");
             pdf = cpuOnce([&] { preview.writePdf(pdfFile); });
         }
         const double peak = peakMb();
-        std::printf("%-34s %8d %7d %9.3f %9.3f %9.3f %9.3f %8.0f %8.0f %9.2f\n", qPrintable(name), data.recordCount(), pages, read,
-                    first, firstCpu, last, base, peak, pdf);
+        std::printf("%-34s %8d %7d %9.3f %9.3f %9.3f %9.3f %8.0f %8.1f %8.0f %8.0f %9.2f\n", qPrintable(name), data.recordCount(), pages, read,
+                    first, firstCpu, last, base, pagesMb, laidOut, peak, pdf);
         std::fflush(stdout);
         if (*c.sort)
             data.setSortText(QString());

@@ -52,12 +52,14 @@ public:
     void append(const ReportPage &page);
     // From then on the page-count marker reads as the number.
     void setTotal(int total);
+    // The memory the packed pages hold, allocation slack included.
     qsizetype packedBytes() const;
 
     static constexpr int kCached = 8;
 
 private:
     QList<QByteArray> m_packed;
+    QStringList m_families; // the font families the pages name by number
     int m_total = -1;
     mutable QList<std::pair<qsizetype, std::shared_ptr<const ReportPage>>> m_cache;
 };

@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -39,6 +42,54 @@ static QFont makeFont(const QString &family, double pointSize, bool bold, bool i
     return font;
 }
 
+QList<ReportLineItem> joinedRules(const QList<ReportLineItem> &lines)
+{
+    // A rule is horizontal or vertical when its ends agree to within a hundredth of a
+    // millimetre; it is keyed by that fixed coordinate, its width and its direction.
+    constexpr double kSame = 0.01;
+    struct Rule
+    {
+        bool vertical;
+        qint64 key; // `at` in hundredths of a millimetre
+        double at, from, to, width;
+    };
+    QList<Rule> rules;
+    QList<ReportLineItem> out;
+    rules.reserve(lines.size());
+    for (const ReportLineItem &l : lines) {
+        const QPointF a = l.line.p1(), b = l.line.p2();
+        if (std::abs(a.y() - b.y()) < kSame)
+            rules.append({false, qRound64(a.y() / kSame), a.y(), std::min(a.x(), b.x()), std::max(a.x(), b.x()), l.width});
+        else if (std::abs(a.x() - b.x()) < kSame)
+            rules.append({true, qRound64(a.x() / kSame), a.x(), std::min(a.y(), b.y()), std::max(a.y(), b.y()), l.width});
+        else
+            out << l;
+    }
+    std::sort(rules.begin(), rules.end(), [](const Rule &p, const Rule &q) {
+        if (p.vertical != q.vertical)
+            return p.vertical < q.vertical;
+        if (p.width != q.width)
+            return p.width < q.width;
+        if (p.key != q.key)
+            return p.key < q.key;
+        return p.from < q.from;
+    });
+    auto add = [&](const Rule &r) {
+        out << ReportLineItem{r.vertical ? QLineF(r.at, r.from, r.at, r.to) : QLineF(r.from, r.at, r.to, r.at), r.width};
+    };
+    for (qsizetype i = 0; i < rules.size();) {
+        Rule run = rules[i];
+        for (++i; i < rules.size(); ++i) {
+            const Rule &r = rules[i];
+            if (r.vertical != run.vertical || r.width != run.width || r.key != run.key || r.from > run.to + kSame)
+                break;
+            run.to = std::max(run.to, r.to);
+        }
+        add(run);
+    }
+    return out;
+}
+
 void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const QPointF &offsetMm,
                const QList<int> &highlights)
 {
@@ -62,7 +113,10 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
     painter.setPen(Qt::black);
     // Thousands of pages go through here: the transform is set rather than saved and
     // restored per item, a font is set only when it changes, and only a text the layout
-    // could not fit into its box is clipped.
+    // could not fit into its box is clipped. On a PDF or a printer the scale is one and
+    // the transform stays as it is: a PDF writes the graphics state out again each
+    // time it changes.
+    const bool scaled = std::abs(fontScale - 1) > 1e-9;
     const QTransform base = painter.transform();
     const ReportTextItem *lastFont = nullptr;
     for (const ReportTextItem &t : page.texts) {
@@ -71,9 +125,15 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
         const QRectF box = px(t.rect);
         if (t.clip) {
             painter.save();
+            // The box is in the page's system, not in the one of the text before.
+            painter.setTransform(base);
             painter.setClipRect(box.adjusted(-0.5, -0.5, 0.5, 0.5));
         }
-        painter.setTransform(QTransform(base).translate(box.x(), box.y()).scale(fontScale, fontScale));
+        QPointF origin = box.topLeft();
+        if (scaled) {
+            painter.setTransform(QTransform(base).translate(box.x(), box.y()).scale(fontScale, fontScale));
+            origin = QPointF();
+        }
         if (!lastFont || lastFont->family != t.family || lastFont->pointSize != t.pointSize || lastFont->bold != t.bold
             || lastFont->italic != t.italic) {
             painter.setFont(font(t.family, t.pointSize, t.bold, t.italic));
@@ -82,14 +142,20 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
         const double w = box.width() / fontScale, h = box.height() / fontScale;
         const double lh = t.lineHeight * pxPerMm / fontScale;
         const double total = lh * t.lines.size();
-        double y = 0;
+        double y = origin.y();
         if (t.alignment & Qt::AlignVCenter)
-            y = (h - total) / 2;
+            y += (h - total) / 2;
         else if (t.alignment & Qt::AlignBottom)
-            y = h - total;
+            y += h - total;
         const Qt::Alignment horizontal = t.alignment & Qt::AlignHorizontal_Mask;
         for (const QString &line : t.lines) {
-            painter.drawText(QRectF(0, y, w, lh), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
+            // Empty cells are common (no remark, no amount of the other kind); laying
+            // out nothing still costs as much as a short text.
+            if (line.isEmpty()) {
+                y += lh;
+                continue;
+            }
+            painter.drawText(QRectF(origin.x(), y, w, lh), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
             y += lh;
         }
         if (t.clip) {
@@ -97,12 +163,13 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
             lastFont = nullptr;
         }
     }
-    painter.setTransform(base);
+    if (scaled)
+        painter.setTransform(base);
 
     QPen pen(Qt::black);
     pen.setCapStyle(Qt::SquareCap);
     double penWidth = -1;
-    for (const ReportLineItem &l : page.lines) {
+    for (const ReportLineItem &l : joinedRules(page.lines)) {
         const double width = std::max(l.width * pxPerMm, 1.0);
         if (width != penWidth) {
             penWidth = width;

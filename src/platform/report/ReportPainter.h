@@ -20,6 +20,11 @@ namespace ReportPainter {
 // Chinese Noto families.
 QFont font(const QString &family, double pointSize, bool bold, bool italic);
 
+// The rules of a page with the ones that continue each other on one line joined: the
+// frames of neighbouring cells share their sides, and a ruled table drawn cell by cell
+// would draw every side twice and every row's rule in pieces.
+QList<ReportLineItem> joinedRules(const QList<ReportLineItem> &lines);
+
 // Paints one page with its top-left corner at the painter's origin; `pxPerMm` maps
 // millimetres to the device. Items listed in `highlights` get a find marker.
 void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const QPointF &offsetMm = {},

@@ -137,6 +137,20 @@ private slots:
         QVERIFY(doc.pageTexts(n - 1).contains(QStringLiteral("共 80 行")));
     }
 
+    // A report of thousands of pages stays in memory only when each laid-out page
+    // costs a small, fixed amount once it is done.
+    void finishedPagesAreKeptSmall()
+    {
+        DocumentData d(1000);
+        const ReportDocument doc = prepare(documentTemplate(), d.registry, d.variables);
+        QVERIFY(doc.pages.size() >= 40);
+        const qsizetype perPage = doc.pages.packedBytes() / doc.pages.size();
+        // About 3 KB a page here; kept at the size of the uncompressed page, it was ten times that.
+        QVERIFY2(perPage < 6 * 1024, qPrintable(QString::number(perPage)));
+        // Packed pages read back whole.
+        QVERIFY(doc.pageTexts(int(doc.pages.size()) - 1).contains(QStringLiteral("共 1000 行")));
+    }
+
     // The whole layout of a two-page document against the picture kept beside this test.
     void documentLayoutMatchesGolden()
     {

@@ -12,6 +12,8 @@
 using namespace kvl;
 using namespace kvl::test;
 
+Q_DECLARE_METATYPE(QList<kvl::ReportLineItem>)
+
 namespace {
 
 constexpr double kPxPerMm = 5;
@@ -79,6 +81,93 @@ private slots:
         QVERIFY(amount);
         QCOMPARE(darkPixels(img, QRectF(amount->rect.right() + 0.2, amount->rect.top() + 1, 0.4, amount->rect.height() - 2)), 0);
         QVERIFY(darkPixels(img, QRectF(amount->rect.right() - 2, amount->rect.top(), 2, amount->rect.height())) > 0);
+    }
+
+    // A text the layout marked for clipping still shows inside its own box when it
+    // follows another text on the page (zoomed, as the preview paints it).
+    void clippedTextShowsAfterOthers()
+    {
+        ReportTextItem first;
+        first.rect = QRectF(5, 5, 20, 6);
+        first.lines = QStringList{QStringLiteral("往来单位")};
+        first.lineHeight = 5;
+        ReportTextItem cut = first;
+        cut.rect = QRectF(60, 40, 20, 6);
+        cut.lines = QStringList{QStringLiteral("螺丝螺丝螺丝螺丝螺丝螺丝")};
+        cut.clip = true;
+        ReportPage page;
+        page.texts << first << cut;
+        ReportDocument doc;
+        doc.pageWidth = 100;
+        doc.pageHeight = 60;
+        const QImage img = paint(page, doc);
+        QVERIFY(darkPixels(img, first.rect) > 50);
+        QVERIFY2(darkPixels(img, cut.rect) > 50, qPrintable(QString::number(darkPixels(img, cut.rect))));
+        // Nothing of it beyond the box.
+        QCOMPARE(darkPixels(img, QRectF(cut.rect.right() + 0.6, cut.rect.top(), 15, cut.rect.height())), 0);
+    }
+
+    // Rules that continue each other are drawn as one; nothing else is joined.
+    void rulesJoin_data()
+    {
+        QTest::addColumn<QList<ReportLineItem>>("lines");
+        QTest::addColumn<QList<ReportLineItem>>("joined");
+        auto l = [](double x1, double y1, double x2, double y2, double w = 0.2) { return ReportLineItem{QLineF(x1, y1, x2, y2), w}; };
+        using Lines = QList<ReportLineItem>;
+        // Two framed cells side by side: their shared side once, top and bottom whole.
+        QTest::newRow("neighbouring cells")
+            << Lines{l(10, 5, 10, 11), l(10, 5, 40, 5), l(40, 5, 40, 11), l(10, 11, 40, 11),
+                     l(40, 5, 40, 11), l(40, 5, 70, 5), l(70, 5, 70, 11), l(40, 11, 70, 11)}
+            << Lines{l(10, 5, 70, 5), l(10, 11, 70, 11), l(10, 5, 10, 11), l(40, 5, 40, 11), l(70, 5, 70, 11)};
+        QTest::newRow("rows stacked, drawn in either direction")
+            << Lines{l(10, 5, 10, 11), l(10, 17, 10, 11), l(10, 17, 10, 23)} << Lines{l(10, 5, 10, 23)};
+        QTest::newRow("overlapping and contained") << Lines{l(0, 5, 30, 5), l(20, 5, 50, 5), l(25, 5, 26, 5)} << Lines{l(0, 5, 50, 5)};
+        QTest::newRow("a gap stays") << Lines{l(0, 5, 30, 5), l(31, 5, 50, 5)} << Lines{l(0, 5, 30, 5), l(31, 5, 50, 5)};
+        QTest::newRow("other widths stay apart")
+            << Lines{l(0, 5, 30, 5, 0.5), l(30, 5, 50, 5)} << Lines{l(30, 5, 50, 5), l(0, 5, 30, 5, 0.5)};
+        QTest::newRow("parallel rules stay apart") << Lines{l(0, 5, 30, 5), l(0, 5.2, 30, 5.2)} << Lines{l(0, 5, 30, 5), l(0, 5.2, 30, 5.2)};
+        QTest::newRow("slanted kept as drawn") << Lines{l(0, 0, 10, 10), l(0, 0, 10, 10)} << Lines{l(0, 0, 10, 10), l(0, 0, 10, 10)};
+    }
+    void rulesJoin()
+    {
+        QFETCH(QList<ReportLineItem>, lines);
+        QFETCH(QList<ReportLineItem>, joined);
+        auto text = [](const QList<ReportLineItem> &ls) {
+            QStringList out;
+            for (const ReportLineItem &r : ls)
+                out << QStringLiteral("%1,%2-%3,%4/%5").arg(r.line.x1()).arg(r.line.y1()).arg(r.line.x2()).arg(r.line.y2()).arg(r.width);
+            out.sort();
+            return out;
+        };
+        QCOMPARE(text(ReportPainter::joinedRules(lines)), text(joined));
+    }
+
+    // On a laid-out document the joined rules cover every rule of the page and nothing more.
+    void joinedRulesCoverThePage()
+    {
+        DocumentData d(30);
+        const ReportDocument doc = ReportEngine::prepare(ReportTemplate::fromJson(documentTemplate(), "x"), d.registry, d.variables);
+        const ReportPage &page = doc.pages[0];
+        const QList<ReportLineItem> joined = ReportPainter::joinedRules(page.lines);
+        QVERIFY2(joined.size() * 4 < page.lines.size(), qPrintable(QStringLiteral("%1 of %2").arg(joined.size()).arg(page.lines.size())));
+        auto covers = [](const ReportLineItem &outer, const QPointF &p) {
+            const QLineF &l = outer.line;
+            const QRectF box = QRectF(l.p1(), l.p2()).normalized().adjusted(-0.01, -0.01, 0.01, 0.01);
+            return box.contains(p);
+        };
+        for (const ReportLineItem &r : page.lines) {
+            const bool inside = std::any_of(joined.cbegin(), joined.cend(), [&](const ReportLineItem &j) {
+                return j.width == r.width && covers(j, r.line.p1()) && covers(j, r.line.p2());
+            });
+            QVERIFY(inside);
+        }
+        // Every joined rule is made of drawn ones: each of its points lies on one of them.
+        for (const ReportLineItem &j : joined)
+            for (double f : {0.0, 0.13, 0.5, 0.77, 1.0}) {
+                const QPointF p = j.line.pointAt(f);
+                QVERIFY(std::any_of(page.lines.cbegin(), page.lines.cend(),
+                                    [&](const ReportLineItem &r) { return r.width == j.width && covers(r, p); }));
+            }
     }
 
     void findMarkersShow()

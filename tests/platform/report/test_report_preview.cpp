@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -287,6 +288,35 @@ private slots:
         // A5 turned: 210 mm by 148 mm is 595 by 420 points.
         QVERIFY2(pdfInfo(path, QStringLiteral("Page size")).startsWith(QStringLiteral("595 x 420")),
                  qPrintable(pdfInfo(path, QStringLiteral("Page size"))));
+    }
+
+    // The count the pages were laid out with is the count written: every page of the PDF
+    // reads its own number and the number of pages the PDF holds, as searchable text.
+    void pdfPagesCountThePagesWritten()
+    {
+        QTemporaryDir dir;
+        DocumentData d(80);
+        const QString path = dir.filePath(QStringLiteral("出货单.pdf"));
+        ReportPreview p(documentTpl(), d.registry, d.variables);
+        QVERIFY(p.writePdf(path));
+        const int pages = pdfPages(path);
+        QVERIFY(pages >= 4);
+        QCOMPARE(pages, int(p.document().pages.size()));
+        for (int page = 1; page <= pages; ++page) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                     QString::number(page), path, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished());
+            const QString got = QString::fromUtf8(text.readAllStandardOutput());
+            // The PDF's text map names some characters by a radical of the same shape
+            // (页 as ⻚, 行 as ⾏) and drops blanks: the numbers are what is checked here.
+            const QRegularExpressionMatch footer = QRegularExpression(QStringLiteral("第\\s*(\\d+)\\s*\\S\\s*共\\s*(\\d+)\\s*\\S")).match(got);
+            QVERIFY2(footer.hasMatch(), qPrintable(got));
+            QCOMPARE(footer.captured(1).toInt(), page);
+            QCOMPARE(footer.captured(2).toInt(), pages);
+            QVERIFY2(got.contains(QStringLiteral("商品名称")), qPrintable(got));
+            QCOMPARE(got.contains(QRegularExpression(QStringLiteral("共\\s*80\\s*\\S"))), page == pages);
+        }
     }
 
     void exportPdfCancelledOrRefused()
