@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BaseQueries.h"
+#include "NameSources.h"
 #include "ProgramValues.h"
 #include "ReportVariables.h"
 #include "Statement.h"
@@ -99,6 +100,8 @@ inline Dataset &load(TDataModKvl &dm, Source source)
         Dataset &d = dm.DataTJ_ysk;
         d.close();
         d.setSql(DataTJYskBaseSql + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+        // The names are lookups into the lists the window's refresh keeps current.
+        NameSources::ensureCurrent(dm);
         d.open();
         return d;
     }
@@ -114,6 +117,7 @@ inline Dataset &load(TDataModKvl &dm, Source source)
         d.close();
         d.setSql(DataTJSpBaseSql + QStringLiteral(" where sfk.类别<>'结帐' and sfk.制单日期 >= '%1' and sfk.制单日期 < '%2' order by sfk.id")
                                        .arg(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)));
+        NameSources::ensureCurrent(dm);
         d.open();
         return d;
     }

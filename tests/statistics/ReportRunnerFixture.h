@@ -4,6 +4,7 @@
 
 #include "BaseQueries.h"
 #include "Connection.h"
+#include "NameSources.h"
 #include "ProgramValues.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
@@ -56,6 +57,8 @@ public:
         Dataset &d = dm().DataTJ_ysk;
         d.close();
         d.setSql(DataTJYskBaseSql + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+        // The names are lookups into the lists the window's refresh keeps current.
+        NameSources::ensureCurrent(dm());
         d.open();
         return d;
     }
@@ -66,6 +69,8 @@ public:
         Dataset &d = dm().DataTJ_sp;
         d.close();
         d.setSql(DataTJSpBaseSql + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id"));
+        // The names are lookups into the lists the window's refresh keeps current.
+        NameSources::ensureCurrent(dm());
         d.open();
         return d;
     }

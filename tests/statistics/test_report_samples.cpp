@@ -190,6 +190,25 @@ private slots:
             const int goodsNames = int(std::count_if(texts.cbegin(), texts.cend(), [&](const QString &t) { return goods.contains(t); }));
             QCOMPARE(goodsNames, int(lines));
         }
+        if (c.source == Source::Unsettled || c.source == Source::GoodsLines) {
+            // The names are the file's, not blanks: groups by partner or staff and the
+            // detail list's 往来单位 and 业务员 columns depend on them.
+            QSet<QString> partners;
+            for (int r = 0; r < data.recordCount(); ++r) {
+                const auto key = [&](const char *field) { return data.valueAt(r, data.fieldIndex(QString::fromUtf8(field))).toInt(); };
+                const QString partner = textOf(f.dm().ConKVL, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=%1").arg(key("dw_id")));
+                QVERIFY(!partner.isEmpty());
+                QCOMPARE(data.valueAt(r, data.fieldIndex(QStringLiteral("单位名称"))).toString(), partner);
+                QCOMPARE(data.valueAt(r, data.fieldIndex(QStringLiteral("员工姓名"))).toString(),
+                         textOf(f.dm().ConKVL, QStringLiteral("SELECT 员工姓名 FROM 公司员工 WHERE id=%1").arg(key("xszg_id"))));
+                partners.insert(partner);
+            }
+            QVERIFY(partners.size() > 1);
+            if (name == QStringLiteral("未结帐明细表")) {
+                for (const QString &partner : partners)
+                    QVERIFY2(texts.contains(partner), qPrintable(partner));
+            }
+        }
         if (!sort.isEmpty()) {
             // One subtotal per innermost group, in the order the sort gave the rows.
             QSet<QString> groups;
