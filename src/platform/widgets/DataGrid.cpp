@@ -840,8 +840,7 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
     if (column >= 0 && m_columns[size_t(column)].editButton && event->button() == Qt::LeftButton
         && DataGridDelegate::buttonRect(visualRect(index)).contains(event->position().toPoint())
         && index.row() == currentIndex().row()) {
-        setCurrentIndex(index);
-        emit editButtonClicked(column);
+        pressEditButton(index.row(), column);
         event->accept();
         return;
     }
@@ -983,6 +982,17 @@ QString DataGrid::cellText(int column) const
     if (f < 0 || !m_dataset->isActive())
         return QString();
     return m_dataset->displayText(m_dataset->fields()[f].name);
+}
+
+void DataGrid::pressEditButton(int row, int column)
+{
+    const int section = sectionOfColumn(column);
+    if (!m_model || section < 0 || row < 0 || row >= m_model->rowCount() || !columnEditButton(column))
+        return;
+    const QModelIndex index = m_model->index(row, section);
+    setCurrentIndex(index);
+    if (currentIndex() == index)
+        emit editButtonClicked(column);
 }
 
 void DataGrid::selectDatasetRow()
