@@ -59,18 +59,13 @@ void *AccessibleGrid::interface_cast(QAccessible::InterfaceType t)
     return QAccessibleWidget::interface_cast(t);
 }
 
-const QList<int> &AccessibleGrid::columns() const
+QList<int> AccessibleGrid::columns() const
 {
-    QList<int> now;
+    QList<int> shown;
     for (int c : grid()->visibleColumns())
         if (grid()->sectionOfColumn(c) >= 0)
-            now << c;
-    if (now != m_columns) {
-        // Cells are places: after a move or a hidden column they would name the wrong column.
-        dropCells();
-        m_columns = now;
-    }
-    return m_columns;
+            shown << c;
+    return shown;
 }
 
 void AccessibleGrid::dropCells() const
@@ -93,7 +88,7 @@ QAccessibleInterface *AccessibleGrid::cached(quint64 key, QAccessibleInterface *
 
 int AccessibleGrid::gridColumnAt(int column) const
 {
-    const QList<int> &shown = columns();
+    const QList<int> shown = columns();
     return column >= 0 && column < shown.size() ? shown[column] : -1;
 }
 
@@ -158,42 +153,62 @@ void AccessibleGrid::doAction(const QString &actionName)
     });
 }
 
+// The view announces its current cell and selection by child number, counted over the
+// model's columns with the title row and the row-indicator column in front; the children
+// are numbered the same way, so an announcement names the cell it means. Places of hidden
+// columns, of fields the grid does not show and of the row indicators hold no child.
+int AccessibleGrid::rowStride() const
+{
+    const QAbstractItemModel *m = grid()->model();
+    return (m ? m->columnCount() : 0) + (grid()->verticalHeader()->isHidden() ? 0 : 1);
+}
+
+int AccessibleGrid::titleRows() const
+{
+    return grid()->horizontalHeader()->isHidden() ? 0 : 1;
+}
+
 int AccessibleGrid::childCount() const
 {
-    const int n = columnCount();
-    return n * (rowCount() + 1) + (grid()->popupMenu() ? 1 : 0);
+    const int cells = (rowCount() + titleRows()) * rowStride();
+    return cells + (grid()->popupMenu() ? 1 : 0);
 }
 
 QAccessibleInterface *AccessibleGrid::child(int index) const
 {
-    const int n = columnCount();
-    const int cells = n * (rowCount() + 1);
+    const int stride = rowStride();
+    const int cells = (rowCount() + titleRows()) * stride;
     if (index == cells && grid()->popupMenu())
         return QAccessible::queryAccessibleInterface(grid()->popupMenu());
-    if (index < 0 || n == 0 || index >= cells)
+    if (index < 0 || stride == 0 || index >= cells)
         return nullptr;
-    if (index < n)
-        return headerCell(index);
-    return cellAt(index / n - 1, index % n);
+    const int row = index / stride - titleRows();
+    const int section = index % stride - (stride - (grid()->model() ? grid()->model()->columnCount() : 0));
+    const int column = columnOfGridColumn(grid()->gridColumnOfSection(section));
+    if (section < 0 || column < 0)
+        return nullptr;
+    return row < 0 ? headerCell(column) : cellAt(row, column);
 }
 
 int AccessibleGrid::indexOfChild(const QAccessibleInterface *child) const
 {
     if (!child)
         return -1;
-    const int n = columnCount();
+    const int stride = rowStride();
+    const int leading = stride - (grid()->model() ? grid()->model()->columnCount() : 0);
     if (child->object() && child->object() == grid()->popupMenu())
-        return n * (rowCount() + 1);
+        return (rowCount() + titleRows()) * stride;
     if (child->role() == QAccessible::ColumnHeader) {
-        for (int c = 0; c < n; ++c)
+        for (int c = 0; c < columnCount(); ++c)
             if (m_cells.value(KeyOf(-1, gridColumnAt(c))) == QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child)))
-                return c;
+                return grid()->sectionOfColumn(gridColumnAt(c)) + leading;
         return -1;
     }
     auto *cell = const_cast<QAccessibleInterface *>(child)->tableCellInterface();
     if (!cell || cell->table() == nullptr || cell->table()->object() != object())
         return -1;
-    return (cell->rowIndex() + 1) * n + cell->columnIndex();
+    const int section = grid()->sectionOfColumn(gridColumnAt(cell->columnIndex()));
+    return section < 0 ? -1 : (cell->rowIndex() + titleRows()) * stride + section + leading;
 }
 
 QAccessibleInterface *AccessibleGrid::childAt(int x, int y) const
@@ -256,7 +271,9 @@ bool AccessibleGrid::selectRow(int row)
 
 void AccessibleGrid::modelChange(QAccessibleTableModelChangeEvent *)
 {
-    dropCells();
+    // Cells stand for places, which outlive any change of the rows or columns: a place
+    // without its row is invalid until the row is back. Dropping them here would pull a cell
+    // away from under a request that changed the rows through it.
 }
 
 } // namespace kvl

@@ -27,7 +27,8 @@ public:
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
 
-    // Children: a header cell per column, then the cells row by row, then the context menu.
+    // Children: the title row's header cells, then the cells row by row, numbered as the view
+    // numbers them in its announcements; then the context menu.
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
@@ -61,13 +62,14 @@ public:
 
 private:
     DataGrid *grid() const;
-    // The columns exposed, refreshed when the grid's layout changed since last asked.
-    const QList<int> &columns() const;
+    int rowStride() const;
+    int titleRows() const;
+    // The columns exposed, in the order shown.
+    QList<int> columns() const;
     void dropCells() const;
     QAccessibleInterface *cached(quint64 key, QAccessibleInterface *(*make)(DataGrid *, int, int),
                                  int row, int gridColumn) const;
 
-    mutable QList<int> m_columns;
     mutable QHash<quint64, QAccessible::Id> m_cells;
 };
 

@@ -13,6 +13,32 @@ namespace kvl {
 
 namespace {
 
+void TypeInto(QPointer<DataGrid> grid, int row, int column, const QString &text)
+{
+    const int section = grid->sectionOfColumn(column);
+    if (section < 0 || row >= grid->model()->rowCount())
+        return;
+    const QModelIndex i = grid->model()->index(row, section);
+    if (grid->isEditing() && grid->currentIndex() != i && !grid->commitEdit())
+        return;
+    grid->setCurrentIndex(i);
+    if (!grid || row >= grid->model()->rowCount())
+        return;
+    const QModelIndex at = grid->model()->index(row, section);
+    if (grid->currentIndex() != at)
+        return;   // the row being left could not be posted
+    if (!grid->isEditing())
+        grid->edit(at);
+    QWidget *editor = grid->indexWidget(at);
+    if (!editor)
+        return;
+    const QMetaProperty value = editor->metaObject()->userProperty();
+    if (value.isValid())
+        value.write(editor, text);
+    // A text the field cannot take is refused as a typed one is, and stays in the editor.
+    grid->commitEdit();
+}
+
 AccessibleGrid *TableOf(DataGrid *grid)
 {
     return grid ? static_cast<AccessibleGrid *>(QAccessible::queryAccessibleInterface(grid)) : nullptr;
@@ -147,7 +173,7 @@ QStringList AccessibleGridCell::actionNames() const
     if (!isValid())
         return {};
     QStringList names{toggleAction()};
-    if (m_grid->columnEditButton(m_column) && !m_grid->isReadOnly())
+    if (m_grid->columnEditButton(m_column))
         names << pressAction();
     return names;
 }
@@ -158,8 +184,10 @@ void AccessibleGridCell::doAction(const QString &actionName)
         return;
     if (actionName == toggleAction()) {
         // As a click on the cell: its row becomes current and its column the current one,
-        // so the column left is handled as the clerk's leaving it would be.
-        m_grid->setCurrentIndex(index());
+        // so the column left is handled as the clerk's leaving it would be. The window may
+        // change the rows on the way, and this cell with them: nothing of it is read after.
+        DataGrid *grid = m_grid;
+        grid->setCurrentIndex(index());
     } else if (actionName == pressAction() && m_grid->columnEditButton(m_column)) {
         // The button opens a picker, a modal dialog: after the request has returned.
         QTimer::singleShot(0, m_grid, [g = m_grid, row = m_row, column = m_column] {
@@ -211,22 +239,9 @@ void AccessibleGridCell::replaceText(int startOffset, int endOffset, const QStri
 
 void AccessibleGridCell::type(const QString &text)
 {
-    const QModelIndex i = index();
-    if (m_grid->isEditing() && m_grid->currentIndex() != i && !m_grid->commitEdit())
-        return;
-    m_grid->setCurrentIndex(i);
-    if (m_grid->currentIndex() != i)
-        return;   // the row being left could not be posted
-    if (!m_grid->isEditing())
-        m_grid->edit(i);
-    QWidget *editor = m_grid->indexWidget(i);
-    if (!editor)
-        return;
-    const QMetaProperty value = editor->metaObject()->userProperty();
-    if (value.isValid())
-        value.write(editor, text);
-    // A text the field cannot take is refused as a typed one is, and stays in the editor.
-    m_grid->commitEdit();
+    // Leaving a cell or a row lets the window change the rows, and the table then hands
+    // out new cells in place of this one: nothing of this cell is read after the first step.
+    TypeInto(m_grid, m_row, m_column, text);
 }
 
 // ---- column titles --------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // A cell and a column title of a data grid for assistive technology (see AccessibleGrid).
-// Both stand for a place, a row and a grid column, not for a value: when the rows or the
-// columns change, the table drops them and hands out new ones.
+// Both stand for a place, a row and a grid column, not for a value: they read what the place
+// holds now, and are invalid while the place has no row or its column is not shown.
 #pragma once
 
 #include <QAccessibleInterface>

@@ -263,28 +263,73 @@ private slots:
             QVERIFY(drawn != QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
 
         QCOMPARE(t->columnCount(), drawn.size());
-        QCOMPARE(table->childCount(), drawn.size() * (t->rowCount() + 1));
         int left = -1;
         for (int i = 0; i < drawn.size(); ++i) {
             const QString title = grid.columnTitle(drawn[i]);
             QCOMPARE(t->columnDescription(i), title);
-            QAccessibleInterface *header = table->child(i);
+            QAccessibleInterface *cell = t->cellAt(3, i);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Name), ds.displayTextAt(3, ds.fieldIndex(grid.fieldNameOf(drawn[i]))));
+            QCOMPARE(cell->tableCellInterface()->columnIndex(), i);
+            QCOMPARE(cell->tableCellInterface()->rowIndex(), 3);
+            QAccessibleInterface *header = cell->tableCellInterface()->columnHeaderCells().value(0);
+            QVERIFY(header);
             QCOMPARE(header->role(), QAccessible::ColumnHeader);
             QCOMPARE(header->text(QAccessible::Name), title);
             QVERIFY(!header->rect().isEmpty());
             QVERIFY(header->rect().left() > left);   // left to right, as drawn
             left = header->rect().left();
-            QCOMPARE(table->indexOfChild(header), i);
-
-            QAccessibleInterface *cell = t->cellAt(3, i);
-            QVERIFY(cell);
-            QCOMPARE(cell->text(QAccessible::Name), ds.displayTextAt(3, ds.fieldIndex(grid.fieldNameOf(drawn[i]))));
-            QCOMPARE(cell->tableCellInterface()->columnIndex(), i);
-            QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0), header);
-            QCOMPARE(table->child(table->indexOfChild(cell)), cell);
             QCOMPARE(cell->rect().left(), header->rect().left());
+            QCOMPARE(table->child(table->indexOfChild(header)), header);
+            QCOMPARE(table->child(table->indexOfChild(cell)), cell);
         }
         QVERIFY(!t->cellAt(0, drawn.size()));
+        // Among the children, only the titles and cells of the columns shown.
+        QStringList titles;
+        for (int c : drawn)
+            titles << grid.columnTitle(c);
+        int children = 0;
+        for (int i = 0; i < table->childCount(); ++i) {
+            if (QAccessibleInterface *c = table->child(i)) {
+                ++children;
+                if (c->tableCellInterface())
+                    QVERIFY(c->tableCellInterface()->columnIndex() >= 0);
+                else
+                    QVERIFY(titles.contains(c->text(QAccessible::Name)));
+            }
+        }
+        QCOMPARE(children, drawn.size() * (t->rowCount() + 1));
+    }
+
+    // The view announces its current cell and selection by child number, counting the
+    // model's columns in model order behind a row-indicator column and under the title row;
+    // the announced number must name the cell the user is on, whatever is hidden or moved.
+    void announcedChildIsTheCurrentCell()
+    {
+        GridTestFile file;
+        Dataset &ds = file.openDocuments();
+        DataGrid grid;
+        for (const QString &f : documentColumns())
+            grid.addColumn(f);
+        grid.setDataset(&ds);
+        grid.setColumnShown(grid.columnOfField(QStringLiteral("类别")), false);
+        const int remark = grid.columnOfField(QStringLiteral("备注"));
+        grid.moveColumn(remark, 0);
+        grid.resize(1200, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(!grid.verticalHeader()->isHidden());
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+        const int stride = grid.model()->columnCount() + 1;
+        const int number = (4 + 1) * stride + grid.sectionOfColumn(remark) + 1;
+        QAccessibleInterface *announced = table->child(number);
+        QVERIFY(announced && announced->tableCellInterface());
+        QCOMPARE(announced->tableCellInterface()->rowIndex(), 4);
+        QCOMPARE(announced->tableCellInterface()->columnIndex(), 0);
+        QCOMPARE(table->indexOfChild(announced), number);
+        QCOMPARE(table->child(grid.sectionOfColumn(remark) + 1)->text(QAccessible::Name), grid.columnTitle(remark));
+        // A hidden column's place holds nothing.
+        QVERIFY(!table->child(stride + grid.sectionOfColumn(grid.columnOfField(QStringLiteral("类别"))) + 1));
     }
 
     // Through the editable text of a cell, as typed into its editor and confirmed: the
