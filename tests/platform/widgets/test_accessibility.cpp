@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -385,6 +386,47 @@ private slots:
         QVERIFY(!exited.isEmpty());
         QCOMPARE(exited.last().first().toInt(), je);
         QCOMPARE(grid.currentColumn(), sl);
+    }
+
+    // The refusal of a text typed through accessibility is a real message box, shown after
+    // the request has returned; once read, the cell's editor still holds the text.
+    void refusedTypedTextShowsARealBox()
+    {
+        GridTestFile file;
+        Dataset ds(file.dm->ConKVL);
+        ds.setSql(QStringLiteral("select * from kcmx order by id"));
+        ds.setColumnType(QStringLiteral("je"), ValueType::Money);
+        ds.setBatchMode(true);
+        ds.open();
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("sl"));
+        grid.addColumn(QStringLiteral("je"));
+        grid.setReadOnly(false);
+        grid.setDataset(&ds);
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const Value before = ds.valueAt(1, ds.fieldIndex(QStringLiteral("je")));
+        QStringList seen;
+        QTimer reader;
+        reader.setInterval(20);
+        connect(&reader, &QTimer::timeout, &grid, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                seen << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        reader.start();
+        QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+        t->cellAt(1, 1)->editableTextInterface()->replaceText(0, -1, QStringLiteral("12x"));
+        QVERIFY(seen.isEmpty());
+        QTRY_COMPARE(seen.size(), 1);
+        QVERIFY(seen.first().contains(grid.columnTitle(1)));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(grid.isEditing());
+        QCOMPARE(qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()))->text(), QStringLiteral("12x"));
+        QCOMPARE(ds.valueAt(1, ds.fieldIndex(QStringLiteral("je"))), before);
     }
 
     // A cell's ellipsis button pressed through accessibility: the request returns before
