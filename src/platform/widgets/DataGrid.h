@@ -200,6 +200,7 @@ private:
     void rebuildMapping();
     void applyColumns();
     void selectDatasetRow();
+    QItemSelection withinShownSections(const QItemSelection &selection) const;
     void sectionResizedByUser(int section, int oldSize, int newSize);
     void sectionMovedByUser();
     void invalidateFooter();
