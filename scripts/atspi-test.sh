@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A short clerk's day driven through the accessibility bus alone (tests/atspi/clerks_day.py),
+# A clerk's whole day driven through the accessibility bus alone (tests/atspi/clerks_day.py),
 # outside the default test suite because it needs a display and an AT-SPI bus:
 #   scripts/atspi-test.sh [BUILD_DIR]
 # It runs the program from BUILD_DIR (default: build) in a temporary folder on a fresh sample

@@ -163,19 +163,24 @@ void RtfWriter::write(const ExportTable &table, ExportSink &out, const ExportPro
         return;
     }
 
+    // The word processor builds every cell's paragraph from the properties in force, and
+    // each property written costs it work for each of the thousands of cells: a row
+    // starts one table paragraph and names an alignment only where it changes, the cells
+    // after it keep what is in force.
     QList<QByteArray> align(n);
-    for (qsizetype i = 0; i < n; ++i)
-        align[i] = "\\pard\\intbl" + alignmentWord(table.columns.at(i));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArray word = alignmentWord(table.columns.at(i));
+        align[i] = i == 0 ? "\\pard\\intbl" + word : word == alignmentWord(table.columns.at(i - 1)) ? QByteArray() : word;
+    }
 
     // A table's start: the title row, then the data rows' definition, which the rows
     // after it keep.
-    QByteArray start = rowDefinition(widths, true);
+    QByteArray start = rowDefinition(widths, true) + "\\pard\\intbl\\qc\\b ";
     for (qsizetype i = 0; i < n; ++i) {
-        start += "\\pard\\intbl\\qc\\b ";
         appendEscaped(start, table.columns.at(i).title);
-        start += "\\b0\\cell\r\n";
+        start += "\\cell ";
     }
-    start += "\\row\r\n";
+    start += "\\b0\\row\r\n";
     start += rowDefinition(widths, false);
     const QByteArray nextPage = "\\pard\\plain\\f0\\fs2\\par\\page\\pard\\plain\\f0\\fs"
                                 + QByteArray::number(kFontHalfPoints) + "\r\n" + start;

@@ -682,6 +682,40 @@ private slots:
     }
 
     // Names of twelve Chinese characters show whole in a list at its default widths.
+    // Assistive technology reads a list's columns as the user sees them: the columns shown,
+    // in the order shown after the user moved and hid some, and nothing of the hidden fields.
+    void accessibleColumnsAsShown_data() { addKinds(); }
+    void accessibleColumnsAsShown()
+    {
+        QFETCH(QString, kind);
+        InstallAccessibility();
+        const Kind k = kindNamed(kind);
+        std::unique_ptr<MasterListWindow> w(k.make());
+        w->openAsWorkingWindow();
+        DataGrid &g = *w->Grid;
+        QList<int> shown = g.visibleColumns();
+        QVERIFY(shown.size() > 3);
+        g.moveColumn(shown.last(), 0);
+        for (int c : shown)
+            if (c != g.columnOfField(k.name) && c != g.columnOfField(k.code) && c != shown.last()) {
+                g.setColumnShown(c, false);
+                break;
+            }
+        shown = g.visibleColumns();
+        QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(&g)->tableInterface();
+        QVERIFY(t);
+        QStringList expected, exposed;
+        for (int c : shown)
+            expected << g.columnTitle(c);
+        for (int c = 0; c < t->columnCount(); ++c)
+            exposed << t->columnDescription(c);
+        QCOMPARE(exposed, expected);
+        const int name = int(shown.indexOf(g.columnOfField(k.name)));
+        QVERIFY(name >= 0 && t->cellAt(0, name));
+        QCOMPARE(t->cellAt(0, name)->text(QAccessible::Name),
+                 w->dataset()->displayTextAt(0, w->dataset()->fieldIndex(k.name)));
+    }
+
     void longChineseNamesShowWhole_data() { addKinds(); }
     void longChineseNamesShowWhole()
     {

@@ -2,7 +2,9 @@
 #include "Accessibility.h"
 
 #include "AccessibleButton.h"
+#include "AccessibleGrid.h"
 #include "AccessibleMenuItem.h"
+#include "DataGrid.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -18,6 +20,9 @@ QAccessibleInterface *Interfaces(const QString &className, QObject *object)
     // Check boxes and radio buttons keep Qt's interface: their toggle runs no dialog.
     if (className == QLatin1String("QToolButton") || className == QLatin1String("QPushButton"))
         return new AccessibleButton(static_cast<QAbstractButton *>(object));
+    // Grids of every kind: the factory is asked once per class from the most derived on.
+    if (className == QLatin1String("kvl::DataGrid"))
+        return new AccessibleGrid(static_cast<DataGrid *>(object));
     if (className == QLatin1String("QAction")) {
         auto *action = static_cast<QAction *>(object);
         for (QObject *o : action->associatedObjects())

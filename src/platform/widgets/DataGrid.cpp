@@ -840,8 +840,7 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
     if (column >= 0 && m_columns[size_t(column)].editButton && event->button() == Qt::LeftButton
         && DataGridDelegate::buttonRect(visualRect(index)).contains(event->position().toPoint())
         && index.row() == currentIndex().row()) {
-        setCurrentIndex(index);
-        emit editButtonClicked(column);
+        pressEditButton(index.row(), column);
         event->accept();
         return;
     }
@@ -985,6 +984,17 @@ QString DataGrid::cellText(int column) const
     return m_dataset->displayText(m_dataset->fields()[f].name);
 }
 
+void DataGrid::pressEditButton(int row, int column)
+{
+    const int section = sectionOfColumn(column);
+    if (!m_model || section < 0 || row < 0 || row >= m_model->rowCount() || !columnEditButton(column))
+        return;
+    const QModelIndex index = m_model->index(row, section);
+    setCurrentIndex(index);
+    if (currentIndex() == index)
+        emit editButtonClicked(column);
+}
+
 void DataGrid::selectDatasetRow()
 {
     if (!m_model || !selectionModel())
@@ -1036,9 +1046,32 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     refreshCurrentRow();
 }
 
+QItemSelection DataGrid::withinShownSections(const QItemSelection &selection) const
+{
+    // A row's selection spans every model column, the hidden fields too; the view names its
+    // first cell to assistive technology, which must be one the grid shows.
+    const QHeaderView *h = horizontalHeader();
+    int first = -1, last = -1;
+    for (int s = 0; s < h->count(); ++s) {
+        if (!h->isSectionHidden(s)) {
+            first = first < 0 ? s : first;
+            last = s;
+        }
+    }
+    if (first < 0 || !m_model)
+        return selection;
+    QItemSelection out;
+    for (const QItemSelectionRange &r : selection) {
+        const int left = qMax(r.left(), first), right = qMin(r.right(), last);
+        if (left <= right)
+            out.select(m_model->index(r.top(), left), m_model->index(r.bottom(), right));
+    }
+    return out;
+}
+
 void DataGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    QTableView::selectionChanged(selected, deselected);
+    QTableView::selectionChanged(withinShownSections(selected), withinShownSections(deselected));
     // Assistive technology chooses a row through the selection alone; the chosen row is the
     // one the window's handlers then act on, so it becomes current as a click would make it.
     if (m_syncing || selected.isEmpty() || !m_model)

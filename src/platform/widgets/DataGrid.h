@@ -160,6 +160,8 @@ public:
     void setCurrentColumn(int column);
     // The display text of a column's cell in the dataset's current row.
     QString cellText(int column) const;
+    // A press of the ellipsis button of a cell: its row and column become current first.
+    void pressEditButton(int row, int column);
 
 signals:
     void sortMarkingChanged();
@@ -198,6 +200,7 @@ private:
     void rebuildMapping();
     void applyColumns();
     void selectDatasetRow();
+    QItemSelection withinShownSections(const QItemSelection &selection) const;
     void sectionResizedByUser(int section, int oldSize, int newSize);
     void sectionMovedByUser();
     void invalidateFooter();

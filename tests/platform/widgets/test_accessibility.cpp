@@ -1,20 +1,26 @@
 // What assistive technology does with the shared controls, through Qt's accessibility
 // interfaces in this process: a press that opens a modal dialog returns before the dialog
 // runs, a menu button offers Press and ShowMenu, date boxes step by a day, a row chosen
-// through a grid's selection becomes its current row, and the footer rows can be read.
+// through a grid's selection becomes its current row, a grid shows its columns as the user
+// sees them, its cells take typed text and press their buttons, and the footer rows can be read.
 #include "Accessibility.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "GridTestFile.h"
+#include "MessageRecorder.h"
 #include "WindowParts.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QDateEdit>
 #include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -190,7 +196,7 @@ private slots:
         QCOMPARE(grid.currentIndex().row(), 4);
         QCOMPARE(t->selectedRows(), QList<int>{4});
 
-        QAccessibleInterface *cell = t->cellAt(2, grid.sectionOfColumn(1));
+        QAccessibleInterface *cell = t->cellAt(2, 1);
         QVERIFY(cell && cell->actionInterface());
         cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QCOMPARE(ds.currentIndex(), 2);
@@ -199,6 +205,298 @@ private slots:
         // Moving the dataset still moves the selection with it.
         ds.moveTo(5);
         QCOMPARE(t->selectedRows(), QList<int>{5});
+    }
+
+    // The table is the grid as drawn: only the columns shown, in the order shown, whatever
+    // the dataset holds and however the columns got where they are.
+    void columnsInTheOrderShown_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as added") << "none";
+        QTest::newRow("hidden") << "hide";
+        QTest::newRow("moved") << "move";
+        QTest::newRow("dragged at the titles") << "drag";
+        QTest::newRow("stored layout") << "layout";
+    }
+
+    void columnsInTheOrderShown()
+    {
+        QFETCH(QString, change);
+        GridTestFile file;
+        Dataset &ds = file.openDocuments();
+        DataGrid grid;
+        for (const QString &f : documentColumns())
+            grid.addColumn(f);
+        grid.setDataset(&ds);
+        grid.resize(1200, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+        QAccessibleTableInterface *t = table->tableInterface();
+        QCOMPARE(t->columnCount(), grid.gridColumnCount());   // asked before the change, too
+
+        const int number = grid.columnOfField(QStringLiteral("单号"));
+        const int remark = grid.columnOfField(QStringLiteral("备注"));
+        if (change == "hide") {
+            grid.setColumnShown(number, false);
+            grid.setColumnShown(grid.columnOfField(QStringLiteral("类别")), false);
+        } else if (change == "move") {
+            grid.moveColumn(remark, 0);
+        } else if (change == "drag") {
+            QHeaderView *h = grid.horizontalHeader();
+            h->moveSection(h->visualIndex(grid.sectionOfColumn(remark)), 1);
+        } else if (change == "layout") {
+            QList<int> order;
+            for (int c = grid.gridColumnCount() - 1; c >= 0; --c)
+                order << c;
+            QList<bool> shown(grid.gridColumnCount(), true);
+            shown[number] = false;
+            grid.setColumnLayout(order, shown, QList<int>(grid.gridColumnCount(), 0));
+        }
+
+        QList<int> drawn;   // by position on the screen
+        const QHeaderView *h = grid.horizontalHeader();
+        for (int v = 0; v < h->count(); ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                drawn << grid.gridColumnOfSection(h->logicalIndex(v));
+        QCOMPARE(drawn, grid.visibleColumns());
+        if (change != "none")
+            QVERIFY(drawn != QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+        QCOMPARE(t->columnCount(), drawn.size());
+        int left = -1;
+        for (int i = 0; i < drawn.size(); ++i) {
+            const QString title = grid.columnTitle(drawn[i]);
+            QCOMPARE(t->columnDescription(i), title);
+            QAccessibleInterface *cell = t->cellAt(3, i);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Name), ds.displayTextAt(3, ds.fieldIndex(grid.fieldNameOf(drawn[i]))));
+            QCOMPARE(cell->tableCellInterface()->columnIndex(), i);
+            QCOMPARE(cell->tableCellInterface()->rowIndex(), 3);
+            QAccessibleInterface *header = cell->tableCellInterface()->columnHeaderCells().value(0);
+            QVERIFY(header);
+            QCOMPARE(header->role(), QAccessible::ColumnHeader);
+            QCOMPARE(header->text(QAccessible::Name), title);
+            QVERIFY(!header->rect().isEmpty());
+            QVERIFY(header->rect().left() > left);   // left to right, as drawn
+            left = header->rect().left();
+            QCOMPARE(cell->rect().left(), header->rect().left());
+            QCOMPARE(table->child(table->indexOfChild(header)), header);
+            QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+        }
+        QVERIFY(!t->cellAt(0, drawn.size()));
+        // Among the children, only the titles and cells of the columns shown.
+        QStringList titles;
+        for (int c : drawn)
+            titles << grid.columnTitle(c);
+        int children = 0;
+        for (int i = 0; i < table->childCount(); ++i) {
+            if (QAccessibleInterface *c = table->child(i)) {
+                ++children;
+                if (c->tableCellInterface())
+                    QVERIFY(c->tableCellInterface()->columnIndex() >= 0);
+                else
+                    QVERIFY(titles.contains(c->text(QAccessible::Name)));
+            }
+        }
+        QCOMPARE(children, drawn.size() * (t->rowCount() + 1));
+    }
+
+    // The view announces its current cell and selection by child number, counting the
+    // model's columns in model order behind a row-indicator column and under the title row;
+    // the announced number must name the cell the user is on, whatever is hidden or moved.
+    void announcedChildIsTheCurrentCell()
+    {
+        GridTestFile file;
+        Dataset &ds = file.openDocuments();
+        DataGrid grid;
+        for (const QString &f : documentColumns())
+            grid.addColumn(f);
+        grid.setDataset(&ds);
+        grid.setColumnShown(grid.columnOfField(QStringLiteral("类别")), false);
+        const int remark = grid.columnOfField(QStringLiteral("备注"));
+        grid.moveColumn(remark, 0);
+        grid.resize(1200, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(!grid.verticalHeader()->isHidden());
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+        const int stride = grid.model()->columnCount() + 1;
+        const int number = (4 + 1) * stride + grid.sectionOfColumn(remark) + 1;
+        QAccessibleInterface *announced = table->child(number);
+        QVERIFY(announced && announced->tableCellInterface());
+        QCOMPARE(announced->tableCellInterface()->rowIndex(), 4);
+        QCOMPARE(announced->tableCellInterface()->columnIndex(), 0);
+        QCOMPARE(table->indexOfChild(announced), number);
+        QCOMPARE(table->child(grid.sectionOfColumn(remark) + 1)->text(QAccessible::Name), grid.columnTitle(remark));
+        // A hidden column's place holds nothing.
+        QVERIFY(!table->child(stride + grid.sectionOfColumn(grid.columnOfField(QStringLiteral("类别"))) + 1));
+    }
+
+    // Through the editable text of a cell, as typed into its editor and confirmed: the
+    // field's own refusal included, and the column left when another cell is chosen.
+    void cellTakesTypedText()
+    {
+        GridTestFile file;
+        Dataset ds(file.dm->ConKVL);
+        ds.setSql(QStringLiteral("select * from kcmx order by id"));
+        ds.setColumnType(QStringLiteral("je"), ValueType::Money);
+        ds.setBatchMode(true);
+        ds.open();
+        QVERIFY(ds.recordCount() > 2);
+        DataGrid grid;
+        const int sl = grid.addColumn(QStringLiteral("sl"));
+        const int je = grid.addColumn(QStringLiteral("je"));
+        const int id = grid.addColumn(QStringLiteral("id"));
+        grid.setColumnReadOnly(id, true);
+        grid.setReadOnly(false);
+        grid.setDataset(&ds);
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy committed(&grid, &DataGrid::cellCommitted);
+        QSignalSpy exited(&grid, &DataGrid::columnExited);
+        MessageRecorder messages;
+        QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+
+        QVERIFY(!t->cellAt(1, 2)->editableTextInterface());   // the read-only id
+        QAccessibleInterface *amount = t->cellAt(1, 1);
+        QAccessibleEditableTextInterface *e = amount->editableTextInterface();
+        QVERIFY(e && amount->textInterface());
+        QVERIFY(amount->state().editable);
+        e->replaceText(0, amount->textInterface()->characterCount(), QStringLiteral("12.5"));
+        QCOMPARE(ds.currentIndex(), 1);
+        QCOMPARE(ds.value(QStringLiteral("je")), Value::money(125000));
+        QCOMPARE(amount->text(QAccessible::Name), ds.displayTextAt(1, ds.fieldIndex(QStringLiteral("je"))));
+        QCOMPARE(committed.count(), 1);
+        QCOMPARE(committed.first().first().toInt(), je);
+        QVERIFY(!grid.isEditing());
+
+        // A text the field cannot take: refused with the field's reason, the row untouched.
+        e->replaceText(0, -1, QStringLiteral("12x"));
+        QTRY_COMPARE(messages.transcript().size(), 1);
+        QCOMPARE(messages.transcript().first().kind, MessageKind::Warning);
+        QCOMPARE(ds.value(QStringLiteral("je")), Value::money(125000));
+        QVERIFY(grid.isEditing());
+        qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()))->setText(QStringLiteral("3"));
+
+        // Choosing another cell leaves the column, as a click there does.
+        t->cellAt(1, 0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(ds.value(QStringLiteral("je")), Value::money(30000));
+        QVERIFY(!exited.isEmpty());
+        QCOMPARE(exited.last().first().toInt(), je);
+        QCOMPARE(grid.currentColumn(), sl);
+    }
+
+    // The refusal of a text typed through accessibility is a real message box, shown after
+    // the request has returned; once read, the cell's editor still holds the text.
+    void refusedTypedTextShowsARealBox()
+    {
+        GridTestFile file;
+        Dataset ds(file.dm->ConKVL);
+        ds.setSql(QStringLiteral("select * from kcmx order by id"));
+        ds.setColumnType(QStringLiteral("je"), ValueType::Money);
+        ds.setBatchMode(true);
+        ds.open();
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("sl"));
+        grid.addColumn(QStringLiteral("je"));
+        grid.setReadOnly(false);
+        grid.setDataset(&ds);
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const Value before = ds.valueAt(1, ds.fieldIndex(QStringLiteral("je")));
+        QStringList seen;
+        QTimer reader;
+        reader.setInterval(20);
+        connect(&reader, &QTimer::timeout, &grid, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                seen << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        reader.start();
+        QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+        t->cellAt(1, 1)->editableTextInterface()->replaceText(0, -1, QStringLiteral("12x"));
+        QVERIFY(seen.isEmpty());
+        QTRY_COMPARE(seen.size(), 1);
+        QVERIFY(seen.first().contains(grid.columnTitle(1)));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(grid.isEditing());
+        QCOMPARE(qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()))->text(), QStringLiteral("12x"));
+        QCOMPARE(ds.valueAt(1, ds.fieldIndex(QStringLiteral("je"))), before);
+    }
+
+    // A cell's ellipsis button pressed through accessibility: the request returns before
+    // the picker it opens runs, and the window acts on the cell's own row.
+    void cellButtonPressReturnsFirst()
+    {
+        GridTestFile file;
+        Dataset &ds = file.openDocuments();
+        DataGrid grid;
+        for (const QString &f : documentColumns())
+            grid.addColumn(f);
+        const int number = grid.columnOfField(QStringLiteral("单号"));
+        grid.setColumnEditButton(number, true);
+        grid.setReadOnly(false);
+        grid.setDataset(&ds);
+        grid.resize(900, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        int ran = 0;
+        int rowSeen = -1;
+        connect(&grid, &DataGrid::editButtonClicked, &grid, [&](int column) {
+            QCOMPARE(column, number);
+            rowSeen = ds.currentIndex();
+            runDialog(&grid, &ran);
+        });
+        QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+        const int at = int(grid.visibleColumns().indexOf(number));
+        QVERIFY(!t->cellAt(3, 0)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QAccessibleActionInterface *a = t->cellAt(3, at)->actionInterface();
+        QVERIFY(a->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(ran, 0);
+        QTRY_COMPARE(ran, 1);
+        QCOMPARE(rowSeen, 3);
+    }
+
+    // The grid's context menu, where lines are added and removed, is its last child and
+    // pops up through ShowMenu after the request has returned.
+    void contextMenuInReach()
+    {
+        GridTestFile file;
+        Dataset &ds = file.openDocuments();
+        DataGrid grid;
+        for (const QString &f : documentColumns())
+            grid.addColumn(f);
+        grid.setDataset(&ds);
+        grid.resize(900, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+        QVERIFY(!table->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        const int cells = table->childCount();
+
+        QMenu menu;
+        QAction *add = menu.addAction(QStringLiteral("添加新的单据"));
+        grid.setPopupMenu(&menu);
+        QCOMPARE(table->childCount(), cells + 1);
+        QAccessibleInterface *last = table->child(cells);
+        QVERIFY(last && last->object() == &menu);
+        QCOMPARE(table->indexOfChild(last), cells);
+        QCOMPARE(last->child(0)->text(QAccessible::Name), add->text());
+
+        int shown = 0;
+        connect(&menu, &QMenu::aboutToShow, &menu, [&] {
+            ++shown;
+            QTimer::singleShot(0, &menu, &QMenu::hide);
+        });
+        table->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QCOMPARE(shown, 0);
+        QTRY_COMPARE(shown, 1);
     }
 
     void footerRowsCanBeRead()

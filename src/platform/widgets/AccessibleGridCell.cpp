@@ -1,0 +1,292 @@
+// Cells and column titles of a data grid for assistive technology.
+#include "AccessibleGridCell.h"
+
+#include "AccessibleGrid.h"
+#include "DataGrid.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMetaProperty>
+#include <QTimer>
+
+namespace kvl {
+
+namespace {
+
+void TypeInto(QPointer<DataGrid> grid, int row, int column, const QString &text)
+{
+    const int section = grid->sectionOfColumn(column);
+    if (section < 0 || row >= grid->model()->rowCount())
+        return;
+    const QModelIndex i = grid->model()->index(row, section);
+    if (grid->isEditing() && grid->currentIndex() != i && !grid->commitEdit())
+        return;
+    grid->setCurrentIndex(i);
+    if (!grid || row >= grid->model()->rowCount())
+        return;
+    const QModelIndex at = grid->model()->index(row, section);
+    if (grid->currentIndex() != at)
+        return;   // the row being left could not be posted
+    if (!grid->isEditing())
+        grid->edit(at);
+    QWidget *editor = grid->indexWidget(at);
+    if (!editor)
+        return;
+    const QMetaProperty value = editor->metaObject()->userProperty();
+    if (value.isValid())
+        value.write(editor, text);
+    // A text the field cannot take is refused as a typed one is, and stays in the editor.
+    grid->commitEdit();
+}
+
+AccessibleGrid *TableOf(DataGrid *grid)
+{
+    return grid ? static_cast<AccessibleGrid *>(QAccessible::queryAccessibleInterface(grid)) : nullptr;
+}
+
+} // namespace
+
+// ---- cells ------------------------------------------------------------------------------------
+
+AccessibleGridCell::AccessibleGridCell(DataGrid *grid, int row, int gridColumn)
+    : m_grid(grid), m_row(row), m_column(gridColumn)
+{
+}
+
+QModelIndex AccessibleGridCell::index() const
+{
+    if (!m_grid || !m_grid->model())
+        return {};
+    const int section = m_grid->sectionOfColumn(m_column);
+    return section >= 0 ? m_grid->model()->index(m_row, section) : QModelIndex();
+}
+
+bool AccessibleGridCell::isValid() const
+{
+    return m_grid && index().isValid() && m_grid->isColumnShown(m_column);
+}
+
+QWindow *AccessibleGridCell::window() const
+{
+    return m_grid ? m_grid->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface *AccessibleGridCell::parent() const
+{
+    return m_grid ? QAccessible::queryAccessibleInterface(m_grid.data()) : nullptr;
+}
+
+QString AccessibleGridCell::shown() const
+{
+    const QModelIndex i = index();
+    return i.isValid() ? i.data(Qt::DisplayRole).toString() : QString();
+}
+
+QString AccessibleGridCell::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name || t == QAccessible::Value)
+        return shown();
+    return {};
+}
+
+void AccessibleGridCell::setText(QAccessible::Text t, const QString &text)
+{
+    if ((t == QAccessible::Value || t == QAccessible::Name) && isEditable())
+        type(text);
+}
+
+QRect AccessibleGridCell::rect() const
+{
+    const QModelIndex i = index();
+    if (!i.isValid())
+        return {};
+    const QRect r = m_grid->visualRect(i);
+    return QRect(m_grid->viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+bool AccessibleGridCell::isEditable() const
+{
+    const QModelIndex i = index();
+    return i.isValid() && (i.flags() & Qt::ItemIsEditable);
+}
+
+bool AccessibleGridCell::isSelected() const
+{
+    const QItemSelectionModel *s = m_grid ? m_grid->selectionModel() : nullptr;
+    return s && s->isRowSelected(m_row, QModelIndex());
+}
+
+QAccessible::State AccessibleGridCell::state() const
+{
+    QAccessible::State s;
+    const QModelIndex i = index();
+    if (!i.isValid()) {
+        s.invalid = true;
+        return s;
+    }
+    s.selectable = true;
+    s.focusable = true;
+    s.selected = isSelected();
+    s.focused = m_grid->hasFocus() && m_grid->currentIndex() == i;
+    s.editable = isEditable();
+    s.readOnly = !s.editable;
+    if (m_grid->isCheckColumn(m_column)) {
+        s.checkable = true;
+        s.checked = i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+    if (!m_grid->viewport()->rect().intersects(m_grid->visualRect(i)))
+        s.offscreen = true;
+    return s;
+}
+
+void *AccessibleGridCell::interface_cast(QAccessible::InterfaceType t)
+{
+    switch (t) {
+    case QAccessible::TableCellInterface:
+        return static_cast<QAccessibleTableCellInterface *>(this);
+    case QAccessible::ActionInterface:
+        return static_cast<QAccessibleActionInterface *>(this);
+    case QAccessible::TextInterface:
+        return static_cast<QAccessibleTextInterface *>(this);
+    case QAccessible::EditableTextInterface:
+        return isEditable() ? static_cast<QAccessibleEditableTextInterface *>(this) : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+QList<QAccessibleInterface *> AccessibleGridCell::columnHeaderCells() const
+{
+    AccessibleGrid *t = TableOf(m_grid);
+    QAccessibleInterface *h = t ? t->headerCell(t->columnOfGridColumn(m_column)) : nullptr;
+    return h ? QList<QAccessibleInterface *>{h} : QList<QAccessibleInterface *>{};
+}
+
+int AccessibleGridCell::columnIndex() const
+{
+    AccessibleGrid *t = TableOf(m_grid);
+    return t ? t->columnOfGridColumn(m_column) : -1;
+}
+
+QStringList AccessibleGridCell::actionNames() const
+{
+    if (!isValid())
+        return {};
+    QStringList names{toggleAction()};
+    if (m_grid->columnEditButton(m_column))
+        names << pressAction();
+    return names;
+}
+
+void AccessibleGridCell::doAction(const QString &actionName)
+{
+    if (!isValid())
+        return;
+    if (actionName == toggleAction()) {
+        // As a click on the cell: its row becomes current and its column the current one,
+        // so the column left is handled as the clerk's leaving it would be. The window may
+        // change the rows on the way, and this cell with them: nothing of it is read after.
+        DataGrid *grid = m_grid;
+        grid->setCurrentIndex(index());
+    } else if (actionName == pressAction() && m_grid->columnEditButton(m_column)) {
+        // The button opens a picker, a modal dialog: after the request has returned.
+        QTimer::singleShot(0, m_grid, [g = m_grid, row = m_row, column = m_column] {
+            if (g && g->isEnabled())
+                g->pressEditButton(row, column);
+        });
+    }
+}
+
+QString AccessibleGridCell::text(int startOffset, int endOffset) const
+{
+    const QString s = shown();
+    if (endOffset < 0 || endOffset > s.size())
+        endOffset = int(s.size());
+    startOffset = qBound(0, startOffset, endOffset);
+    return s.mid(startOffset, endOffset - startOffset);
+}
+
+int AccessibleGridCell::characterCount() const
+{
+    return int(shown().size());
+}
+
+QString AccessibleGridCell::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = offset;
+    return {};
+}
+
+void AccessibleGridCell::deleteText(int startOffset, int endOffset)
+{
+    replaceText(startOffset, endOffset, QString());
+}
+
+void AccessibleGridCell::insertText(int offset, const QString &text)
+{
+    replaceText(offset, offset, text);
+}
+
+void AccessibleGridCell::replaceText(int startOffset, int endOffset, const QString &text)
+{
+    if (!isEditable())
+        return;
+    QString s = shown();
+    startOffset = qBound(0, startOffset, int(s.size()));
+    endOffset = qBound(startOffset, endOffset < 0 ? int(s.size()) : endOffset, int(s.size()));
+    type(s.replace(startOffset, endOffset - startOffset, text));
+}
+
+void AccessibleGridCell::type(const QString &text)
+{
+    // Leaving a cell or a row lets the window change the rows, and the table then hands
+    // out new cells in place of this one: nothing of this cell is read after the first step.
+    TypeInto(m_grid, m_row, m_column, text);
+}
+
+// ---- column titles --------------------------------------------------------------------------
+
+AccessibleGridHeaderCell::AccessibleGridHeaderCell(DataGrid *grid, int gridColumn)
+    : m_grid(grid), m_column(gridColumn)
+{
+}
+
+bool AccessibleGridHeaderCell::isValid() const
+{
+    return m_grid && m_grid->sectionOfColumn(m_column) >= 0 && m_grid->isColumnShown(m_column);
+}
+
+QWindow *AccessibleGridHeaderCell::window() const
+{
+    return m_grid ? m_grid->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface *AccessibleGridHeaderCell::parent() const
+{
+    return m_grid ? QAccessible::queryAccessibleInterface(m_grid.data()) : nullptr;
+}
+
+QString AccessibleGridHeaderCell::text(QAccessible::Text t) const
+{
+    return t == QAccessible::Name && m_grid ? m_grid->columnTitle(m_column) : QString();
+}
+
+QRect AccessibleGridHeaderCell::rect() const
+{
+    if (!isValid())
+        return {};
+    const QHeaderView *h = m_grid->horizontalHeader();
+    const int section = m_grid->sectionOfColumn(m_column);
+    const QRect r(h->sectionViewportPosition(section), 0, h->sectionSize(section), h->height());
+    return QRect(h->viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+QAccessible::State AccessibleGridHeaderCell::state() const
+{
+    QAccessible::State s;
+    if (!isValid())
+        s.invalid = true;
+    return s;
+}
+
+} // namespace kvl
