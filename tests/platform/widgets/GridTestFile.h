@@ -47,6 +47,15 @@ struct GridTestFile
         ds.open();
         return ds;
     }
+
+    // Every goods line of the file in id order, in `ds`, edited in batch as a document's lines are.
+    void openLinesForEditing(Dataset &ds)
+    {
+        ds.setSql(QStringLiteral("select * from kcmx order by id"));
+        ds.setColumnType(QStringLiteral("je"), ValueType::Money);
+        ds.setBatchMode(true);
+        ds.open();
+    }
 };
 
 // The document list's columns as the business window defines them.

@@ -339,10 +339,7 @@ private slots:
     {
         GridTestFile file;
         Dataset ds(file.dm->ConKVL);
-        ds.setSql(QStringLiteral("select * from kcmx order by id"));
-        ds.setColumnType(QStringLiteral("je"), ValueType::Money);
-        ds.setBatchMode(true);
-        ds.open();
+        file.openLinesForEditing(ds);
         QVERIFY(ds.recordCount() > 2);
         DataGrid grid;
         const int sl = grid.addColumn(QStringLiteral("sl"));
@@ -394,10 +391,7 @@ private slots:
     {
         GridTestFile file;
         Dataset ds(file.dm->ConKVL);
-        ds.setSql(QStringLiteral("select * from kcmx order by id"));
-        ds.setColumnType(QStringLiteral("je"), ValueType::Money);
-        ds.setBatchMode(true);
-        ds.open();
+        file.openLinesForEditing(ds);
         DataGrid grid;
         grid.addColumn(QStringLiteral("sl"));
         grid.addColumn(QStringLiteral("je"));

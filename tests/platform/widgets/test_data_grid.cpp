@@ -354,10 +354,7 @@ private slots:
     {
         GridTestFile file;
         Dataset ds(file.dm->ConKVL);
-        ds.setSql(QStringLiteral("select * from kcmx order by id"));
-        ds.setColumnType(QStringLiteral("je"), ValueType::Money);
-        ds.setBatchMode(true);
-        ds.open();
+        file.openLinesForEditing(ds);
         QVERIFY(ds.recordCount() > 2);
         DataGrid grid;
         grid.addColumn(QStringLiteral("sl"));
