@@ -13,7 +13,9 @@
 #include "Schema.h"
 #include "OneValue.h"
 #include "Statement.h"
+#include "WorkingWindows.h"
 #include "datakvl.h"
+#include "yw.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,5 +91,16 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TDataModKvl> m_dm;
 };
+
+// 办理业务 as the side bar opens it, filling `panel` (1000 x 700), freed when it closes.
+inline TFMyw *openBusinessWindow(QWidget &panel)
+{
+    panel.resize(1000, 700);
+    auto *w = new TFMyw(&panel);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    WorkingWindows::placeIn(w, &panel);
+    w->openWithDefaults(QDate::currentDate());
+    return w;
+}
 
 } // namespace kvl::test

@@ -46,11 +46,7 @@ struct Business
     Business()
     {
         ReportTemplates::store(data.conn());
-        panel.resize(1000, 700);
-        w = new TFMyw(&panel);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        WorkingWindows::placeIn(w, &panel);
-        w->openWithDefaults(QDate::currentDate());
+        w = openBusinessWindow(panel);
     }
 
     // Picks `id` in the real partner list, as 选定 does.

@@ -132,11 +132,7 @@ private slots:
         const qint64 id = bigDocument(d, QStringLiteral("出货"));
         d.conn().exec(QStringLiteral("UPDATE sfk SET 单号='WXCH202612' WHERE id=%1").arg(id));
         QWidget panel;
-        panel.resize(1000, 700);
-        auto *w = new TFMyw(&panel);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        WorkingWindows::placeIn(w, &panel);
-        w->openWithDefaults(QDate::currentDate());
+        auto *w = openBusinessWindow(panel);
         panel.show();
         ModalHandlers h;
         h.enqueue([](QDialog &dlg) {

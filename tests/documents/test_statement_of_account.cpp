@@ -194,11 +194,7 @@ private slots:
     void printedFromTheBusinessWindow()
     {
         QWidget panel;
-        panel.resize(1000, 700);
-        auto *w = new TFMyw(&panel);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        WorkingWindows::placeIn(w, &panel);
-        w->openWithDefaults(QDate::currentDate());
+        auto *w = openBusinessWindow(panel);
         auto *item = w->findChild<QAction *>(QStringLiteral("Ndzd"));
         auto *mirrored = w->findChild<QAction *>(QStringLiteral("NNdzd"));
         QVERIFY(item && mirrored);
