@@ -8,6 +8,7 @@
 # Usage: bench/print_cups.sh BUILD_DIR [DATA_DIR]   (DATA_DIR holds KVL.DTA of the large
 # sample; made with kvl-mkdata when missing)
 set -eu
+export LC_ALL=C.UTF-8
 BUILD=$(cd "${1:?build folder}" && pwd)
 DATA=${2:-/tmp/kvl-cups-data}
 OUT=/tmp/kvl-cups-out
@@ -26,6 +27,11 @@ if ! lpstat -r 2>/dev/null | grep -q "is running"; then
 fi
 PPD=$(lpinfo -m | awk '/CUPS-PDF/ {print $1; exit}')
 lpadmin -p "$QUEUE" -E -v cups-pdf:/ -m "$PPD"
+# The PDF printer takes PostScript. Made by ghostscript (the filters' default), every
+# page carries its fonts again and the printer's ghostscript compares each with all
+# before it: 7,400 pages would take about an hour. Poppler's converter writes the
+# fonts once, and the same job takes three minutes.
+lpadmin -p "$QUEUE" -o pdftops-renderer-default=pdftops
 cupsenable "$QUEUE"
 cupsaccept "$QUEUE"
 
@@ -51,7 +57,7 @@ page1() { pdftotext -raw -f 1 -l 1 "$1" - | tr -s ' \n' '  '; }
     id=$(lpstat -W completed -o "$QUEUE" | awk '{print $1}' | sed 's/.*-//' | sort -n | tail -n 1)
     spooled=$(ls /var/spool/cups/d$(printf '%05d' "$id")-* 2>/dev/null | head -n 1)
     text=$(page1 "$spooled")
-    echo "  page 1 of the job: $(echo "$text" | cut -c1-160)"
+    echo "  page 1 of the job: $(echo "$text" | sed -E "s/^(.{0,80}).*/\1/")"
     for want in "$name" "第 1 页 共 $pages 页"; do
         echo "$text" | grep -qF "$want" || { echo "  page 1 lacks $want"; exit 1; }
     done

@@ -3,10 +3,9 @@
 #include "ReportPainter.h"
 
 #include "ReportFontFace.h"
+#include "ReportGlyphLine.h"
 
-#include <QGlyphRun>
 #include <QHash>
-#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -45,52 +44,6 @@ static QFont makeFont(const QString &family, double pointSize, bool bold, bool i
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
 }
-
-namespace {
-
-// Draws one line of text as the glyphs the character map gives. Shaping would swap in
-// alternates (digits after a Latin letter get their own glyphs in the Chinese faces)
-// that no character maps to, and a PDF could not say which characters they are: a
-// document number read back from a PDF would lose its digits.
-class LinePainter
-{
-public:
-    void setFont(QPainter &painter, const QFont &font)
-    {
-        m_raw = QRawFont::fromFont(font);
-        // Point sizes are relative to the device's resolution, as QPainter::setFont has them.
-        m_raw.setPixelSize(font.pointSizeF() * painter.device()->logicalDpiY() / 72.0);
-    }
-
-    void draw(QPainter &painter, const QRectF &box, Qt::Alignment horizontal, const QString &line)
-    {
-        const QList<quint32> glyphs = m_raw.glyphIndexesForString(line);
-        const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-        m_positions.resize(glyphs.size());
-        double x = 0;
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            m_positions[i] = QPointF(x, 0);
-            x += advances[i].x();
-        }
-        double left = box.left();
-        if (horizontal & Qt::AlignRight)
-            left = box.right() - x;
-        else if (horizontal & Qt::AlignHCenter)
-            left = box.left() + (box.width() - x) / 2;
-        const double baseline = box.top() + (box.height() - (m_raw.ascent() + m_raw.descent())) / 2 + m_raw.ascent();
-        QGlyphRun run;
-        run.setRawFont(m_raw);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(m_positions);
-        painter.drawGlyphRun(QPointF(left, baseline), run);
-    }
-
-private:
-    QRawFont m_raw;
-    QList<QPointF> m_positions;
-};
-
-} // namespace
 
 QList<ReportLineItem> joinedRules(const QList<ReportLineItem> &lines)
 {
@@ -169,7 +122,7 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
     const bool scaled = std::abs(fontScale - 1) > 1e-9;
     const QTransform base = painter.transform();
     const ReportTextItem *lastFont = nullptr;
-    LinePainter text;
+    ReportGlyphLine text;
     for (const ReportTextItem &t : page.texts) {
         if (t.lines.isEmpty())
             continue;
@@ -187,7 +140,7 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
         }
         if (!lastFont || lastFont->family != t.family || lastFont->pointSize != t.pointSize || lastFont->bold != t.bold
             || lastFont->italic != t.italic) {
-            text.setFont(painter, font(t.family, t.pointSize, t.bold, t.italic));
+            text.setFont(font(t.family, t.pointSize, t.bold, t.italic), painter.device());
             lastFont = &t;
         }
         const double w = box.width() / fontScale, h = box.height() / fontScale;

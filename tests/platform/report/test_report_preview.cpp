@@ -4,6 +4,7 @@
 #include "ReportFixtures.h"
 #include "ReportPageSetupDialog.h"
 #include "ReportPageView.h"
+#include "ReportPainter.h"
 #include "ReportPreview.h"
 
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -321,12 +323,16 @@ private slots:
 
     // Text read back from a PDF is the text printed: no radical in place of its
     // ideograph (日, 页, 金), no digits lost after a Latin letter (CH00000012), no blank
-    // turned into a tab. Every line of every text on the first and the last page is
-    // checked in the order the PDF draws them.
+    // turned into a tab, and a character the report's face lacks drawn by a fallback
+    // face rather than as an empty box. Every line of every text on the first and the
+    // last page is checked in the order the PDF draws them.
     void pdfTextReadsAsPrinted()
     {
         QTemporaryDir dir;
         DocumentData d(20);
+        const QString lacking = QStringLiteral("\u2C60");
+        QVERIFY(!QRawFont::fromFont(ReportPainter::font(QStringLiteral("sans"), 10, false, false)).supportsCharacter(lacking[0]));
+        d.variables.insert(QStringLiteral("公司名称"), Value(QStringLiteral("宏达%1商贸有限公司").arg(lacking)));
         const QString path = dir.filePath(QStringLiteral("出货单.pdf"));
         ReportPreview p(documentTpl(), d.registry, d.variables);
         QVERIFY(p.writePdf(path));
