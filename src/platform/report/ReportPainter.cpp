@@ -2,6 +2,9 @@
 // device shows the same line breaks whatever its resolution.
 #include "ReportPainter.h"
 
+#include "ReportFontFace.h"
+#include "ReportGlyphLine.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -32,7 +35,7 @@ static QFont makeFont(const QString &family, double pointSize, bool bold, bool i
         f = QStringLiteral("Noto Sans CJK SC");
     else if (f == QLatin1String("serif"))
         f = QStringLiteral("Noto Serif CJK SC");
-    QFont font(f);
+    QFont font(ReportFontFace::extractable(f, bold));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setItalic(italic);
@@ -119,6 +122,7 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
     const bool scaled = std::abs(fontScale - 1) > 1e-9;
     const QTransform base = painter.transform();
     const ReportTextItem *lastFont = nullptr;
+    ReportGlyphLine text;
     for (const ReportTextItem &t : page.texts) {
         if (t.lines.isEmpty())
             continue;
@@ -136,7 +140,7 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
         }
         if (!lastFont || lastFont->family != t.family || lastFont->pointSize != t.pointSize || lastFont->bold != t.bold
             || lastFont->italic != t.italic) {
-            painter.setFont(font(t.family, t.pointSize, t.bold, t.italic));
+            text.setFont(font(t.family, t.pointSize, t.bold, t.italic), painter.device());
             lastFont = &t;
         }
         const double w = box.width() / fontScale, h = box.height() / fontScale;
@@ -155,7 +159,7 @@ void paintPage(QPainter &painter, const ReportPage &page, double pxPerMm, const 
                 y += lh;
                 continue;
             }
-            painter.drawText(QRectF(origin.x(), y, w, lh), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
+            text.draw(painter, QRectF(origin.x(), y, w, lh), horizontal, line);
             y += lh;
         }
         if (t.clip) {

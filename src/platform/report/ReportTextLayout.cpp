@@ -1,6 +1,10 @@
 // Text measurement on a fixed 720 dpi device, independent of any screen.
 #include "ReportTextLayout.h"
 
+#include "ReportGlyphLine.h"
+
+#include <QHash>
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
@@ -23,11 +27,25 @@ QPaintDevice *device()
     return &image;
 }
 
+// Widths are measured by the rule the lines are drawn with, so a text measured to fit
+// its box is drawn inside it. Layout runs on the interface thread only.
+double glyphWidth(const QString &text, const QFont &font)
+{
+    static QHash<QString, ReportGlyphLine> lines;
+    const QString key = font.key();
+    auto it = lines.find(key);
+    if (it == lines.end()) {
+        it = lines.insert(key, ReportGlyphLine());
+        it->setFont(font, device());
+    }
+    return it->width(text);
+}
+
 } // namespace
 
 double width(const QString &text, const QFont &font)
 {
-    return QFontMetricsF(font, device()).horizontalAdvance(text) / kPxPerMm;
+    return glyphWidth(text, font) / kPxPerMm;
 }
 
 double lineHeight(const QFont &font)
@@ -41,7 +59,7 @@ QStringList breakLines(const QString &text, const QFont &font, double widthMm)
     const double widthPx = std::max(1.0, widthMm * kPxPerMm);
     // Most cells hold one short line; measuring it is far cheaper than a text layout.
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
-        && QFontMetricsF(font, device()).horizontalAdvance(text) <= widthPx)
+        && glyphWidth(text, font) <= widthPx)
         return {text};
     const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     for (const QString &para : paragraphs) {

@@ -4,6 +4,7 @@
 #include "ReportFixtures.h"
 #include "ReportPageSetupDialog.h"
 #include "ReportPageView.h"
+#include "ReportPainter.h"
 #include "ReportPreview.h"
 
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -308,14 +310,51 @@ private slots:
                                                      QString::number(page), path, QStringLiteral("-")});
             QVERIFY(text.waitForFinished());
             const QString got = QString::fromUtf8(text.readAllStandardOutput());
-            // The PDF's text map names some characters by a radical of the same shape
-            // (页 as ⻚, 行 as ⾏) and drops blanks: the numbers are what is checked here.
+            // pdftotext's layout joins a blank between a Chinese character and a digit
+            // into the word: the numbers are what is checked here.
             const QRegularExpressionMatch footer = QRegularExpression(QStringLiteral("第\\s*(\\d+)\\s*\\S\\s*共\\s*(\\d+)\\s*\\S")).match(got);
             QVERIFY2(footer.hasMatch(), qPrintable(got));
             QCOMPARE(footer.captured(1).toInt(), page);
             QCOMPARE(footer.captured(2).toInt(), pages);
             QVERIFY2(got.contains(QStringLiteral("商品名称")), qPrintable(got));
             QCOMPARE(got.contains(QRegularExpression(QStringLiteral("共\\s*80\\s*\\S"))), page == pages);
+        }
+    }
+
+    // Text read back from a PDF is the text printed: no radical in place of its
+    // ideograph (日, 页, 金), no digits lost after a Latin letter (CH00000012), no blank
+    // turned into a tab, and a character the report's face lacks drawn by a fallback
+    // face rather than as an empty box. Every line of every text on the first and the
+    // last page is checked in the order the PDF draws them.
+    void pdfTextReadsAsPrinted()
+    {
+        QTemporaryDir dir;
+        DocumentData d(20);
+        const QString lacking = QStringLiteral("\u2C60");
+        QVERIFY(!QRawFont::fromFont(ReportPainter::font(QStringLiteral("sans"), 10, false, false)).supportsCharacter(lacking[0]));
+        d.variables.insert(QStringLiteral("公司名称"), Value(QStringLiteral("宏达%1商贸有限公司").arg(lacking)));
+        const QString path = dir.filePath(QStringLiteral("出货单.pdf"));
+        ReportPreview p(documentTpl(), d.registry, d.variables);
+        QVERIFY(p.writePdf(path));
+        const int pages = int(p.document().pages.size());
+        QVERIFY(pages >= 2);
+        const auto blanksJoined = [](QString s) { return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")).trimmed(); };
+        for (int page : {1, pages}) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                     QString::number(page), path, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished());
+            const QString raw = QString::fromUtf8(text.readAllStandardOutput());
+            QVERIFY2(!raw.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}\\t]"))), qPrintable(raw));
+            const QString got = blanksJoined(raw);
+            QStringList wanted = {QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pages)};
+            if (page == 1)
+                wanted << QStringLiteral("单号：CH00000012");
+            for (const QString &w : wanted)
+                QVERIFY2(got.contains(w), qPrintable(w + QStringLiteral(" / ") + got));
+            for (const ReportTextItem &t : p.document().pages[page - 1].texts)
+                for (const QString &line : t.lines)
+                    QVERIFY2(got.contains(blanksJoined(line)), qPrintable(line + QStringLiteral(" / ") + got));
         }
     }
 
