@@ -5,7 +5,8 @@
 // format, each cell gets the built-in format that shows its value exactly as the
 // grid's text. A number no built-in format shows that way (".1925", "1,234.125")
 // keeps its value in the general format, which differs from the grid only in its
-// look; a date no built-in format shows stays text.
+// look; a date no built-in format shows, or a number shown as something else than
+// its value ("-"), stays text.
 #include "CalcCellOptions.h"
 
 #include "ExcelNumberFormat.h"
@@ -107,9 +108,13 @@ QString calcCellOptions(const ExportCell &cell, int *hint)
         // The exact decimal is both the value and the general format's text.
         const QString value = Formatter::formatDecimal(cell.units, 4, QStringLiteral("0.####"));
         const Candidate *c = fitting(kNumbers, hint, cell.text, [&](const Candidate &k) { return numberText(k, cell.units); });
-        return options(value, c ? c->language : "1033", c ? QLatin1String(c->code) : QStringLiteral("General"));
-    }
-    if (cell.hasDate) {
+        if (c)
+            return options(value, c->language, QLatin1String(c->code));
+        qint64 shown = 0;
+        if (Formatter::parseMoney(cell.text, &shown, nullptr) && shown == cell.units)
+            return options(value, "1033", QStringLiteral("General"));
+        // A text that is not the value written out (a dash for nothing) stays as it is.
+    } else if (cell.hasDate) {
         const Candidate *c = fitting(kDates, hint, cell.text, [&](const Candidate &k) { return dateText(k, cell.dateSecs); });
         if (c) {
             const double serial = excelDateSerial(cell.dateSecs);
