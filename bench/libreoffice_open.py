@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """How the exports open in LibreOffice: for each row count, bench_export writes the
-grid of a business's document lines to every format, then LibreOffice opens each
-file headless and converts it to PDF (the open time: wall clock and CPU of the
-office process), and converts it once more to text to compare its cells with the
-grid's (the .txt export holds the grid's texts). The RTF's PDF is also read back
-with pdftotext to count rows laid out on more than one line (wrapped cells).
+grid of a business's document lines to every format, then LibreOffice
+- converts each file headless to PDF (wall clock and CPU of the office process),
+- opens each into a frame as File > Open does, where python3-uno is there (see
+  libreoffice_view.py): the wait until the first page is laid out, until the
+  layout has reached the last page, and the CPU of both,
+- converts it once more to text to compare its cells with the grid's (the .txt
+  export holds the grid's texts); a workbook split over several sheets is read
+  sheet by sheet, each sheet's title row after the first left out.
+The RTF's PDF is also read back with pdftotext to count rows laid out on more than
+one line (wrapped cells).
 
 Needs the Debian packages libreoffice-writer-nogui, libreoffice-calc-nogui and
-poppler-utils; not part of the test suite.
+poppler-utils, for the open figures python3-uno; not part of the test suite.
 
   cmake --build build --target bench_export
-  python3 bench/libreoffice_open.py build/bench/bench_export 6000 70000
+  python3 bench/libreoffice_open.py build/bench_export 6000 70000
 """
 import csv
+import glob
 import io
+import json
 import os
 import re
 import resource
@@ -24,7 +31,12 @@ import tempfile
 import time
 
 FORMATS = ['xls', 'xlsx', 'htm', 'rtf']
-CALC_CSV = 'csv:Text - txt - csv (StarCalc):9,34,76,1'
+# Tab separated, quoted, UTF-8, cells as shown, every sheet to a file of its own
+# named after the sheet.
+CALC_CSV = 'csv:Text - txt - csv (StarCalc):9,34,76,1,,0,true,true,true,false,false,-1'
+VIEW_FILTERS = {'.xls': 'MS Excel 97', '.xlsx': 'Calc Office Open XML', '.htm': 'HTML (StarCalc)',
+                '.rtf': 'Rich Text Format'}
+VIEW = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'libreoffice_view.py')
 
 
 def soffice(profile, args, timeout=3600):
@@ -49,9 +61,40 @@ def grid_rows(txt_path):
     return [line.split('\t') for line in text.split('\r\n')]
 
 
-def calc_rows(csv_path):
-    text = open(csv_path, encoding='utf-8').read()
-    return [row for row in csv.reader(io.StringIO(text), delimiter='\t')]
+def calc_rows(textdir):
+    # One file a sheet, "name-sheet.csv", "name-sheet (2).csv", ...: in sheet order,
+    # each further sheet without the title row it starts with.
+    def sheet_number(path):
+        m = re.search(r' \((\d+)\)\.csv$', path)
+        return int(m.group(1)) if m else 1
+    rows = []
+    for path in sorted(glob.glob(os.path.join(textdir, '*.csv')), key=sheet_number):
+        text = open(path, encoding='utf-8').read()
+        sheet = [row for row in csv.reader(io.StringIO(text), delimiter='\t')]
+        rows += sheet[1:] if rows and sheet and sheet[0] == rows[0] else sheet
+    return rows
+
+
+def open_figures(paths):
+    # {path: {open, full, pages, cpu}} from one office opening the files, or {} where it cannot run.
+    if not os.path.exists('/usr/bin/python3'):
+        return {}
+    if subprocess.run(['/usr/bin/python3', '-c', 'import uno'], capture_output=True).returncode != 0:
+        return {}
+    args = []
+    for path in paths:
+        args.append(path)
+        args.append(VIEW_FILTERS[os.path.splitext(path)[1]])
+    run = subprocess.run(['/usr/bin/python3', VIEW] + args, capture_output=True, text=True, timeout=7200)
+    out = {}
+    for line in run.stdout.splitlines():
+        try:
+            o = json.loads(line)
+        except ValueError:
+            continue
+        if 'file' in o:
+            out[o['file']] = o
+    return out
 
 
 def compare(found, expected):
@@ -111,14 +154,16 @@ def main():
     warm = os.path.join(work, 'warm.txt')
     open(warm, 'w').write('warm up\n')
     soffice(profile, ['--convert-to', 'pdf', '--outdir', work, warm])
-    print('%-6s %-5s %10s %10s %10s %7s %16s %8s' % ('rows', 'fmt', 'size MB', 'open s', 'cpu s', 'pages',
-                                                     'cells as grid', 'wrapped'))
+    print('%-6s %-5s %8s %8s %8s %8s %8s %8s %6s %16s %8s' % (
+        'rows', 'fmt', 'size MB', 'pdf s', 'pdf cpu', 'open s', 'full s', 'open cpu', 'pages', 'cells as grid',
+        'wrapped'))
     for rows in [int(a) for a in sys.argv[2:]]:
         folder = os.path.join(work, str(rows))
         os.makedirs(folder)
         subprocess.run([bench, str(rows), folder], stdout=subprocess.DEVNULL, check=True)
         base = os.path.join(folder, '办理业务')
         expected = grid_rows(base + '.txt')
+        window = open_figures([os.path.abspath(base + '.' + fmt) for fmt in FORMATS])
         for fmt in FORMATS:
             path = base + '.' + fmt
             size = os.path.getsize(path) / 1e6
@@ -143,10 +188,13 @@ def main():
                     wrapped = str(wrapped_rows(pdf, expected))
             else:
                 soffice(profile, infilter + ['--convert-to', CALC_CSV, '--outdir', textdir, path])
-                found = calc_rows(os.path.join(textdir, '办理业务.csv'))
+                found = calc_rows(textdir)
                 same, total = compare(found, expected)
-            print('%-6d %-5s %10.2f %10.1f %10.1f %7s %16s %8s' % (rows, fmt, size, wall, cpu, pages,
-                                                                  '%d/%d' % (same, total), wrapped), flush=True)
+            w = window.get(os.path.abspath(path), {})
+            seen = lambda key: '%.1f' % w[key] if key in w else '-'
+            print('%-6d %-5s %8.2f %8.1f %8.1f %8s %8s %8s %6s %16s %8s' % (
+                rows, fmt, size, wall, cpu, seen('open'), seen('full'), seen('cpu'), pages,
+                '%d/%d' % (same, total), wrapped), flush=True)
     shutil.rmtree(work, ignore_errors=True)
     return 0
 

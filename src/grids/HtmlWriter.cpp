@@ -1,8 +1,9 @@
 // One HTML table, escaped text, alignment by cell class. The footer rows close
 // the table body rather than sit in a <tfoot>, which spreadsheets importing the
-// page drop.
+// page drop; numbers and dates carry their value and format for a spreadsheet.
 #include "HtmlWriter.h"
 
+#include "CalcCellOptions.h"
 #include "ExportSink.h"
 
 namespace kvl {
@@ -69,13 +70,16 @@ void HtmlWriter::write(const ExportTable &table, ExportSink &out, const ExportPr
         out.write(html.toUtf8());
         html.clear();
     };
+    QList<int> formatHints(n, 0);
     auto writeRow = [&](const ExportRow &cells, bool footer) {
         html += QLatin1String(footer ? "<tr class=\"f\">" : "<tr>");
         for (qsizetype i = 0; i < n; ++i) {
+            const ExportCell &cell = cellAt(cells, i);
             html += QLatin1String("<td");
             html += QLatin1String(classes[i]);
+            html += calcCellOptions(cell, &formatHints[i]);
             html += QLatin1Char('>');
-            appendEscaped(html, cellAt(cells, i).text);
+            appendEscaped(html, cell.text);
             html += QLatin1String("</td>");
         }
         html += QLatin1String("</tr>\r\n");

@@ -6,6 +6,7 @@
 #include "ExportError.h"
 #include "ExportFormat.h"
 #include "ExportSink.h"
+#include "Formatter.h"
 #include "GridExporter.h"
 #include "TextWriter.h"
 #include "XlsWriter.h"
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <csignal>
@@ -44,6 +46,7 @@ struct GridFixture
     QString title;
     QList<Field> fields;
     QList<int> displayOrder;                 // field indexes, left to right
+    QHash<int, QString> dateFormats;         // display formats of the date fields
     QList<QList<ExportCell>> records;        // by field index
     QList<QList<ExportCell>> footerByField;  // by field index
 
@@ -66,7 +69,8 @@ struct GridFixture
             ExportColumn c;
             c.title = fields.at(f).title;
             c.numeric = fields.at(f).numeric;
-            c.numberFormat = c.numeric ? excelNumberFormat(QStringLiteral(",0.00;;#")) : QString();
+            c.numberFormat = c.numeric ? excelNumberFormat(QStringLiteral(",0.00;;#"))
+                             : dateFormats.contains(f) ? excelDateFormat(dateFormats.value(f)) : QString();
             c.width = 80;
             t.columns.append(c);
         }
@@ -136,6 +140,20 @@ GridFixture partnersGrid(int rows)
     }
     g.footerByField = {{ExportCell::textCell(QStringLiteral("合计")), {}, {}, money(sum), {}, {},
                         {}, ExportCell::textCell(QStringLiteral("%1笔").arg(rows))}};
+    return g;
+}
+
+// The same grid with its 制单日期 as dates, some at a time of day, and document
+// numbers a spreadsheet could take for numbers.
+GridFixture withDatesAndNumericCodes(GridFixture g)
+{
+    g.dateFormats.insert(5, QStringLiteral("yyyy/mm/dd"));
+    for (qsizetype i = 0; i < g.records.size(); ++i) {
+        const qint64 secs = QDateTime(QDate(2024, 3, int(i % 28) + 1), QTime(int(i % 3) * 9, 0), QTimeZone::utc()).toSecsSinceEpoch();
+        g.records[i][5] = ExportCell::dateCell(Formatter::formatDateTime(secs, g.dateFormats.value(5)), secs);
+        if (i % 5 == 2)
+            g.records[i][0] = ExportCell::textCell(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+    }
     return g;
 }
 
@@ -675,7 +693,9 @@ private slots:
     }
 
     // LibreOffice, where it is installed, reads both spreadsheets, the RTF table, and
-    // the web page in Calc with its footer row.
+    // the web page in Calc with its footer row, every cell as the grid shows it: sums
+    // with thousands separators, a zero shown empty, a value rounding to 0.00, dates,
+    // and document numbers made only of digits.
     void libreOfficeReads_data()
     {
         QTest::addColumn<ExportFormat>("format");
@@ -691,7 +711,7 @@ private slots:
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (soffice.isEmpty())
             QSKIP("LibreOffice is not installed");
-        const GridFixture grid = partnersGrid(25);
+        const GridFixture grid = withDatesAndNumericCodes(partnersGrid(25));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("lo.") + exportExtension(format));
         GridExporter::exportToFile(grid.table(), format, path);
@@ -707,16 +727,20 @@ private slots:
         p.start(soffice, args);
         QVERIFY(p.waitForFinished(180000));
         QList<QStringList> found;
+        QList<QList<bool>> isText;  // Calc's text export quotes text cells, not values
         if (!rtf) {
             QFile csv(dir.filePath(QStringLiteral("out/lo.csv")));
             QVERIFY2(csv.open(QIODevice::ReadOnly), p.readAllStandardError().constData());
             for (const QString &line : QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 QStringList cells = line.split(QLatin1Char('\t'));
+                QList<bool> quoted;
                 for (QString &cell : cells) {
-                    if (cell.size() >= 2 && cell.startsWith(QLatin1Char('"')) && cell.endsWith(QLatin1Char('"')))
+                    quoted.append(cell.size() >= 2 && cell.startsWith(QLatin1Char('"')) && cell.endsWith(QLatin1Char('"')));
+                    if (quoted.last())
                         cell = cell.mid(1, cell.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
                 }
                 found.append(cells);
+                isText.append(quoted);
             }
         } else {
             const QJsonObject o = readBack(QStringLiteral("htm"), dir.filePath(QStringLiteral("out/lo.html")));
@@ -732,26 +756,19 @@ private slots:
         }
         const auto expected = grid.expected();
         QCOMPARE(found.size(), expected.size());
-        if (format == ExportFormat::Htm) {
-            // Calc reads the page's numbers in its own way; what matters there is that the
-            // footer is kept: its texts as they are, its sum as the number shown.
-            const QStringList footer = found.last();
-            const QList<ExportCell> want = expected.last();
-            QCOMPARE(footer.size(), want.size());
-            for (qsizetype c = 0; c < want.size(); ++c) {
-                if (want.at(c).hasNumber && !want.at(c).text.isEmpty())
-                    QCOMPARE(QString(footer.at(c)).remove(QLatin1Char(',')).toDouble(),
-                             QString(want.at(c).text).remove(QLatin1Char(',')).toDouble());
-                else
-                    QCOMPARE(footer.at(c), want.at(c).text);
-            }
-            return;
-        }
         for (qsizetype r = 0; r < expected.size(); ++r) {
             QStringList want;
             for (const ExportCell &c : expected.at(r))
                 want.append(c.text);
             QCOMPARE(found.at(r), want);
+            // Numbers and dates arrive as values, everything else as text.
+            for (qsizetype c = 0; !rtf && r > 0 && c < want.size(); ++c) {
+                const ExportCell &cell = expected.at(r).at(c);
+                if (!cell.text.isEmpty())
+                    QVERIFY2(isText.at(r).at(c) != (cell.hasNumber || cell.hasDate),
+                             qPrintable(QStringLiteral("row %1: %2 read as %3").arg(r).arg(cell.text,
+                                                                                     isText.at(r).at(c) ? "text" : "a value")));
+            }
         }
     }
 
