@@ -266,6 +266,12 @@ QByteArray copyFace(const QString &path, int index, const QString &family, bool 
     return font;
 }
 
+// The copy's family when the font database took it, else the system's.
+QString registered(int id, const QString &copyFamily, const QString &family)
+{
+    return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(copyFamily) ? copyFamily : family;
+}
+
 QString make(const QString &family, bool bold)
 {
     FcPattern *pattern = FcPatternCreate();
@@ -306,15 +312,17 @@ QString make(const QString &family, bool bold)
         for (const QFileInfo &old : QDir(dir).entryInfoList({stem + QStringLiteral("*.otf")}, QDir::Files))
             QFile::remove(old.absoluteFilePath());
         const QByteArray data = copyFace(path, index, copyFamily, bold);
-        QSaveFile out(target);
-        if (data.isEmpty() || !QDir().mkpath(dir) || !out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        if (data.isEmpty())
             return family;
+        QSaveFile out(target);
+        if (!QDir().mkpath(dir) || !out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+            // No cache to keep it in (a read-only home): the copy is held in memory
+            // for this run, which still prints text that reads back right.
+            return registered(QFontDatabase::addApplicationFontFromData(data), copyFamily, family);
+        }
     }
     // Registered by its path, the face is read from the file as needed, not held in memory.
-    const int id = QFontDatabase::addApplicationFont(target);
-    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(copyFamily))
-        return family;
-    return copyFamily;
+    return registered(QFontDatabase::addApplicationFont(target), copyFamily, family);
 }
 
 } // namespace

@@ -16,6 +16,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFile>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -356,6 +360,25 @@ private slots:
                 for (const QString &line : t.lines)
                     QVERIFY2(got.contains(blanksJoined(line)), qPrintable(line + QStringLiteral(" / ") + got));
         }
+    }
+
+    // A home whose cache cannot be written (read-only, full) still prints text that
+    // reads back right: the same check in a run of its own, whose cache folder is a file.
+    void pdfTextReadsAsPrintedWithoutCache()
+    {
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("cache"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), notAFolder);
+        run.setProcessEnvironment(env);
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("pdfTextReadsAsPrinted")});
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardOutput().constData());
+        QVERIFY(!QFileInfo(notAFolder).isDir());
     }
 
     void exportPdfCancelledOrRefused()
