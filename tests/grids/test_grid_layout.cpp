@@ -81,8 +81,7 @@ void saveRow(GridTestFile &file, const QString &caption, qint64 width, qint64 in
 
 void setUpGrid(DataGrid &grid, Dataset &ds)
 {
-    for (const QString &f : documentColumns())
-        grid.addColumn(f);
+    addDocumentColumns(grid);
     grid.setDataset(&ds);
 }
 

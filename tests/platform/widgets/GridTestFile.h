@@ -3,12 +3,14 @@
 #pragma once
 
 #include "Connection.h"
+#include "DataGrid.h"
 #include "ProgramValues.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "datakvl.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -67,6 +69,20 @@ inline const QStringList &documentColumns()
                                   QStringLiteral("员工姓名"),        QStringLiteral("备注"),
                                   QStringLiteral("结帐单号")};
     return c;
+}
+
+inline void addDocumentColumns(DataGrid &grid)
+{
+    for (const QString &f : documentColumns())
+        grid.addColumn(f);
+}
+
+// True once the grid is on the screen at `size`.
+inline bool showGrid(DataGrid &grid, QSize size = {1000, 420})
+{
+    grid.resize(size);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
 }
 
 } // namespace kvl::test

@@ -179,12 +179,9 @@ private slots:
         GridTestFile file;
         Dataset &ds = file.openDocuments();
         DataGrid grid;
-        for (const QString &f : documentColumns())
-            grid.addColumn(f);
+        addDocumentColumns(grid);
         grid.setDataset(&ds);
-        grid.resize(900, 400);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showGrid(grid, {900, 400}));
         QVERIFY(ds.recordCount() > 6);
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
         QAccessibleTableInterface *t = table->tableInterface();
@@ -225,12 +222,9 @@ private slots:
         GridTestFile file;
         Dataset &ds = file.openDocuments();
         DataGrid grid;
-        for (const QString &f : documentColumns())
-            grid.addColumn(f);
+        addDocumentColumns(grid);
         grid.setDataset(&ds);
-        grid.resize(1200, 400);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showGrid(grid, {1200, 400}));
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
         QAccessibleTableInterface *t = table->tableInterface();
         QCOMPARE(t->columnCount(), grid.gridColumnCount());   // asked before the change, too
@@ -310,15 +304,12 @@ private slots:
         GridTestFile file;
         Dataset &ds = file.openDocuments();
         DataGrid grid;
-        for (const QString &f : documentColumns())
-            grid.addColumn(f);
+        addDocumentColumns(grid);
         grid.setDataset(&ds);
         grid.setColumnShown(grid.columnOfField(QStringLiteral("类别")), false);
         const int remark = grid.columnOfField(QStringLiteral("备注"));
         grid.moveColumn(remark, 0);
-        grid.resize(1200, 400);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showGrid(grid, {1200, 400}));
         QVERIFY(!grid.verticalHeader()->isHidden());
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
         const int stride = grid.model()->columnCount() + 1;
@@ -348,9 +339,7 @@ private slots:
         grid.setColumnReadOnly(id, true);
         grid.setReadOnly(false);
         grid.setDataset(&ds);
-        grid.resize(600, 300);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showGrid(grid, {600, 300}));
         QSignalSpy committed(&grid, &DataGrid::cellCommitted);
         QSignalSpy exited(&grid, &DataGrid::columnExited);
         MessageRecorder messages;
@@ -397,9 +386,7 @@ private slots:
         grid.addColumn(QStringLiteral("je"));
         grid.setReadOnly(false);
         grid.setDataset(&ds);
-        grid.resize(600, 300);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showGrid(grid, {600, 300}));
         const Value before = ds.valueAt(1, ds.fieldIndex(QStringLiteral("je")));
         QStringList seen;
         QTimer reader;
@@ -430,15 +417,12 @@ private slots:
         GridTestFile file;
         Dataset &ds = file.openDocuments();
         DataGrid grid;
-        for (const QString &f : documentColumns())
-            grid.addColumn(f);
+        addDocumentColumns(grid);
         const int number = grid.columnOfField(QStringLiteral("单号"));
         grid.setColumnEditButton(number, true);
         grid.setReadOnly(false);
         grid.setDataset(&ds);
-        grid.resize(900, 400);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showGrid(grid, {900, 400}));
         int ran = 0;
         int rowSeen = -1;
         connect(&grid, &DataGrid::editButtonClicked, &grid, [&](int column) {
@@ -464,12 +448,9 @@ private slots:
         GridTestFile file;
         Dataset &ds = file.openDocuments();
         DataGrid grid;
-        for (const QString &f : documentColumns())
-            grid.addColumn(f);
+        addDocumentColumns(grid);
         grid.setDataset(&ds);
-        grid.resize(900, 400);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showGrid(grid, {900, 400}));
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
         QVERIFY(!table->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
         const int cells = table->childCount();
@@ -498,8 +479,7 @@ private slots:
         GridTestFile file;
         Dataset &ds = file.openDocuments();
         DataGrid grid;
-        for (const QString &f : documentColumns())
-            grid.addColumn(f);
+        addDocumentColumns(grid);
         grid.setDataset(&ds);
         const int date = grid.columnOfField(QStringLiteral("制单日期"));
         const int number = grid.columnOfField(QStringLiteral("单号"));
@@ -508,9 +488,7 @@ private slots:
         grid.setFooter(date, FooterKind::Text, QStringLiteral("合计"));
         grid.setFooter(number, FooterKind::Count);
         grid.setFooter(balance, FooterKind::Sum);
-        grid.resize(900, 400);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showGrid(grid, {900, 400}));
         const QString expected = QStringLiteral("合计，单号 %1，应收款余额 %2")
                                      .arg(grid.footerText(0, number), grid.footerText(0, balance));
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&grid);

@@ -23,24 +23,11 @@ using namespace kvl::test;
 
 namespace {
 
-void addDocumentColumns(DataGrid &grid)
-{
-    for (const QString &f : documentColumns())
-        grid.addColumn(f);
-}
-
 QPoint titlePoint(const DataGrid &grid, int column)
 {
     const QHeaderView *h = grid.horizontalHeader();
     const int s = grid.sectionOfColumn(column);
     return QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2);
-}
-
-void showGrid(DataGrid &grid)
-{
-    grid.resize(1000, 420);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
 }
 
 } // namespace
@@ -61,7 +48,7 @@ private slots:
         addDocumentColumns(grid);
         grid.setDataset(&ds);
         QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        showGrid(grid);
+        QVERIFY(showGrid(grid));
         QVERIFY(ds.recordCount() > 10);
         QCOMPARE(grid.model()->rowCount(), ds.recordCount());
 
@@ -152,7 +139,7 @@ private slots:
         DataGrid grid;
         addDocumentColumns(grid);
         grid.setDataset(&ds);
-        showGrid(grid);
+        QVERIFY(showGrid(grid));
         QSignalSpy marked(&grid, &DataGrid::sortMarkingChanged);
         const int number = grid.columnOfField(QStringLiteral("单号"));
         const int date = grid.columnOfField(QStringLiteral("制单日期"));
@@ -281,7 +268,7 @@ private slots:
         const int code = grid.addColumn(QStringLiteral("单位编号"));
         grid.addColumn(QStringLiteral("单位名称"));
         grid.setDataset(&ds);
-        showGrid(grid);
+        QVERIFY(showGrid(grid));
         grid.setFocus();
         grid.setCurrentColumn(code);
 
@@ -326,7 +313,7 @@ private slots:
             }
             return c;
         });
-        showGrid(grid);
+        QVERIFY(showGrid(grid));
         int purchase = -1;
         int shipment = -1;
         for (int r = 1; r < 12; ++r) {
@@ -364,7 +351,7 @@ private slots:
         grid.setReadOnly(false);
         grid.setDataset(&ds);
         QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        showGrid(grid);
+        QVERIFY(showGrid(grid));
         QVERIFY(!(grid.model()->flags(grid.model()->index(0, grid.sectionOfColumn(id))) & Qt::ItemIsEditable));
 
         MessageRecorder messages;
@@ -448,7 +435,7 @@ private slots:
         grid.setReadOnly(readOnly);
         grid.setDataset(&ds);
         QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        showGrid(grid);
+        QVERIFY(showGrid(grid));
         const int field = ds.fieldIndex(QStringLiteral("暂停"));
         const QModelIndex cell = grid.model()->index(0, grid.sectionOfColumn(paused));
         const bool was = ds.valueAt(0, field).toInt() != 0;
@@ -479,7 +466,7 @@ private slots:
         const int number = grid.columnOfField(QStringLiteral("单号"));
         grid.setColumnEditButton(number, true);
         grid.setDataset(&ds);
-        showGrid(grid);
+        QVERIFY(showGrid(grid));
         QSignalSpy button(&grid, &DataGrid::editButtonClicked);
         QSignalSpy enter(&grid, &DataGrid::enterPressed);
         QSignalSpy doubleClick(&grid, &DataGrid::rowDoubleClicked);
@@ -520,7 +507,7 @@ private slots:
         addDocumentColumns(grid);
         grid.setDataset(&ds);
         grid.setColumnShown(0, false);
-        showGrid(grid);
+        QVERIFY(showGrid(grid));
         grid.resize(400, 300);
         grid.setFrozenColumns(2);
         auto *frozen = grid.findChild<FrozenColumnsView *>();
