@@ -157,10 +157,15 @@ void AccessibleGrid::doAction(const QString &actionName)
 // model's columns with the title row and the row-indicator column in front; the children
 // are numbered the same way, so an announcement names the cell it means. Places of hidden
 // columns, of fields the grid does not show and of the row indicators hold no child.
+int AccessibleGrid::leadingColumns() const
+{
+    return grid()->verticalHeader()->isHidden() ? 0 : 1;
+}
+
 int AccessibleGrid::rowStride() const
 {
     const QAbstractItemModel *m = grid()->model();
-    return (m ? m->columnCount() : 0) + (grid()->verticalHeader()->isHidden() ? 0 : 1);
+    return (m ? m->columnCount() : 0) + leadingColumns();
 }
 
 int AccessibleGrid::titleRows() const
@@ -183,7 +188,7 @@ QAccessibleInterface *AccessibleGrid::child(int index) const
     if (index < 0 || stride == 0 || index >= cells)
         return nullptr;
     const int row = index / stride - titleRows();
-    const int section = index % stride - (stride - (grid()->model() ? grid()->model()->columnCount() : 0));
+    const int section = index % stride - leadingColumns();
     const int column = columnOfGridColumn(grid()->gridColumnOfSection(section));
     if (section < 0 || column < 0)
         return nullptr;
@@ -195,7 +200,7 @@ int AccessibleGrid::indexOfChild(const QAccessibleInterface *child) const
     if (!child)
         return -1;
     const int stride = rowStride();
-    const int leading = stride - (grid()->model() ? grid()->model()->columnCount() : 0);
+    const int leading = leadingColumns();
     if (child->object() && child->object() == grid()->popupMenu())
         return (rowCount() + titleRows()) * stride;
     if (child->role() == QAccessible::ColumnHeader) {

@@ -62,6 +62,8 @@ public:
 
 private:
     DataGrid *grid() const;
+    // The row indicators' column in front of the fields, when shown.
+    int leadingColumns() const;
     int rowStride() const;
     int titleRows() const;
     // The columns exposed, in the order shown.

@@ -5,7 +5,6 @@
 #include "DataGrid.h"
 
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QMetaProperty>
 #include <QTimer>
 
@@ -46,10 +45,22 @@ AccessibleGrid *TableOf(DataGrid *grid)
 
 } // namespace
 
+// ---- places -----------------------------------------------------------------------------------
+
+QWindow *AccessibleGridPlace::window() const
+{
+    return m_grid ? m_grid->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface *AccessibleGridPlace::parent() const
+{
+    return m_grid ? QAccessible::queryAccessibleInterface(m_grid.data()) : nullptr;
+}
+
 // ---- cells ------------------------------------------------------------------------------------
 
 AccessibleGridCell::AccessibleGridCell(DataGrid *grid, int row, int gridColumn)
-    : m_grid(grid), m_row(row), m_column(gridColumn)
+    : AccessibleGridPlace(grid, gridColumn), m_row(row)
 {
 }
 
@@ -64,16 +75,6 @@ QModelIndex AccessibleGridCell::index() const
 bool AccessibleGridCell::isValid() const
 {
     return m_grid && index().isValid() && m_grid->isColumnShown(m_column);
-}
-
-QWindow *AccessibleGridCell::window() const
-{
-    return m_grid ? m_grid->window()->windowHandle() : nullptr;
-}
-
-QAccessibleInterface *AccessibleGridCell::parent() const
-{
-    return m_grid ? QAccessible::queryAccessibleInterface(m_grid.data()) : nullptr;
 }
 
 QString AccessibleGridCell::shown() const
@@ -112,8 +113,8 @@ bool AccessibleGridCell::isEditable() const
 
 bool AccessibleGridCell::isSelected() const
 {
-    const QItemSelectionModel *s = m_grid ? m_grid->selectionModel() : nullptr;
-    return s && s->isRowSelected(m_row, QModelIndex());
+    const AccessibleGrid *t = TableOf(m_grid);
+    return t && t->isRowSelected(m_row);
 }
 
 QAccessible::State AccessibleGridCell::state() const
@@ -247,23 +248,13 @@ void AccessibleGridCell::type(const QString &text)
 // ---- column titles --------------------------------------------------------------------------
 
 AccessibleGridHeaderCell::AccessibleGridHeaderCell(DataGrid *grid, int gridColumn)
-    : m_grid(grid), m_column(gridColumn)
+    : AccessibleGridPlace(grid, gridColumn)
 {
 }
 
 bool AccessibleGridHeaderCell::isValid() const
 {
     return m_grid && m_grid->sectionOfColumn(m_column) >= 0 && m_grid->isColumnShown(m_column);
-}
-
-QWindow *AccessibleGridHeaderCell::window() const
-{
-    return m_grid ? m_grid->window()->windowHandle() : nullptr;
-}
-
-QAccessibleInterface *AccessibleGridHeaderCell::parent() const
-{
-    return m_grid ? QAccessible::queryAccessibleInterface(m_grid.data()) : nullptr;
 }
 
 QString AccessibleGridHeaderCell::text(QAccessible::Text t) const

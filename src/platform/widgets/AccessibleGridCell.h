@@ -10,7 +10,27 @@ namespace kvl {
 
 class DataGrid;
 
-class AccessibleGridCell : public QAccessibleInterface,
+// What a cell and a column title have in common: a place in a grid column, in the grid's
+// window, under the grid's table, with no children of its own.
+class AccessibleGridPlace : public QAccessibleInterface
+{
+public:
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override;
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+protected:
+    AccessibleGridPlace(DataGrid *grid, int gridColumn) : m_grid(grid), m_column(gridColumn) {}
+
+    QPointer<DataGrid> m_grid;
+    int m_column;   // grid column
+};
+
+class AccessibleGridCell : public AccessibleGridPlace,
                            public QAccessibleTableCellInterface,
                            public QAccessibleActionInterface,
                            public QAccessibleTextInterface,
@@ -20,13 +40,6 @@ public:
     AccessibleGridCell(DataGrid *grid, int row, int gridColumn);
 
     bool isValid() const override;
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override;
-    QAccessibleInterface *parent() const override;
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text t, const QString &text) override;
     QRect rect() const override;
@@ -75,33 +88,20 @@ private:
     // As the clerk typing `text` into the cell's editor and confirming it.
     void type(const QString &text);
 
-    QPointer<DataGrid> m_grid;
     int m_row;
-    int m_column;   // grid column
 };
 
-class AccessibleGridHeaderCell : public QAccessibleInterface
+class AccessibleGridHeaderCell : public AccessibleGridPlace
 {
 public:
     AccessibleGridHeaderCell(DataGrid *grid, int gridColumn);
 
     bool isValid() const override;
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override;
-    QAccessibleInterface *parent() const override;
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
     QAccessible::State state() const override;
-
-private:
-    QPointer<DataGrid> m_grid;
-    int m_column;
 };
 
 } // namespace kvl
