@@ -13,6 +13,7 @@
 #include "DataPurge.h"
 #include "DateBox.h"
 #include "DbErrorText.h"
+#include "DbErrorWarning.h"
 #include "EnterAsTab.h"
 #include "ImportOlderData.h"
 #include "MaintenanceError.h"
@@ -461,7 +462,7 @@ void TFMzlsjk::BSaveClick()
         tr.commit();
     } catch (const DbError &e) {
         // The dialog stays open with what was typed; the password in use stays too.
-        Messages::warning(DbErrorText(e.message(), QString(), e.errors()), this);
+        WarnDbError(e, QString(), this);
         return;
     }
     LoginPassword = password;

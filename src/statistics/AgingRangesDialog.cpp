@@ -3,7 +3,7 @@
 
 #include "CancelKey.h"
 #include "DbError.h"
-#include "DbErrorText.h"
+#include "DbErrorWarning.h"
 #include "EnterAsTab.h"
 #include "Messages.h"
 #include "ModalResult.h"
@@ -66,7 +66,7 @@ bool AgingRangesDialog::edit(Connection &conn, QWidget *parent)
     try {
         ranges = AgingRanges::load(conn);
     } catch (const DbError &e) {
-        Messages::warning(DbErrorText(e.message(), QStringLiteral("账龄区间"), e.errors()), parent);
+        WarnDbError(e, QStringLiteral("账龄区间"), parent);
         return false;
     }
     AgingRangesDialog d(conn, ranges, parent);
@@ -167,7 +167,7 @@ void AgingRangesDialog::RzBitBtn1Click()
     try {
         AgingRanges::save(m_conn, ranges);
     } catch (const DbError &e) {
-        Messages::warning(DbErrorText(e.message(), QStringLiteral("账龄区间"), e.errors()), this);
+        WarnDbError(e, QStringLiteral("账龄区间"), this);
         return;
     }
     done(mrOk);
