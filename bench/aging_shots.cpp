@@ -51,6 +51,20 @@ int main(int argc, char **argv)
         return 1;
     bench::Settle();
     bool ok = true;
+    // The preview's pages as shots/NAME.pdf, once laid out.
+    auto writePdf = [&](const ReportPreview &preview, const QString &name) {
+        const QString pdf = shots.folder() + QLatin1Char('/') + name + QStringLiteral(".pdf");
+        const bool written = preview.writePdf(pdf);
+        std::printf("%s %s, %lld pages\n", qPrintable(pdf), written ? "written" : "NOT written",
+                    static_cast<long long>(preview.document().pages.size()));
+        ok = written && ok;
+    };
+    auto printAging = [&](QDialog &d, const QString &name) {
+        auto *preview = qobject_cast<ReportPreview *>(&d);
+        waitForLayout(*preview);
+        writePdf(*preview, name);
+        d.accept();
+    };
 
     main->dxSideBar1ItemClick(3);
     auto *aging = qobject_cast<TFMyw_tj_zl *>(WorkingWindows::window(3));
@@ -101,11 +115,7 @@ int main(int argc, char **argv)
             waitForLayout(*preview);
             bench::Settle();
             ok = shots.shoot(QStringLiteral("statement_preview")) && ok;
-            const QString pdf = shots.folder() + QStringLiteral("/statement.pdf");
-            const bool written = preview->writePdf(pdf);
-            std::printf("%s %s, %lld pages\n", qPrintable(pdf), written ? "written" : "NOT written",
-                        static_cast<long long>(preview->document().pages.size()));
-            ok = written && ok;
+            writePdf(*preview, QStringLiteral("statement"));
             d.accept();
         });
         business->findChild<QAction *>(QStringLiteral("Ndzd"))->trigger();
@@ -116,14 +126,7 @@ int main(int argc, char **argv)
     aging = qobject_cast<TFMyw_tj_zl *>(WorkingWindows::window(3));
     {
         ModalHandlers h;
-        h.enqueue([&](QDialog &d) {
-            auto *preview = qobject_cast<ReportPreview *>(&d);
-            waitForLayout(*preview);
-            const QString pdf = shots.folder() + QStringLiteral("/aging.pdf");
-            ok = preview->writePdf(pdf) && ok;
-            std::printf("%s written, %lld pages\n", qPrintable(pdf), static_cast<long long>(preview->document().pages.size()));
-            d.accept();
-        });
+        h.enqueue([&](QDialog &d) { printAging(d, QStringLiteral("aging")); });
         aging->findChild<QAction *>(QStringLiteral("N1"))->trigger();
     }
 
@@ -153,14 +156,7 @@ int main(int argc, char **argv)
     ok = shots.shoot(QStringLiteral("aging_three_ranges")) && ok;
     {
         ModalHandlers h;
-        h.enqueue([&](QDialog &d) {
-            auto *preview = qobject_cast<ReportPreview *>(&d);
-            waitForLayout(*preview);
-            const QString pdf = shots.folder() + QStringLiteral("/aging_three_ranges.pdf");
-            ok = preview->writePdf(pdf) && ok;
-            std::printf("%s written, %lld pages\n", qPrintable(pdf), static_cast<long long>(preview->document().pages.size()));
-            d.accept();
-        });
+        h.enqueue([&](QDialog &d) { printAging(d, QStringLiteral("aging_three_ranges")); });
         aging->findChild<QAction *>(QStringLiteral("N1"))->trigger();
     }
     storeRanges({});
