@@ -15,6 +15,7 @@
 #include "EditButton.h"
 #include "EnterAsTab.h"
 #include "ModalResult.h"
+#include "ModalRunner.h"
 #include "PickMode.h"
 #include "datakvl.h"
 
@@ -217,7 +218,9 @@ bool DocumentEditor::commitBoxes()
 
 void DocumentEditor::ywButtonClick()
 {
-    if (PickStaff(yw->text(), this)) {
+    if (!isOpen())
+        return;
+    if (PickStaff(yw->text(), this) && isOpen()) {
         const Dataset &staff = DataModKvl->DataDm_zg;
         yw->setText(staff.value(QStringLiteral("员工姓名")).toString());
         m_staffId = staff.value(QStringLiteral("id")).toInt();
@@ -232,10 +235,17 @@ void DocumentEditor::focusNextFrom(QWidget *from)
     focusNextChild();
 }
 
+bool DocumentEditor::isOpen() const
+{
+    return isVisible() && !m_closing && m_header && m_header->isActive() && m_details && m_details->isActive();
+}
+
 void DocumentEditor::done(int result)
 {
-    // A question asked while closing cannot start a second close.
-    if (m_closing)
+    // A question asked while closing cannot start a second close, and a picker still
+    // running over the editor goes on to write into its document: a close posted
+    // meanwhile (Esc) waits for the clerk to leave the picker first.
+    if (m_closing || ModalRunner::runsUnder(this))
         return;
     m_closing = true;
     m_closeCode = result;

@@ -104,6 +104,12 @@ protected:
     // A derived editor's save reports what came of it.
     void noteSave(const DocumentSaveResult &result);
 
+    // The editor is up with its document being edited, and not on its way out. A step
+    // handed on from a key (queued) or coming back from a picker checks it first: the
+    // clerk may have closed the editor meanwhile (a posted 取消 runs inside a picker's
+    // loop), its lines are closed then, and the step does nothing.
+    bool isOpen() const;
+
     // The row of the heading: a derived editor may add a label at its right.
     QHBoxLayout *headingRow() const { return m_headingRow; }
 

@@ -76,6 +76,8 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
     m_typeIn = new CellTypeIn(Grid, [this](int column) { return column == m_goodsColumn; });
     connect(m_typeIn, &CellTypeIn::typed, this, [this](const QString &text) {
         pickGoods(text);
+        if (!isOpen())
+            return;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(Grid, &tab);
     });
@@ -168,6 +170,8 @@ void TFMyw_jch::blink()
 
 bool TFMyw_jch::pickGoods(const QString &text)
 {
+    if (!isOpen())
+        return false;
     Dataset &goods = DataModKvl->DataKcsp;
     const QString listSql = goods.sql();
     const bool chosen = PickGoods(text, this);
@@ -187,7 +191,7 @@ bool TFMyw_jch::pickGoods(const QString &text)
             goods.open();
         }
     });
-    if (!chosen)
+    if (!chosen || !isOpen())
         return false;
     Dataset &lines = *details();
     if (lines.state() == Dataset::State::Browse)
@@ -213,6 +217,8 @@ void TFMyw_jch::GridEditButtonClick()
 
 void TFMyw_jch::GridKeyPress()
 {
+    if (!isOpen())
+        return;
     if (Grid->currentColumn() == m_goodsColumn)
         GridEditButtonClick();
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
@@ -249,6 +255,8 @@ void TFMyw_jch::GridColExit(int column)
         m_appendQueued = true;
         QMetaObject::invokeMethod(this, [this] {
             m_appendQueued = false;
+            if (!isOpen())
+                return;
             appendLine();
             Grid->setCurrentColumn(m_goodsColumn);
         }, Qt::QueuedConnection);

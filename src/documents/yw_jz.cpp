@@ -111,6 +111,8 @@ void TFMyw_jz::appendEmptyLinkRow()
 
 void TFMyw_jz::GridEditButtonClick()
 {
+    if (!isOpen())
+        return;
     Dataset &c = candidates();
     c.setFiltered(true);
     if (c.isEmpty()) {
@@ -123,13 +125,16 @@ void TFMyw_jz::GridEditButtonClick()
         TFMyw_jz_sfkd picker(this);
         picker.prepare();
         wait.reset();
-        if (ModalRunner::exec(picker) == mrOk && picker.chosen() && !c.isEmpty()) {
+        if (ModalRunner::exec(picker) == mrOk && picker.chosen() && !c.isEmpty() && isOpen()) {
             LinkCandidate(c, links());
             markHeaderChanged();
         }
     }
+    if (!c.isActive())
+        return;
     c.setFiltered(false);
-    appendEmptyLinkRow();
+    if (isOpen())
+        appendEmptyLinkRow();
 }
 
 void TFMyw_jz::N1Click()

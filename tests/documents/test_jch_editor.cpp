@@ -710,6 +710,52 @@ private slots:
         QVERIFY(d.lines().value("kcsp_id").isNull());
     }
 
+    // A goods code typed into the name cell is handed on after the key (queued), and 取消
+    // (Esc posts its click) may come before or while the picker it opens is up. Closed
+    // before, the editor's lines are closed and nothing opens a picker over them; closed
+    // from inside the picker, the close waits for the picker, whose choice goes on the line.
+    void closedWhileGoodsTypedIn_data()
+    {
+        QTest::addColumn<bool>("insidePicker");
+        QTest::newRow("取消 before the name is handed on") << false;
+        QTest::newRow("取消 while the picker is up") << true;
+    }
+    void closedWhileGoodsTypedIn()
+    {
+        QFETCH(bool, insidePicker);
+        EditorData d;
+        auto ed = d.open(DocumentKind::Shipment);
+        ModalHandlers dialogs;
+        MessageRecorder rec;
+        rec.queueAnswer(QMessageBox::Yes); // 正在添加记录，确定放弃吗？
+        dialogs.enqueue([&](QDialog &picker) {
+            if (insidePicker) {
+                QMetaObject::invokeMethod(ed->RzBitBtn2, &QPushButton::click, Qt::QueuedConnection);
+                QCoreApplication::processEvents();
+            }
+            chooseGoods(QStringLiteral("SP00001"))(picker);
+        });
+        ed->Grid->setCurrentColumn(ed->Grid->columnOfField(QStringLiteral("kcsp_spmc")));
+        QTest::keyClick(ed->Grid, 'S');
+        QLineEdit *typedName = ed->Grid->viewport()->findChild<QLineEdit *>(QStringLiteral("CellTypeIn"));
+        QVERIFY(typedName);
+        QTest::keyClicks(typedName, QStringLiteral("P00001"));
+        QTest::keyClick(typedName, Qt::Key_Tab);
+        if (!insidePicker)
+            ed->RzBitBtn2->click();
+        QCoreApplication::processEvents();
+        if (insidePicker) {
+            QVERIFY(ed->isVisible());
+            QCOMPARE(rec.texts(), QStringList());
+            QCOMPARE(d.lines().value("kcsp_id").toInt(), d.scalar("SELECT id FROM 商品资料 WHERE 商品编号='SP00001'"));
+        } else {
+            QVERIFY(!ed->isVisible());
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("正在添加记录，确定放弃吗？")});
+            QCOMPARE(dialogs.shown(), QStringList());
+            QVERIFY(!d.lines().isActive());
+        }
+    }
+
     void closingNewDocument_data()
     {
         QTest::addColumn<bool>("closeBox");

@@ -446,6 +446,32 @@ private slots:
         QCOMPARE(h.pending(), 0);
     }
 
+    // Esc in the editor posts 取消's click; Enter opened the picker before it ran, so it runs
+    // inside the picker. The close waits for the picker: the document chosen is linked and
+    // the editor is still open, its links with it, nobody asked to leave.
+    void closedWhilePicking()
+    {
+        JzData d;
+        Editor ed(d);
+        MessageRecorder rec;
+        rec.queueAnswer(QMessageBox::Yes); // 正在添加记录，确定放弃吗？
+        ModalHandlers h;
+        h.enqueue([&](QDialog &picker) {
+            QMetaObject::invokeMethod(ed->RzBitBtn2, &QPushButton::click, Qt::QueuedConnection);
+            QCoreApplication::processEvents();
+            auto &p = static_cast<TFMyw_jz_sfkd &>(picker);
+            QVERIFY(p.dataset().locate("单号", Value("CH00000003")));
+            QTest::keyClick(p.Grid, Qt::Key_Return);
+        });
+        QTest::keyClick(ed->Grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.shown(), QStringList{"TFMyw_jz_sfkd"});
+        QVERIFY(ed->isVisible());
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(linkNumbers(d), (QStringList{"CH00000003", QString()}));
+        QCOMPARE(footerAmount(*ed), 500 * U);
+    }
+
     // Editing a settlement: one document taken out. Saving, or Yes to the question when
     // cancelling, deletes its link; No keeps the settlement as it was stored.
     void editRemovingADocument_data()
