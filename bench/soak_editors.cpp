@@ -5,12 +5,14 @@
 // timers keeps acting inside whatever nested event loop is running, as a clerk's
 // hands would, and answers boxes at random. Afterwards the data file must pass
 // the engine's integrity check and every stored document must agree with its
-// lines and its settled documents.
+// lines and its settled documents. An error that reaches the event loop uncaught is
+// shown by the program's own application object, and counted as a fault.
 //   soak_editors [--actions N] [--seed S] [--dir DIR] [--check-each]
 // Build it with -DKVL_SANITIZE=ON to run it under the sanitizers.
-#include "MainWindowRun.h"
 #include "DataGrid.h"
 #include "LineArithmetic.h"
+#include "MainWindowRun.h"
+#include "ProgramApplication.h"
 #include "Statement.h"
 #include "WorkingWindows.h"
 #include "datakvl.h"
@@ -529,7 +531,9 @@ int checkDataFile(const QString &file)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // The program's own application object: an error no handler catches is shown and
+    // the soak goes on, but each one is a fault found.
+    ProgramApplication app(argc, argv);
     int actions = 5000;
     quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
     QString dir;
@@ -556,6 +560,14 @@ int main(int argc, char **argv)
     soak.main = main;
     soak.budget = actions;
     soak.checkEach = checkEach;
+    int uncaught = 0;
+    QObject::connect(&app, &ProgramApplication::uncaughtError, [&](const QString &text) {
+        ++uncaught;
+        std::printf("FAIL uncaught error after action %d: %s\n", soak.done, qPrintable(text));
+        for (const QString &r : soak.recent)
+            std::printf("     %s\n", qPrintable(r));
+        std::fflush(stdout);
+    });
     QElapsedTimer clock;
     clock.start();
     QTimer::singleShot(0, [&] { soak.step(); });
@@ -567,7 +579,7 @@ int main(int argc, char **argv)
             std::printf("   %6d  %s\n", n, qPrintable(what));
     main->closeWithoutQuestion();
     delete DataModKvl;
-    const int faults = checkDataFile(file) + (soak.stuck ? 1 : 0);
+    const int faults = checkDataFile(file) + (soak.stuck ? 1 : 0) + uncaught;
     std::printf(faults == 0 ? "soak passed\n" : "soak FAILED\n");
     return faults == 0 ? 0 : 1;
 }

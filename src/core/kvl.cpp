@@ -4,17 +4,16 @@
 #include "AutoBackupOnExit.h"
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
+#include "ProgramApplication.h"
 #include "Startup.h"
 #include "StatisticsWindows.h"
 #include "WorkingWindows.h"
-#include "main.h"
 #include "Zzlsjk.h"
-
-#include <QApplication>
+#include "main.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    kvl::ProgramApplication app(argc, argv);
 
     // Each subsystem library that owns a working window or the maintenance dialog offers one
     // registration function, which adds its kinds to kvl::WorkingWindows (WorkingWindows::add,
