@@ -129,6 +129,8 @@ void TDataModKvl::defineDatasets()
     DataDm_splb.setSql(QStringLiteral("select * from 商品类别"));
     DataDm_zg.setSql(QStringLiteral("select * from  公司员工"));
     DataKcsp.setSql(QStringLiteral("select * from 商品资料"));
+    for (const Dataset *d : {&DataDm_dw, &DataXyed, &DataDm_spcd, &DataDm_spdw, &DataDm_splb, &DataDm_zg, &DataKcsp})
+        m_wholeSql.insert(d, d->sql());
     DataKcmx.setSql(BaseQueries::dataKcmx());
     DataJzmx.setSql(QStringLiteral("select * from jzmx"));
     DataSfk.setSql(BaseQueries::dataSfk());
@@ -326,6 +328,17 @@ void TDataModKvl::create()
         ConKVL.disconnect();
         Messages::warning(QString::fromUtf8(kConnectFailed));
     }
+}
+
+void TDataModKvl::openWhole(Dataset &shared)
+{
+    const QString sql = m_wholeSql.value(&shared);
+    Q_ASSERT(!sql.isEmpty());
+    if (shared.isActive() && shared.sql() == sql)
+        return;
+    shared.close();
+    shared.setSql(sql);
+    shared.open();
 }
 
 Dataset &TDataModKvl::query(const QString &sql)

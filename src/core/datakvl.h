@@ -65,11 +65,18 @@ public:
     // QueAll as every window uses it: close, clear, set the statement.
     Dataset &query(const QString &sql);
 
+    // Stands `shared`, a master-data dataset the windows and pickers share (DataDm_dw,
+    // DataXyed, the code tables, DataDm_zg, DataKcsp), on every row of its table, as defined
+    // here, unless it stands so already. A window calls it before it shows what it looks up
+    // there: another window may have closed it, or a picker left it on a narrower statement.
+    void openWhole(Dataset &shared);
+
 private:
     void defineDatasets();
     void create();
 
     QHash<QString, Dataset *> m_links;
+    QHash<const Dataset *, QString> m_wholeSql;
 };
 
 // Types, widths, captions and formats of result columns as the schema gives them;

@@ -31,6 +31,8 @@ void StartNewDocument(DocumentKind kind, qint64 partnerId)
         PrepareSettlementCandidates(dm.DataSfk_jz, partnerId);
         reopen(dm.DataJzmx, QStringLiteral("select * from jzmx where id=0 and id<0"));
     } else {
+        // The lines' goods names are looked up there, whatever other windows left it on.
+        dm.openWhole(dm.DataKcsp);
         reopen(dm.DataKcmx, QStringLiteral("select * from kcmx where id=0 and id<0"));
     }
     dm.DataSfk.setValue(QStringLiteral("单号"), ProposeDocumentNumber(kind));
@@ -46,6 +48,7 @@ void StartEditDocument(qint64 partnerId)
         reopen(dm.DataJzmx, QStringLiteral("select * from jzmx where jzmx.sf_id= :sfkid"), id);
         dm.DataJzmx.first();
     } else {
+        dm.openWhole(dm.DataKcsp);
         reopen(dm.DataKcmx, DataKcmxBaseSql + QStringLiteral(" where kcmx.sf_id= :sfkid"), id);
         dm.DataKcmx.first();
         dm.DataSfk.edit();

@@ -173,7 +173,6 @@ bool TFMyw_jch::pickGoods(const QString &text)
     if (!isOpen())
         return false;
     Dataset &goods = DataModKvl->DataKcsp;
-    const QString listSql = goods.sql();
     const bool chosen = PickGoods(text, this);
     qint64 id = 0;
     Value price;
@@ -181,15 +180,11 @@ bool TFMyw_jch::pickGoods(const QString &text)
         id = goods.value(QStringLiteral("id")).toInt();
         price = goods.value(m_kind == DocumentKind::Purchase ? QStringLiteral("参考进价") : QStringLiteral("参考销价"));
     }
-    TryDbStep(QStringLiteral("业务"), this, [&goods, &listSql] {
+    TryDbStep(QStringLiteral("业务"), this, [&goods] {
         goods.setFiltered(false);
         // The picker offers the goods in use only; the lines' names are looked up in
         // every goods item, suspended ones included.
-        if (goods.sql() != listSql) {
-            goods.close();
-            goods.setSql(listSql);
-            goods.open();
-        }
+        DataModKvl->openWhole(goods);
     });
     if (!chosen || !isOpen())
         return false;

@@ -3,12 +3,14 @@
 // colours, command enabling, deletion through the window, the editors opened
 // for new and existing documents, the reload after the settlement editor, the
 // two partner reports, export and the side bar's opening steps.
-#include "ButtonEdit.h"
 #include "../platform/widgets/ClerkAtKeyboard.h"
+#include "ButtonEdit.h"
 #include "DataGrid.h"
 #include "DocumentsFixture.h"
 #include "DocumentsWindows.h"
 #include "FileDialogAnswers.h"
+#include "LineArithmetic.h"
+#include "MasterDataWindows.h"
 #include "MasterListWindow.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
@@ -16,6 +18,7 @@
 #include "ReportPreview.h"
 #include "ReportTemplates.h"
 #include "ReportVariables.h"
+#include "StatisticsWindows.h"
 #include "WorkingWindows.h"
 #include "yw.h"
 #include "yw_jch.h"
@@ -684,6 +687,101 @@ private slots:
         QCOMPARE(b.data.text(QStringLiteral("SELECT 备注 FROM sfk WHERE id=%1").arg(current)), remark);
         QCOMPARE(s.value(QStringLiteral("id")).toInt(), current);
         QVERIFY(s.value(QStringLiteral("备注")).toString() != QStringLiteral("未保存的改动"));
+    }
+
+    // The goods names of a shipment's lines are looked up in the shared goods dataset, which
+    // other windows close (未结帐统计 closing 办理业务, the goods list closing itself) or leave
+    // on a picker's narrower statement (goods in use only). Whatever they did, the lines
+    // opened afterwards show every name, and the shipment saves and prints with them.
+    void linesNamedAfterOtherWindows_data()
+    {
+        QTest::addColumn<QList<int>>("windows"); // side-bar items chosen before 办理业务 again
+        QTest::addColumn<QString>("remarkFilter");
+        QTest::addColumn<bool>("pickerStatement");
+        QTest::newRow("未结帐统计") << QList<int>{1} << QString() << false;
+        QTest::newRow("未结帐统计, % in 备注") << QList<int>{1} << QStringLiteral("%") << false;
+        QTest::newRow("商品资料 list") << QList<int>{11} << QString() << false;
+        QTest::newRow("goods picker, item suspended since") << QList<int>{} << QString() << true;
+    }
+    void linesNamedAfterOtherWindows()
+    {
+        QFETCH(QList<int>, windows);
+        QFETCH(QString, remarkFilter);
+        QFETCH(bool, pickerStatement);
+        DocumentsData data;
+        ReportTemplates::store(data.conn());
+        RegisterDocumentsWindows();
+        RegisterStatisticsWindows();
+        RegisterMasterDataWindows();
+        QWidget panel;
+        panel.resize(1100, 650);
+        panel.show();
+        const qint64 document =
+            data.scalar("SELECT sf_id FROM kcmx JOIN sfk ON sfk.id=sf_id WHERE 类别='出货' AND "
+                        + QString::fromUtf8(kOpen) + " GROUP BY sf_id HAVING count(*) > 1 ORDER BY sf_id LIMIT 1");
+        QVERIFY(document > 0);
+        const qint64 partner = data.scalar(QStringLiteral("SELECT dw_id FROM sfk WHERE id=%1").arg(document));
+        const QString names =
+            data.text(QStringLiteral("SELECT group_concat(商品名称, '|') FROM (SELECT 商品名称 FROM kcmx "
+                                     "JOIN 商品资料 ON 商品资料.id=kcsp_id WHERE sf_id=%1 ORDER BY kcmx.id)")
+                          .arg(document));
+
+        WorkingWindows::dispatch(0, &panel);
+        for (int tag : windows) {
+            WorkingWindows::dispatch(tag, &panel);
+            QVERIFY(WorkingWindows::window(tag));
+            if (!remarkFilter.isEmpty()) {
+                auto *bz = WorkingWindows::window(tag)->findChild<QLineEdit *>(QStringLiteral("bz"));
+                QVERIFY(bz);
+                QTest::keyClicks(bz, remarkFilter);
+                QTest::qWait(400);
+            }
+        }
+        if (pickerStatement) {
+            data.conn().exec(
+                QStringLiteral("UPDATE 商品资料 SET 暂停=1 WHERE id IN (SELECT kcsp_id FROM kcmx WHERE sf_id=%1)")
+                    .arg(document));
+            Dataset &goods = data.dm().DataKcsp;
+            goods.close();
+            goods.setSql(QStringLiteral("select * from 商品资料 WHERE 暂停=0 order by 商品编号"));
+            goods.open();
+        }
+        WorkingWindows::dispatch(0, &panel);
+        auto *w = qobject_cast<TFMyw *>(WorkingWindows::window(0));
+        QVERIFY(w);
+        w->showPartner(partner);
+        QVERIFY(data.dm().DataSfk.locate(QStringLiteral("id"), Value::integer(document)));
+
+        ModalHandlers h;
+        QStringList shown;
+        QStringList messages;
+        h.enqueue([&](QDialog &d) {
+            auto &ed = static_cast<TFMyw_jch &>(d);
+            Dataset &lines = data.dm().DataKcmx;
+            for (int i = 0; i < lines.recordCount(); ++i)
+                shown << lines.valueAt(i, lines.fieldIndex(QStringLiteral("kcsp_spmc"))).toString();
+            // A changed quantity, then 保存.
+            lines.first();
+            lines.edit();
+            lines.setValue(QStringLiteral("sl"), Value::money(3 * 10000));
+            lines.setValue(QStringLiteral("je"),
+                           Value::money(MultiplyUnits(3 * 10000, lines.value("dj").moneyUnits()).value()));
+            lines.post();
+            MessageRecorder rec;
+            ed.Bsave->click();
+            messages = rec.texts();
+            if (ed.isVisible())
+                d.QDialog::done(mrAbort);
+        });
+        w->BeditClick();
+        QCOMPARE(h.shown().size(), 1);
+        QCOMPARE(shown.join(QLatin1Char('|')), names);
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(data.scalar(QStringLiteral("SELECT sl FROM kcmx WHERE sf_id=%1 ORDER BY id LIMIT 1").arg(document)),
+                 3 * 10000);
+        WorkingWindows::closeAll();
+        for (int tag : {0, 1, 2, 3, 10, 11, 12})
+            WorkingWindows::remove(tag);
     }
 
     // After the settlement editor the list is read again unless it was left with 取消 or
