@@ -13,11 +13,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QToolTip>
 
 namespace kvl {
 
@@ -37,30 +40,57 @@ QRect DataGridDelegate::buttonRect(const QRect &cell)
     return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
 }
 
+QStyleOptionViewItem DataGridDelegate::textOption(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem text = option;
+    const int column = m_grid->gridColumnOfSection(index.column());
+    if (column >= 0 && m_grid->gridColumn(column).editButton && index.row() == m_grid->currentIndex().row())
+        text.rect.setRight(buttonRect(option.rect).left() - 1);
+    return text;
+}
+
 void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (index.data(Qt::CheckStateRole).isValid()) {
         paintCheck(painter, option, index);
         return;
     }
-    const int column = m_grid->gridColumnOfSection(index.column());
-    const bool button = column >= 0 && m_grid->gridColumn(column).editButton
-                        && index.row() == m_grid->currentIndex().row();
-    if (!button) {
-        QStyledItemDelegate::paint(painter, option, index);
+    const QStyleOptionViewItem text = textOption(option, index);
+    QStyledItemDelegate::paint(painter, text, index);
+    if (text.rect == option.rect)
         return;
-    }
-    QStyleOptionViewItem textOption = option;
-    const QRect r = buttonRect(option.rect);
-    textOption.rect.setRight(r.left() - 1);
-    QStyledItemDelegate::paint(painter, textOption, index);
     QStyleOptionButton b;
-    b.rect = r;
+    b.rect = buttonRect(option.rect);
     b.state = QStyle::State_Enabled | QStyle::State_Raised;
     b.text = QStringLiteral("…");
     b.palette = option.palette;
     QStyle *style = m_grid->style();
     style->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
+}
+
+bool DataGridDelegate::isCut(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = textOption(option, index);
+    initStyleOption(&opt, index);
+    if (opt.text.isEmpty() || opt.text.contains(QLatin1Char('\n')))
+        return false;
+    const QWidget *widget = opt.widget ? opt.widget : m_grid;
+    QStyle *style = widget->style();
+    // As the style draws an item's text: its rectangle less a margin at either side.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    return opt.fontMetrics.horizontalAdvance(opt.text) > room.width() - 2 * margin;
+}
+
+bool DataGridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid() && isCut(option, index)) {
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
+                           view->visualRect(index));
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void DataGridDelegate::paintCheck(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -3,7 +3,8 @@
 // editor whose text the dataset's field (and the window's own rule for the
 // column) must accept before it leaves the cell. A refusal names the column by
 // its caption and is shown after the key or focus change that asked for it; the
-// editor stays open with the text as typed.
+// editor stays open with the text as typed. A text cut to its column shows whole
+// as the cell's tooltip.
 #pragma once
 
 #include "Value.h"
@@ -32,6 +33,8 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
     // The window's rule for what may go into a cell: given the grid column, its caption and
     // the value the typed text converts to (null for an empty cell), the message refusing
@@ -52,6 +55,10 @@ protected:
 
 private:
     void paintCheck(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The cell's text does not fit the room `paint` gives it, and is drawn cut.
+    bool isCut(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The room `paint` gives the text: the cell less the ellipsis button where one is drawn.
+    QStyleOptionViewItem textOption(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     bool convert(QWidget *editor, Value *out, QString *error) const;
 
     DataGrid *m_grid;

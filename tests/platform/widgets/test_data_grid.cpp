@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace kvl;
@@ -335,6 +336,41 @@ private slots:
         const QRect sr = grid.visualRect(p.siblingAtRow(shipment));
         QCOMPARE(QColor(shot.pixel(pr.right() - 2, pr.center().y())), peach);
         QVERIFY(QColor(shot.pixel(sr.right() - 2, sr.center().y())) != peach);
+    }
+
+    // A text cut to its column shows whole when the pointer rests on it; a text that fits
+    // shows no tooltip of its own.
+    void cutTextsShowWholeOnHover_data()
+    {
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        const QString longer = QStringLiteral("这是一段比备注栏宽得多的说明文字，鼠标停在上面时应该完整显示");
+        QTest::newRow("cut") << longer << 80 << true;
+        QTest::newRow("fits") << QStringLiteral("短") << 300 << false;
+        QTest::newRow("long, in a column wide enough") << longer << 1000 << false;
+    }
+    void cutTextsShowWholeOnHover()
+    {
+        QFETCH(QString, remark);
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        GridTestFile file;
+        file.dm->ConKVL.exec(QStringLiteral("UPDATE sfk SET 备注='%1' WHERE id=(SELECT min(id) FROM sfk)").arg(remark));
+        Dataset &ds = file.openDocuments();
+        DataGrid grid;
+        addDocumentColumns(grid);
+        grid.setDataset(&ds);
+        const int column = grid.columnOfField(QStringLiteral("备注"));
+        grid.setColumnWidthOf(column, width);
+        QVERIFY(showGrid(grid, {1400, 300}));
+        QToolTip::hideText();
+        const QModelIndex cell = grid.model()->index(0, grid.sectionOfColumn(column));
+        const QPoint at = grid.visualRect(cell).center();
+        QHelpEvent hover(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid.viewport(), &hover);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), whole ? remark : QString());
+        QToolTip::hideText();
     }
 
     void editingGoesThroughTheDataset()
