@@ -15,6 +15,15 @@ std::optional<qint64> read(Connection &conn, qint64 partnerId)
     return st.int64(0);
 }
 
+QHash<qint64, qint64> readAll(Connection &conn)
+{
+    QHash<qint64, qint64> limits;
+    Statement st(conn, QStringLiteral("SELECT dw_id, 信用额度 FROM 信用额度"));
+    while (st.next())
+        limits.insert(st.int64(0), st.int64(1));
+    return limits;
+}
+
 void write(Connection &conn, qint64 partnerId, std::optional<qint64> limit)
 {
     if (!limit) {

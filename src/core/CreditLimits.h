@@ -2,6 +2,7 @@
 // partner's id, so table 往来单位 keeps its columns. No row: no limit.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,9 @@ namespace CreditLimits {
 
 // The limit in ten-thousandths, or none.
 std::optional<qint64> read(Connection &conn, qint64 partnerId);
+
+// Every partner's limit in ten-thousandths, by partner id; partners without one are absent.
+QHash<qint64, qint64> readAll(Connection &conn);
 
 // Sets or (with none) removes the limit. The caller runs it in the transaction
 // that writes the partner. Throws DbError.

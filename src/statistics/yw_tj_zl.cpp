@@ -4,6 +4,7 @@
 #include "AgingRangesDialog.h"
 #include "AgingReportColumns.h"
 #include "ButtonEdit.h"
+#include "CreditLimits.h"
 #include "DataGrid.h"
 #include "DataGridFooter.h"
 #include "Dataset.h"
@@ -50,6 +51,15 @@ TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
               [this](ReportTemplate &t) { FitAgingColumns(t, int(m_ranges.size())); });
     connect(toolCommand("Bzlqj"), &QToolButton::clicked, this, &TFMyw_tj_zl::BzlqjClick);
     connect(Grid, &DataGrid::rowDoubleClicked, this, &TFMyw_tj_zl::GridDblClick);
+    Grid->setRowColourHook([this](int row) {
+        RowColours c;
+        const Value partner = m_data.valueAt(row, m_data.fieldIndex(QStringLiteral("dw_id")));
+        const auto limit = partner.isNull() ? m_limits.constEnd() : m_limits.constFind(partner.toInt());
+        if (limit != m_limits.constEnd()
+            && m_data.valueAt(row, m_data.fieldIndex(QStringLiteral("合计"))).moneyUnits() > *limit)
+            c.text = Qt::red;
+        return c;
+    });
 
     QList<AgingRange> stored = AgingRanges::defaults();
     try {
@@ -99,6 +109,13 @@ AgingFilter TFMyw_tj_zl::filter() const
 
 void TFMyw_tj_zl::runRefresh()
 {
+    // Read at each refresh: a limit changed in the partner list since shows at once. The
+    // refresh reports a failing file itself; without limits no row is red.
+    try {
+        m_limits = CreditLimits::readAll(DataModKvl->ConKVL);
+    } catch (const DbError &) {
+        m_limits.clear();
+    }
     refreshAging(filter(), m_ranges);
 }
 

@@ -6,6 +6,8 @@
 #include "AgingRanges.h"
 #include "StatisticsWindow.h"
 
+#include <QHash>
+
 #include <functional>
 
 namespace kvl {
@@ -39,6 +41,9 @@ private:
     void takeRanges(const QList<AgingRange> &ranges);
 
     QList<AgingRange> m_ranges;
+    // The partners' credit limits as the last refresh read them: a row whose total is
+    // over its partner's limit is shown in red.
+    QHash<qint64, qint64> m_limits;
 };
 
 } // namespace kvl

@@ -366,6 +366,54 @@ private slots:
         QCOMPARE(header->objects.last().text, QStringLiteral("合计"));
     }
 
+    // A partner whose open total is over his credit limit is shown in red; one at his limit
+    // exactly, one without a limit and one with a limit changed since are read as they stand.
+    void overCreditLimitInRed()
+    {
+        StatisticsWindowData data;
+        QWidget panel;
+        panel.resize(1100, 600);
+        auto *w = openWindow<TFMyw_tj_zl>(panel);
+        w->flushRefresh();
+        Dataset &ds = data.dm().DataTJ_zl;
+        QList<std::pair<qint64, qint64>> owing; // partner, total
+        for (int i = 0; i < ds.recordCount(); ++i) {
+            const Value id = ds.valueAt(i, ds.fieldIndex(QStringLiteral("dw_id")));
+            const qint64 total = ds.valueAt(i, ds.fieldIndex(QStringLiteral("合计"))).moneyUnits();
+            if (!id.isNull() && total > 0)
+                owing << std::pair{id.toInt(), total};
+        }
+        QVERIFY(owing.size() >= 3);
+        const auto [over, overTotal] = owing[0];
+        const auto [atLimit, atTotal] = owing[1];
+        const auto [raised, raisedTotal] = owing[2];
+        auto limit = [&](qint64 partner, qint64 units) {
+            data.conn().exec(QStringLiteral("INSERT OR REPLACE INTO 信用额度(dw_id, 信用额度) VALUES (%1, %2)")
+                                 .arg(partner)
+                                 .arg(units));
+        };
+        limit(over, overTotal - 1);
+        limit(atLimit, atTotal);
+        limit(raised, raisedTotal - 1);
+        w->qshrqChange();
+        w->flushRefresh();
+        limit(raised, raisedTotal + 1);
+        w->qshrqChange();
+        w->flushRefresh();
+
+        DataGrid *g = w->grid();
+        int red = 0;
+        for (int i = 0; i < ds.recordCount(); ++i) {
+            const Value id = ds.valueAt(i, ds.fieldIndex(QStringLiteral("dw_id")));
+            const QVariant text = g->model()->index(i, g->sectionOfColumn(1)).data(Qt::ForegroundRole);
+            const bool isRed = text.isValid() && text.value<QBrush>().color() == QColor(Qt::red);
+            QCOMPARE(isRed, !id.isNull() && id.toInt() == over);
+            red += isRed;
+        }
+        QCOMPARE(red, 1);
+        w->close();
+    }
+
     // The side bar's item 3, its columns and footers, the report and the export.
     void windowAsTheSideBarOpensIt()
     {
