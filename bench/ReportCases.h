@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BaseQueries.h"
+#include "DocumentStart.h"
 #include "NameSources.h"
 #include "ProgramValues.h"
 #include "ReportVariables.h"
@@ -64,29 +65,22 @@ inline Dataset &load(TDataModKvl &dm, Source source)
 {
     switch (source) {
     case Source::Shipment:
-    case Source::Purchase: {
-        const QString kind = source == Source::Shipment ? QStringLiteral("出货") : QStringLiteral("进货");
-        const qint64 id = scalar(dm, QStringLiteral("SELECT s.id FROM sfk s JOIN kcmx k ON k.sf_id=s.id WHERE s.类别='%1' "
-                                                    "GROUP BY s.id ORDER BY count(*) DESC, s.id LIMIT 1").arg(kind));
-        Dataset &sfk = partnerDocuments(dm, scalar(dm, QStringLiteral("SELECT dw_id FROM sfk WHERE id=%1").arg(id)));
-        sfk.locate(QStringLiteral("id"), Value::integer(id));
-        Dataset &lines = dm.DataKcmx;
-        lines.close();
-        lines.setSql(DataKcmxBaseSql + QStringLiteral(" where kcmx.sf_id= :sfkid"));
-        lines.setParam(QStringLiteral("sfkid"), Value::integer(id));
-        lines.open();
-        return lines;
-    }
+    case Source::Purchase:
     case Source::Settlement: {
-        const qint64 id = scalar(dm, QStringLiteral("SELECT sf_id FROM jzmx GROUP BY sf_id ORDER BY count(*) DESC, sf_id LIMIT 1"));
-        Dataset &sfk = partnerDocuments(dm, scalar(dm, QStringLiteral("SELECT dw_id FROM sfk WHERE id=%1").arg(id)));
+        // The document with the most lines or links, opened as 修改 in 办理业务 opens it: its lines
+        // with the goods they name, or its links with the documents it settles.
+        const QString sql =
+            source == Source::Settlement
+                ? QStringLiteral("SELECT sf_id FROM jzmx GROUP BY sf_id ORDER BY count(*) DESC, sf_id LIMIT 1")
+                : QStringLiteral("SELECT s.id FROM sfk s JOIN kcmx k ON k.sf_id=s.id WHERE s.类别='%1' "
+                                 "GROUP BY s.id ORDER BY count(*) DESC, s.id LIMIT 1")
+                      .arg(source == Source::Shipment ? QStringLiteral("出货") : QStringLiteral("进货"));
+        const qint64 id = scalar(dm, sql);
+        const qint64 partner = scalar(dm, QStringLiteral("SELECT dw_id FROM sfk WHERE id=%1").arg(id));
+        Dataset &sfk = partnerDocuments(dm, partner);
         sfk.locate(QStringLiteral("id"), Value::integer(id));
-        Dataset &links = dm.DataJzmx;
-        links.close();
-        links.setSql(QStringLiteral("select * from jzmx where jzmx.sf_id= :sfkid"));
-        links.setParam(QStringLiteral("sfkid"), Value::integer(id));
-        links.open();
-        return links;
+        StartEditDocument(partner);
+        return source == Source::Settlement ? dm.DataJzmx : dm.DataKcmx;
     }
     case Source::PartnerList:
     case Source::PartnerGoods: {
