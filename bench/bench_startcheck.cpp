@@ -38,10 +38,10 @@ void dropFromCache(const QString &path)
     ::close(fd);
 }
 
-void bareStatement(const QString &path, const char *sql)
+void bareStatement(const QString &path, const char *sql, int flags = SQLITE_OPEN_READONLY)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     sqlite3_close_v2(db);
 }
@@ -93,6 +93,10 @@ int main(int argc, char **argv)
         const Figure bareOpen =
             best(repeat, cold, path, [&] { bareStatement(path, "SELECT count(*) FROM sqlite_master"); });
         const Figure bareCheck = best(repeat, cold, path, [&] { bareStatement(path, "PRAGMA quick_check"); });
+        // Opened for writing, as the program opens it, the engine's check costs more.
+        const Figure bareWritable = best(repeat, cold, path, [&] {
+            bareStatement(path, "PRAGMA quick_check", SQLITE_OPEN_READWRITE);
+        });
         Connection conn;
         const Figure connect = best(repeat, cold, path, [&] {
             conn.disconnect();
@@ -106,6 +110,7 @@ int main(int argc, char **argv)
         });
         line("bare engine: open, read the list of tables", bareOpen, bareOpen);
         line("bare engine: open and PRAGMA quick_check", bareCheck, bareOpen);
+        line("bare engine: open for writing and quick_check", bareWritable, bareOpen);
         line("program: connect (gate, hold, side file)", connect, bareOpen);
         line("program: connect and the start's quick check", check, bareOpen);
         std::printf("  the check found %s\n", problems.isEmpty() ? "nothing wrong" : qPrintable(problems.join(u';')));

@@ -127,15 +127,29 @@ QStringList Startup::damageOf(Connection &conn)
 {
     QStringList problems;
     try {
-        Statement check(conn, QStringLiteral("PRAGMA quick_check"));
-        while (check.next())
-            problems << check.text(0);
-    } catch (const DbError &e) {
-        // A page too broken to walk stops the check itself. Any other failure leaves
-        // the check undone, and the start goes on as it did before there was one.
-        if (e.firstNative() == NativeError::Damaged)
-            return {e.message()};
-        return {};
+        // Every page passes once: held in the connection's large cache they would cost
+        // more to keep than to read again from the system's cache when needed.
+        qint64 cacheSize = 0;
+        {
+            Statement size(conn, QStringLiteral("PRAGMA cache_size"));
+            if (size.next())
+                cacheSize = size.int64(0);
+        }
+        conn.exec(QStringLiteral("PRAGMA cache_size=-2000"));
+        try {
+            Statement check(conn, QStringLiteral("PRAGMA quick_check"));
+            while (check.next())
+                problems << check.text(0);
+        } catch (const DbError &e) {
+            // A page too broken to walk stops the check itself.
+            if (e.firstNative() != NativeError::Damaged)
+                throw;
+            problems = QStringList{e.message()};
+        }
+        conn.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+    } catch (const DbError &) {
+        // The check could not run: the start goes on as it did before there was one.
+        return problems;
     }
     if (problems == QStringList{QStringLiteral("ok")})
         problems.clear();
