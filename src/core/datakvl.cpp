@@ -325,7 +325,7 @@ void TDataModKvl::create()
         // A file the program cannot use is not held either.
         ConKVL.disconnect();
         // What the user can mend (a read-only file, a full disk...) is named, with what to do.
-        const QString condition = FileConditionText(e);
+        const QString condition = ConditionText(e);
         Messages::warning(condition.isEmpty() ? QString::fromUtf8(kConnectFailed) : condition);
     }
 }

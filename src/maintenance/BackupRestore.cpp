@@ -33,7 +33,7 @@ void asOperation(const QString &message, Work work)
         throw MaintenanceError(message, e.detail());
     } catch (const DbError &e) {
         // A full disk or a folder that takes no file: the user is told what to mend.
-        const QString condition = FileConditionText(e);
+        const QString condition = ConditionText(e);
         throw MaintenanceError(condition.isEmpty() ? message : message + QStringLiteral("\r\r") + condition,
                                e.message());
     } catch (const std::exception &e) {

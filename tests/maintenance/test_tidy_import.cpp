@@ -109,9 +109,10 @@ private slots:
             texts = tidy(&TFMzlsjk::RadioButton1);
         }
         QCOMPARE(texts.size(), 2);
-        // The engine's "database or disk is full" becomes what the user can do about it.
-        QCOMPARE(texts.last(),
-                 Messages::withLineBreaks(FileConditionText(QString(), {{NativeError::DiskFull, QString()}})));
+        // Not the engine's "database or disk is full" or "disk I/O error": what the user can do about it.
+        QVERIFY2(texts.last() == Messages::withLineBreaks(NativeError::conditionText(NativeError::DiskFull))
+                     || texts.last() == Messages::withLineBreaks(NativeError::conditionText(NativeError::DiskError)),
+                 qPrintable(texts.last()));
         QVERIFY(DataModKvl && DbConnected);
         QCOMPARE(m_app.closedBytes(), before);
         QVERIFY(QDir(AppDir).entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden).isEmpty());

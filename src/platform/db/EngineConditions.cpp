@@ -46,14 +46,20 @@ QString NativeError::conditionText(qint32 native)
     }
 }
 
-QString UserText(const DbError &e)
+QString ConditionText(const DbError &e)
 {
     for (const EngineError &err : e.errors()) {
         const QString text = NativeError::conditionText(err.native);
         if (!text.isEmpty())
             return text;
     }
-    return e.message();
+    return QString();
+}
+
+QString UserText(const DbError &e)
+{
+    const QString text = ConditionText(e);
+    return text.isEmpty() ? e.message() : text;
 }
 
 } // namespace kvl

@@ -24,6 +24,10 @@ qint32 forSystemError(int err);
 QString conditionText(qint32 native);
 } // namespace NativeError
 
+// The text of the first condition of the file or the disk in `e`'s error list; empty
+// when it names none.
+QString ConditionText(const DbError &e);
+
 // The text for a box that shows an error as it comes: the condition's text when the file
 // or the disk is the cause (never the engine's English), else the error's message.
 QString UserText(const DbError &e);
