@@ -31,7 +31,32 @@ QString numbered(const EngineError &e)
     return QStringLiteral("错误号：") + QString::number(e.native) + QLatin1Char('\r') + e.description;
 }
 
+QString lockedText(const QString &r)
+{
+    const qsizetype from = r.indexOf(QStringLiteral("器 '"));
+    const qsizetype to = r.indexOf(QStringLiteral("' 上"));
+    const QString name = from >= 0 && to >= from + 3 ? r.mid(from + 3, to - from - 3) : QString();
+    return QStringLiteral("数据库被［") + name + QStringLiteral("］上的用户锁定，请稍后再试......");
+}
+
+// The condition's own text, or empty for an error of another class.
+QString conditionText(const EngineError &e, const QString &r)
+{
+    return e.native == NativeError::Locked ? lockedText(r) : NativeError::conditionText(e.native);
+}
+
 } // namespace
+
+QString FileConditionText(const QString &message, const QList<EngineError> &errors)
+{
+    const QString r = trimBlanks(upperAscii(message));
+    for (const EngineError &err : errors) {
+        const QString text = conditionText(err, r);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
 
 QString DbErrorText(const QString &message, const QString &context, const QList<EngineError> &errors)
 {
@@ -57,12 +82,13 @@ QString DbErrorText(const QString &message, const QString &context, const QList<
             if (context.contains(QStringLiteral("基础资料")))
                 return QStringLiteral("已被业务单据引用过了，不能删除！");
             return numbered(err);
-        case NativeError::Locked: {
-            const qsizetype from = r.indexOf(QStringLiteral("器 '"));
-            const qsizetype to = r.indexOf(QStringLiteral("' 上"));
-            const QString name = from >= 0 && to >= from + 3 ? r.mid(from + 3, to - from - 3) : QString();
-            return QStringLiteral("数据库被［") + name + QStringLiteral("］上的用户锁定，请稍后再试......");
-        }
+        case NativeError::Locked:
+        case NativeError::ReadOnlyFile:
+        case NativeError::ReadOnlyFolder:
+        case NativeError::DiskFull:
+        case NativeError::Damaged:
+        case NativeError::DiskError:
+            return conditionText(err, r);
         case NativeError::Busy:
         case NativeError::BusyAlt:
             return QStringLiteral("系统忙，请稍候再试......");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "EngineConditions.h"
 
 #include <QString>
 
@@ -11,6 +12,15 @@ namespace kvl {
 // ("基础资料", "业务", "数据整理", "系统重建", "选列"); `errors` the engine's
 // error list of the main connection after the failure.
 QString DbErrorText(const QString &message, const QString &context, const QList<EngineError> &errors);
+
+// The text for a condition of the file or the disk that the user mends outside the
+// program (a read-only file or folder, a full disk, a damaged file, a disk error, the
+// file held by another user), saying what to do; empty when `errors` name none of them.
+QString FileConditionText(const QString &message, const QList<EngineError> &errors);
+inline QString FileConditionText(const DbError &e)
+{
+    return FileConditionText(e.message(), e.errors());
+}
 
 // The same, reading the error list of the data module's main connection.
 QString DbErrorText(const QString &message, const QString &context);

@@ -1,10 +1,13 @@
 // The start order of the program, with its early ends.
 #include "Startup.h"
 
+#include "Connection.h"
 #include "DataFileSideFiles.h"
+#include "DbErrorText.h"
 #include "Messages.h"
 #include "ProgramValues.h"
 #include "SingleInstance.h"
+#include "Statement.h"
 #include "ZProgress.h"
 #include "ZSplash.h"
 #include "Zlogin.h"
@@ -53,6 +56,12 @@ void installChineseQtTexts()
     delete translator;
 }
 
+void (*&damagedFileStep())()
+{
+    static void (*step)() = nullptr;
+    return step;
+}
+
 } // namespace
 
 Startup::Startup(StartupOptions options) : m_options(std::move(options)) {}
@@ -96,7 +105,55 @@ bool Startup::openDataFile()
     // nobody's: a temporary of up to the file's size would otherwise stay for ever.
     if (DbConnected)
         DataFileSideFiles::removeLeftovers(data);
+    // A damaged page shows only when something reads it, perhaps months later and in
+    // the middle of a save; told now, the user can still restore a backup.
+    const bool damaged = DbConnected ? !damageOf(DataModKvl->ConKVL).isEmpty()
+                                     : DataModKvl->ConKVL.errors().value(0).native == NativeError::Damaged;
+    if (damaged) {
+        if (damagedFileStep())
+            damagedFileStep()();
+        else if (DbConnected)
+            Messages::warning(FileConditionText(QString(), {EngineError{NativeError::Damaged, QString()}}));
+    }
     return true;
+}
+
+void Startup::setDamagedFileStep(void (*step)())
+{
+    damagedFileStep() = step;
+}
+
+QStringList Startup::damageOf(Connection &conn)
+{
+    QStringList problems;
+    try {
+        // Every page passes once: held in the connection's large cache they would cost
+        // more to keep than to read again from the system's cache when needed.
+        qint64 cacheSize = 0;
+        {
+            Statement size(conn, QStringLiteral("PRAGMA cache_size"));
+            if (size.next())
+                cacheSize = size.int64(0);
+        }
+        conn.exec(QStringLiteral("PRAGMA cache_size=-2000"));
+        try {
+            Statement check(conn, QStringLiteral("PRAGMA quick_check"));
+            while (check.next())
+                problems << check.text(0);
+        } catch (const DbError &e) {
+            // A page too broken to walk stops the check itself.
+            if (e.firstNative() != NativeError::Damaged)
+                throw;
+            problems = QStringList{e.message()};
+        }
+        conn.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize));
+    } catch (const DbError &) {
+        // The check could not run: the start goes on as it did before there was one.
+        return problems;
+    }
+    if (problems == QStringList{QStringLiteral("ok")})
+        problems.clear();
+    return problems;
 }
 
 void Startup::applyProgramLook()

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@ class QWidget;
 
 namespace kvl {
 
+class Connection;
 class SingleInstance;
 class TFMmain;
 class TProgress_Frm;
@@ -52,6 +54,15 @@ public:
     // (a failure has shown its one message) and, once the file is held, removes what
     // interrupted operations left beside it. False when there is no data file.
     static bool openDataFile();
+
+    // Run by openDataFile when the data file is damaged: the engine's quick check found
+    // something wrong, or the connection refused the file as damaged. It tells the user
+    // and may put a backup in the file's place (re-creating the data module). Without
+    // one the user is only told.
+    static void setDamagedFileStep(void (*step)());
+    // What the engine's quick check finds wrong with the file open on `conn`; empty when
+    // it is sound. Reads every page once, so a large file costs a fraction of a second.
+    static QStringList damageOf(Connection &conn);
 
     // `executableDir` trimmed, ending with the separator; upper-cased (ASCII letters) only
     // where file names ignore case, since upper-casing breaks paths on Linux.

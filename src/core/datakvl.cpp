@@ -323,10 +323,12 @@ void TDataModKvl::create()
         BackgroundPicture = ph.value(QStringLiteral("JPEG")).toBytes();
         ph.close();
         DbConnected = true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // A file the program cannot use is not held either.
         ConKVL.disconnect();
-        Messages::warning(QString::fromUtf8(kConnectFailed));
+        // What the user can mend (a read-only file, a full disk...) is named, with what to do.
+        const QString condition = ConditionText(e);
+        Messages::warning(condition.isEmpty() ? QString::fromUtf8(kConnectFailed) : condition);
     }
 }
 

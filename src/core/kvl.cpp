@@ -2,6 +2,7 @@
 // then runs the start order and the message loop.
 #include "Accessibility.h"
 #include "AutoBackupOnExit.h"
+#include "DamagedDataFile.h"
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
 #include "ProgramApplication.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     kvl::RegisterMasterDataWindows();
     kvl::WorkingWindows::setMaintenanceDialog(kvl::CreateMaintenanceDialog);
     kvl::TFMmain::setEndingStep(kvl::AutoBackupOnExit);
+    kvl::Startup::setDamagedFileStep(kvl::OfferRestoreOfDamagedFile);
 
     kvl::InstallAccessibility();
     kvl::Startup start;

@@ -14,6 +14,7 @@
 #include "DbError.h"
 #include "DbErrorWarning.h"
 #include "DocumentLeave.h"
+#include "EngineConditions.h"
 #include "LineArithmetic.h"
 #include "Messages.h"
 #include "PurchaseRows.h"
@@ -268,7 +269,7 @@ void TFMyw_jch::GridExit()
         lines.post();
     } catch (const DbError &e) {
         // Also reached from the grid's focus change: the box comes after it.
-        PostWarning(this, e.message());
+        PostWarning(this, UserText(e));
         return;
     }
     markHeaderChanged();
@@ -318,7 +319,7 @@ void TFMyw_jch::N2Click()
                 lines.deleteRecord();
         }
     } catch (const DbError &e) {
-        Messages::warning(e.message(), this);
+        Messages::warning(UserText(e), this);
         return;
     }
     markHeaderChanged();

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DbError.h"
+#include "EngineConditions.h"
 #include "Messages.h"
 
 namespace kvl {
@@ -30,7 +31,7 @@ void ApplyGridSort(DataGrid &grid)
         ds->setSortText(GridSortText(grid));
     } catch (const DbError &e) {
         // Called from the grid's notification: an error must not leave through the event loop.
-        Messages::warning(e.message(), &grid);
+        Messages::warning(UserText(e), &grid);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "BackupCodec.h"
 #include "Connection.h"
 #include "DataFileCheck.h"
+#include "DbErrorText.h"
 #include "MaintenanceError.h"
 #include "SafeFile.h"
 #include "Statement.h"
@@ -86,7 +87,8 @@ QString AutoBackup::make(const QString &dataPath, const QString &folder, int cop
         out.commit();
         // `compacted` is never committed: its temporary goes when it ends.
     } catch (const DbError &e) {
-        throw MaintenanceError(e.message(), target);
+        const QString condition = FileConditionText(e);
+        throw MaintenanceError(condition.isEmpty() ? e.message() : condition, target);
     } catch (const MaintenanceError &e) {
         throw MaintenanceError(e.message().isEmpty() ? e.detail() : e.message(), target);
     }

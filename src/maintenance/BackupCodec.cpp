@@ -1,12 +1,14 @@
 // Streaming zlib encoding and the guarded decoding of backup files.
 #include "BackupCodec.h"
 
+#include "EngineConditions.h"
 #include "MaintenanceError.h"
 
 #include <QtEndian>
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -27,9 +29,16 @@ constexpr qint64 kMaxInflateRatio = 1032;
 void writeAll(QIODevice &out, const char *data, qint64 size)
 {
     while (size > 0) {
+        errno = 0;
         const qint64 n = out.write(data, size);
-        if (n <= 0)
-            refuse(QStringLiteral("不能写入：%1").arg(out.errorString()));
+        if (n <= 0) {
+            // A full disk carries its class, so the user is told what to mend.
+            const qint32 native = NativeError::forSystemError(errno);
+            const QString detail = QStringLiteral("不能写入：%1").arg(out.errorString());
+            if (native)
+                throw DbError(detail, {EngineError{native, detail}});
+            refuse(detail);
+        }
         data += n;
         size -= n;
     }

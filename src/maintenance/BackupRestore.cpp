@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "DataFileCheck.h"
 #include "DataFileSideFiles.h"
+#include "DbErrorText.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
 #include "SafeFile.h"
@@ -31,7 +32,10 @@ void asOperation(const QString &message, Work work)
     } catch (const MaintenanceError &e) {
         throw MaintenanceError(message, e.detail());
     } catch (const DbError &e) {
-        throw MaintenanceError(message, e.message());
+        // A full disk or a folder that takes no file: the user is told what to mend.
+        const QString condition = ConditionText(e);
+        throw MaintenanceError(condition.isEmpty() ? message : message + QStringLiteral("\r\r") + condition,
+                               e.message());
     } catch (const std::exception &e) {
         throw MaintenanceError(message, QString::fromLocal8Bit(e.what()));
     }

@@ -3,6 +3,7 @@
 
 #include "Connection.h"
 #include "DataFileCheck.h"
+#include "DbErrorText.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
 #include "SafeFile.h"
@@ -33,9 +34,12 @@ CompactResult CompactDataFile(const QString &path, const QString &password)
         source.connect(path, password);
     } catch (const DbError &e) {
         result.detail = e.message();
+        result.damaged = e.firstNative() == NativeError::Damaged;
+        const QString condition = FileConditionText(e);
         result.message = e.firstNative() == NativeError::Locked
-            ? MaintenanceTexts::lockedBy(machineIn(e.message(), path))
-            : MaintenanceTexts::openConflict(e.message());
+                             ? MaintenanceTexts::lockedBy(machineIn(e.message(), path))
+                         : condition.isEmpty() ? MaintenanceTexts::openConflict(e.message())
+                                               : condition;
         return result;
     }
 
@@ -54,11 +58,14 @@ CompactResult CompactDataFile(const QString &path, const QString &password)
         DataFileCheck::verify(copy.temporaryPath(), password);
     } catch (const DbError &e) {
         result.detail = e.message();
+        result.damaged = e.firstNative() == NativeError::Damaged;
+        result.message = FileConditionText(e);
     } catch (const MaintenanceError &e) {
         result.detail = e.detail();
     }
     if (!result.detail.isEmpty()) {
-        result.message = MaintenanceTexts::openConflict(result.detail);
+        if (result.message.isEmpty())
+            result.message = MaintenanceTexts::openConflict(result.detail);
         return result;
     }
 
@@ -67,6 +74,7 @@ CompactResult CompactDataFile(const QString &path, const QString &password)
         result.replaced = true;
     } catch (const DbError &e) {
         result.detail = e.message();
+        result.message = FileConditionText(e);
     }
     return result;
 }

@@ -2,6 +2,8 @@
 // tidy, rebuild and import, as the user sees them.
 #pragma once
 
+#include <QDateTime>
+#include <QDir>
 #include <QString>
 
 namespace kvl::MaintenanceTexts {
@@ -16,6 +18,11 @@ inline QString backupSuffix() { return QStringLiteral("kvl"); }
 inline QString backupProgress() { return QStringLiteral("正在备份，请稍候......"); }
 inline QString backupDone() { return QStringLiteral("数据库备份成功！"); }
 inline QString backupFailed() { return QStringLiteral("操作过程中出错，没有备份成功！"); }
+inline QString damagedBackedUpAsIs()
+{
+    return QStringLiteral("数据文件已损坏，不能优化，已把它原样备份到您选定的文件。\r\r"
+                          "请用最近的完好备份恢复数据库（数据库维护→数据恢复）。");
+}
 
 inline QString restoreProgress() { return QStringLiteral("正在恢复，请稍候......"); }
 inline QString restoreDone() { return QStringLiteral("恢复成功！"); }
@@ -37,6 +44,14 @@ inline QString tidyQuestion() { return QStringLiteral("您确定要进行数据�
 inline QString tidyProgress() { return QStringLiteral("正在整理，请稍候......"); }
 inline QString tidyDone() { return QStringLiteral("数据库整理完毕！"); }
 inline QString tidyContext() { return QStringLiteral("数据整理"); }
+// The settled documents are gone, the file keeps its old size; `reason` says why, when known.
+inline QString purgedNotCompacted(const QString &reason)
+{
+    QString text = QStringLiteral("已经结帐的单据已经清除，但数据库没有优化（文件仍是原来的大小）。");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\r") + reason;
+    return text;
+}
 inline QString rebuildQuestion()
 {
     return QStringLiteral("【系统重建】将删除所有已经录入的资料。重建之前请备份您的数据库！\r\r您确定要进行【系统重建】吗？");
@@ -60,6 +75,34 @@ inline QString importLinesProgress() { return QStringLiteral("正在导入【业
 inline QString importSettlementsProgress() { return QStringLiteral("正在导入【结帐明细】数据......"); }
 inline QString importDone() { return QStringLiteral("老版本的数据已经全部成功导入。"); }
 inline QString importFailed() { return QStringLiteral("导入不成功，请稍后再试 或 咨询我们。"); }
+
+// A damaged data file met at start-up.
+inline QString damagedAtStart(const QString &newestBackup)
+{
+    return QStringLiteral("数据文件已损坏！继续使用可能丢失更多的资料。\r\r"
+                          "是：用最新的自动备份（%1）恢复数据库；\r"
+                          "否：选择一个备份文件恢复数据库；\r"
+                          "取消：暂不恢复（请尽快在【数据库维护】中备份并恢复）。\r\r"
+                          "恢复之前，损坏的数据文件会先原样备份。")
+        .arg(newestBackup);
+}
+inline QString damagedAtStartNoAutoBackup()
+{
+    return QStringLiteral("数据文件已损坏！继续使用可能丢失更多的资料。\r\r"
+                          "现在选择一个备份文件恢复数据库吗？（恢复之前，损坏的数据文件会先原样备份。）");
+}
+inline QString damagedCopyName(const QDateTime &when)
+{
+    return QStringLiteral("损坏-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".kvl");
+}
+inline QString damagedKeptAt(const QString &path)
+{
+    return QStringLiteral("损坏的数据文件已原样备份为：") + QDir::toNativeSeparators(path);
+}
+inline QString damagedNotKept(const QString &reason)
+{
+    return QStringLiteral("损坏的数据文件没能先备份，所以没有恢复：") + reason;
+}
 
 // Automatic backups.
 inline QString autoBackupGroup() { return QStringLiteral("自动备份"); }

@@ -503,6 +503,10 @@ void TFMzlsjk::BbfClick()
             if (compacted.replaced) {
                 BackupRestore::backup(data, file);
                 message = MaintenanceTexts::backupDone();
+            } else if (compacted.damaged) {
+                // Not compactable, but every byte of it is kept as it is, so nothing more is lost.
+                BackupRestore::backup(data, file);
+                message = MaintenanceTexts::damagedBackedUpAsIs();
             } else {
                 message = compacted.message;
             }
@@ -517,38 +521,44 @@ void TFMzlsjk::BbfClick()
     FormCreate();
 }
 
+void TFMzlsjk::setUpRestoreDialog(FileDialogRequest &request, QWidget *parent)
+{
+    request.mode = FileDialogRequest::Mode::Open;
+    request.defaultExt = MaintenanceTexts::backupSuffix();
+    request.filter = MaintenanceTexts::backupFilter();
+    request.title = MaintenanceTexts::restoreDialogTitle();
+    request.fileName.clear();
+    request.parent = parent;
+}
+
 void TFMzlsjk::BhfClick()
 {
     // The import changes the open dialog's settings, so they are set again here.
-    OpenDialog1.defaultExt = MaintenanceTexts::backupSuffix();
-    OpenDialog1.filter = MaintenanceTexts::backupFilter();
-    OpenDialog1.title = MaintenanceTexts::restoreDialogTitle();
-    OpenDialog1.fileName.clear();
-    OpenDialog1.parent = this;
+    setUpRestoreDialog(OpenDialog1, this);
     const QString file = chooseOtherThanDataFile(OpenDialog1);
     if (file.isEmpty())
         return;
     restoreFrom(file);
 }
 
+QString TFMzlsjk::restoreDataFile(const QString &file)
+{
+    DataModuleCycle cycle;
+    try {
+        ProgressScope progress(MaintenanceTexts::restoreProgress());
+        cycle.release();
+        BackupRestore::restore(file, dataFilePath());
+        return MaintenanceTexts::restoreDone();
+    } catch (const MaintenanceError &e) {
+        return e.message().isEmpty() ? MaintenanceTexts::restoreFailed() : e.message();
+    } catch (const std::exception &) {
+        return MaintenanceTexts::restoreFailed();
+    }
+}
+
 void TFMzlsjk::restoreFrom(const QString &file)
 {
-    const QString data = dataFilePath();
-    QString message;
-    {
-        DataModuleCycle cycle;
-        try {
-            ProgressScope progress(MaintenanceTexts::restoreProgress());
-            cycle.release();
-            BackupRestore::restore(file, data);
-            message = MaintenanceTexts::restoreDone();
-        } catch (const MaintenanceError &e) {
-            message = e.message().isEmpty() ? MaintenanceTexts::restoreFailed() : e.message();
-        } catch (const std::exception &) {
-            message = MaintenanceTexts::restoreFailed();
-        }
-    }
-    Messages::warning(message, this);
+    Messages::warning(restoreDataFile(file), this);
     // The restored file's password applies at once: FormCreate asks for it.
     FormCreate();
 }
@@ -568,6 +578,7 @@ void TFMzlsjk::SpeedButton1Click()
         return;
     const QString data = dataFilePath();
     QString purgeError;
+    bool purged = false;
     CompactResult compacted;
     {
         ProgressScope progress(MaintenanceTexts::tidyProgress());
@@ -578,6 +589,7 @@ void TFMzlsjk::SpeedButton1Click()
                     DataPurge::purgeAllSettled(DataModKvl->ConKVL);
                 else
                     DataPurge::purgeSettledUpTo(DataModKvl->ConKVL, rq->date());
+                purged = true;
             } catch (const DbError &e) {
                 purgeError = DbErrorText(e.message(), MaintenanceTexts::tidyContext(), e.errors());
             }
@@ -597,6 +609,9 @@ void TFMzlsjk::SpeedButton1Click()
     }
     if (compacted.replaced)
         Messages::information(MaintenanceTexts::tidyDone(), this);
+    else if (purged)
+        // The purge is committed whatever became of the compaction: the user must hear what was done.
+        Messages::warning(MaintenanceTexts::purgedNotCompacted(compacted.message), this);
     else if (!compacted.message.isEmpty())
         Messages::warning(compacted.message, this);
 }

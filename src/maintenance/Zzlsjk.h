@@ -45,6 +45,12 @@ public:
 
     // The data file this dialog works on: AppDir + "KVL.DTA".
     static QString dataFilePath();
+    // The open dialog of a restore: its title, filter and extension.
+    static void setUpRestoreDialog(FileDialogRequest &request, QWidget *parent);
+    // Replaces the data file with the backup `file`, the data module released meanwhile
+    // and re-created afterwards (on the restored file, or the old one when it failed);
+    // the message to show, "恢复成功！" or why not.
+    static QString restoreDataFile(const QString &file);
 
     QGroupBox *GroupBox1;
     QPushButton *Bbf;

@@ -2,6 +2,7 @@
 #include "RefreshCoalescer.h"
 
 #include "DbError.h"
+#include "EngineConditions.h"
 
 namespace kvl {
 
@@ -42,7 +43,7 @@ void RefreshCoalescer::run()
     try {
         refresh();
     } catch (const DbError &e) {
-        emit failed(e.message());
+        emit failed(UserText(e));
     } catch (const std::exception &e) {
         emit failed(QString::fromUtf8(e.what()));
     }

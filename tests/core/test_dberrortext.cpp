@@ -2,20 +2,155 @@
 // texts produced from real engine failures on a data file.
 #include "Connection.h"
 #include "DbErrorText.h"
+#include "FileConditions.h"
 #include "Schema.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kvl;
 
 Q_DECLARE_METATYPE(QList<kvl::EngineError>)
+
+namespace {
+
+// What the user reads after `step` fails on the data file, as a saving window shows it.
+QString textOfFailure(Connection &c, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const DbError &e) {
+        return DbErrorText(e.message(), QStringLiteral("业务"), c.errors());
+    }
+    return QStringLiteral("no failure");
+}
+
+const QString kPartner = QStringLiteral("INSERT INTO 往来单位(id, 单位名称) VALUES(%1, '甲')");
+// About a megabyte and a half of partners in one statement.
+const QString kManyPartners =
+    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                   "INSERT INTO 往来单位(id, 单位名称, 备注) SELECT i, '甲' || i, hex(randomblob(100)) FROM n");
+
+// A data file in a folder of its own, both this user's to write.
+QString freshDataFile(const QString &root, const QString &name)
+{
+    const QString folder = root + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/KVL.DTA");
+    Schema::createDataFile(path, QStringLiteral("公司"));
+    return path;
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// Each condition brought about for real on a data file under `root`.
+QString meet(const QString &condition, const QString &root)
+{
+    const QString path = freshDataFile(root, condition);
+    Connection c;
+    if (condition == QLatin1String("readOnlyFile")) {
+        ::chmod(QFile::encodeName(path).constData(), 0444);
+        return textOfFailure(c, [&] { c.connect(path, Schema::databasePassword()); });
+    }
+    if (condition == QLatin1String("readOnlyFolder")) {
+        ::chmod(QFile::encodeName(folderOf(path)).constData(), 0555);
+        const QString text = textOfFailure(c, [&] { c.connect(path, Schema::databasePassword()); });
+        ::chmod(QFile::encodeName(folderOf(path)).constData(), 0755);
+        return text;
+    }
+    c.connect(path, Schema::databasePassword());
+    if (condition == QLatin1String("folderReadOnlyWhileOpen")) {
+        ::chmod(QFile::encodeName(folderOf(path)).constData(), 0555);
+        const QString text = textOfFailure(c, [&] { c.exec(kPartner.arg(1)); });
+        ::chmod(QFile::encodeName(folderOf(path)).constData(), 0755);
+        return text;
+    }
+    if (condition == QLatin1String("openedReadOnly")) {
+        c.exec(QStringLiteral("PRAGMA query_only=1"));
+        return textOfFailure(c, [&] { c.exec(kPartner.arg(1)); });
+    }
+    if (condition == QLatin1String("pageLimit")) {
+        c.exec(QStringLiteral("PRAGMA max_page_count=%1").arg(QFileInfo(path).size() / 4096 + 1));
+        return textOfFailure(c, [&] { c.exec(kManyPartners); });
+    }
+    if (condition == QLatin1String("fileSizeLimit")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit lower = old;
+        lower.rlim_cur = rlim_t(QFileInfo(path).size());
+        setrlimit(RLIMIT_FSIZE, &lower);
+        const QString text = textOfFailure(c, [&] { c.exec(kManyPartners); });
+        setrlimit(RLIMIT_FSIZE, &old);
+        return text;
+    }
+    if (condition == QLatin1String("damagedPage")) {
+        c.exec(kPartner.arg(1) + QStringLiteral("; INSERT INTO sfk(id, 类别, dw_id) VALUES(1, '出货', 1)"));
+        c.disconnect();
+        test::breakTablePage(path, Schema::databasePassword(), QStringLiteral("sfk"));
+        c.connect(path, Schema::databasePassword());
+        return textOfFailure(c, [&] { c.exec(QStringLiteral("UPDATE sfk SET 备注='x'")); });
+    }
+    return QStringLiteral("unknown condition");
+}
+
+} // namespace
 
 class TestDbErrorText : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // Every condition of the file or disk a user can meet, met for real: the text says in
+    // Chinese what happened and what to do, and none of the engine's English gets through.
+    void fileConditions_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a read-only data file, at start") << "readOnlyFile"
+                                                         << "数据文件是只读的";
+        QTest::newRow("a read-only folder, at start") << "readOnlyFolder"
+                                                      << "文件夹不能写入";
+        QTest::newRow("the folder made read-only while open") << "folderReadOnlyWhileOpen"
+                                                              << "文件夹不能写入";
+        QTest::newRow("a file opened for reading only") << "openedReadOnly"
+                                                        << "数据文件是只读的";
+        QTest::newRow("full disk: the engine's page limit") << "pageLimit"
+                                                            << "磁盘空间已满";
+        // The engine tells a write refused past a size limit or quota only as a write error.
+        QTest::newRow("a write refused: the file size limit") << "fileSizeLimit"
+                                                              << "读写磁盘时出错";
+        QTest::newRow("a damaged page of sfk") << "damagedPage"
+                                               << "数据文件已损坏";
+    }
+    void fileConditions()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        // As root the permissions are tried by an ordinary user, who must own the folder.
+        if (test::runningAsRoot())
+            QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534) == 0);
+        const bool permissions = condition == QLatin1String("readOnlyFile")
+                                 || condition == QLatin1String("readOnlyFolder")
+                                 || condition == QLatin1String("folderReadOnlyWhileOpen");
+        const QString root = dir.path();
+        const QString text =
+            permissions ? test::asOrdinaryUser([&] { return meet(condition, root); }) : meet(condition, root);
+        QVERIFY2(text.contains(says), qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
+        // What to do, after a blank line.
+        QVERIFY2(text.contains(QStringLiteral("\r\r")) && text.endsWith(QStringLiteral("。")), qPrintable(text));
+    }
+
     void cases_data()
     {
         QTest::addColumn<QString>("message");

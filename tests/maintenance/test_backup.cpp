@@ -3,6 +3,7 @@
 // refused with the restore's message while KVL.DTA stays as it was.
 #include "BackupCodec.h"
 #include "BackupRestore.h"
+#include "EngineConditions.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
 #include "TestDataFiles.h"
@@ -422,7 +423,10 @@ print('ok', n)
             BackupRestore::backup(diskFull ? m_data : m_dir + QStringLiteral("/NOFILE.DTA"), backup);
             QFAIL("the backup succeeded");
         } catch (const MaintenanceError &e) {
-            QCOMPARE(e.message(), MaintenanceTexts::backupFailed());
+            // A full disk is named, with what to do.
+            QCOMPARE(e.message(), diskFull ? MaintenanceTexts::backupFailed() + QStringLiteral("\r\r")
+                                                 + NativeError::conditionText(NativeError::DiskFull)
+                                           : MaintenanceTexts::backupFailed());
         }
         QCOMPARE(fileBytes(backup), old);
         QCOMPARE(QDir(m_backups).entryList(QDir::Files), QStringList{QStringLiteral("b.kvl")});

@@ -2,6 +2,7 @@
 // program; and when it cannot be done, the message and the old file as it was.
 #include "CompactDataFile.h"
 #include "DataFileCheck.h"
+#include "EngineConditions.h"
 #include "MaintenanceTexts.h"
 #include "Schema.h"
 #include "TestDataFiles.h"
@@ -127,7 +128,10 @@ private slots:
             r = CompactDataFile(m_data);
         }
         QVERIFY(!r.replaced);
-        QVERIFY(r.message.startsWith(QStringLiteral("数据库打开冲突。")));
+        // Not the engine's English: a write refused past the limit is told as a disk to look at.
+        QVERIFY2(r.message == NativeError::conditionText(NativeError::DiskFull)
+                     || r.message == NativeError::conditionText(NativeError::DiskError),
+                 qPrintable(r.message));
         QCOMPARE(fileBytes(m_data), before);
         QCOMPARE(leftovers(m_dir), QStringList());
         DataFileCheck::verify(m_data, kPassword);

@@ -1,6 +1,7 @@
 // Tidy, rebuild and import through the maintenance dialog on real data files:
 // what each purge removes and keeps, what a rebuild keeps, an import that keeps
 // every id and reference, and every refusal leaving the file as it was.
+#include "DbErrorText.h"
 #include "DialogFixture.h"
 #include "FileDialogAnswers.h"
 #include "MaintenanceTexts.h"
@@ -108,10 +109,38 @@ private slots:
             texts = tidy(&TFMzlsjk::RadioButton1);
         }
         QCOMPARE(texts.size(), 2);
-        QVERIFY2(texts.last().startsWith(QStringLiteral("数据库打开冲突。")) && texts.last().size() > 8, qPrintable(texts.last()));
+        // Not the engine's "database or disk is full" or "disk I/O error": what the user can do about it.
+        QVERIFY2(texts.last() == Messages::withLineBreaks(NativeError::conditionText(NativeError::DiskFull))
+                     || texts.last() == Messages::withLineBreaks(NativeError::conditionText(NativeError::DiskError)),
+                 qPrintable(texts.last()));
         QVERIFY(DataModKvl && DbConnected);
         QCOMPARE(m_app.closedBytes(), before);
         QVERIFY(QDir(AppDir).entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void aPurgeKeptWhenTheCompactionFailsIsTold()
+    {
+        // Partners enough for a megabyte at the end of the file; the purge touches only the
+        // pages before them, while the compacted copy meets the size limit, as on a disk
+        // that fills up.
+        const qint64 before = QFileInfo(m_app.data()).size();
+        current().exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+            "INSERT INTO 往来单位(id, 单位名称, 备注) SELECT 100000 + i, '填充' || i, hex(randomblob(100)) FROM n"));
+        const qint64 linksBefore = scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx"));
+        QStringList texts;
+        {
+            testdata::FileSizeLimit full(rlim_t(before + 300 * 1024 + 100));
+            texts = tidy(&TFMzlsjk::RadioButton2);
+        }
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.first(), MaintenanceTexts::tidyQuestion());
+        const QString told = Messages::withLineBreaks(MaintenanceTexts::purgedNotCompacted(QString()));
+        QVERIFY2(texts.last().startsWith(told) && texts.last().size() > told.size(), qPrintable(texts.last()));
+        QVERIFY2(!texts.last().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(texts.last()));
+        QVERIFY(DataModKvl && DbConnected);
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx")), 0);
+        QVERIFY(linksBefore > 0);
     }
 
     void purgingEverythingSettled()

@@ -2,6 +2,7 @@
 // statement cache and the mapping of engine conditions onto native numbers.
 #include "Connection.h"
 
+#include "EngineConditions.h"
 #include "SafeFile.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
+#include <unistd.h>
+#include <utility>
 
 namespace kvl {
 
@@ -34,6 +38,20 @@ QByteArray verifier(const QByteArray &salt, const QString &password)
 int rawExec(sqlite3 *db, const char *sql)
 {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Every write needs the file and, for its journal, a new file in its folder: refused at
+// connect, the user hears why before typing anything that could not be saved. The
+// system's own test, so a read-only mount counts and an administrator is let through.
+std::pair<qint32, QString> readOnlyCondition(const QString &path)
+{
+    const QFileInfo file(path);
+    if (::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0 && errno != ENOENT)
+        return {NativeError::ReadOnlyFile, QStringLiteral("数据文件“%1”是只读的。").arg(path)};
+    if (::access(QFile::encodeName(file.absolutePath()).constData(), W_OK | X_OK) != 0)
+        return {NativeError::ReadOnlyFolder,
+                QStringLiteral("数据文件所在的文件夹“%1”不能写入。").arg(file.absolutePath())};
+    return {0, QString()};
 }
 
 // The next Connection::openSerial().
@@ -112,6 +130,8 @@ void Connection::connect(const QString &path, const QString &password)
     m_errors.clear();
     if (!QFileInfo(path).isFile())
         failWith(NativeError::NotDataFile, QStringLiteral("找不到文件“%1”。").arg(path));
+    if (const auto [native, text] = readOnlyCondition(path); native != 0)
+        failWith(native, text);
 
     // The hold comes first and lasts until disconnect(); it alone keeps every
     // other opener out, so the engine itself runs without locks of its own.
@@ -232,6 +252,11 @@ void Connection::checkGate(const QString &password)
     rc = sqlite3_prepare_v2(m_db, "SELECT salt, verifier FROM kvl_gate", -1, &st, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
+        // The program's mark is there: a broken list of tables is damage, and a journal
+        // that cannot be played back (a full disk, a read-only folder) is that condition,
+        // not a foreign file.
+        if ((rc & 0xff) != SQLITE_ERROR && (rc & 0xff) != SQLITE_NOTADB)
+            fail(rc);
         notOurs();
     }
     bool ok = false;
@@ -360,6 +385,17 @@ void Connection::fail(int rc, const QString &sqlForDebug)
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         native = NativeError::Busy;
         msg = QStringLiteral("数据库引擎忙（%1）。").arg(msg);
+    } else if (ext == SQLITE_READONLY_DIRECTORY) {
+        native = NativeError::ReadOnlyFolder;
+    } else if (primary == SQLITE_READONLY && ext != SQLITE_READONLY_DBMOVED) {
+        native = NativeError::ReadOnlyFile;
+    } else if (primary == SQLITE_FULL) {
+        native = NativeError::DiskFull;
+    } else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        native = NativeError::Damaged;
+    } else if (primary == SQLITE_IOERR || ext == SQLITE_READONLY_DBMOVED) {
+        // A write past a quota or a size limit comes here too, not as a full disk.
+        native = ext == SQLITE_IOERR_NOMEM ? SQLITE_NOMEM : NativeError::DiskError;
     }
     failWith(native, msg);
 }

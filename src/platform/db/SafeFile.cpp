@@ -2,6 +2,7 @@
 #include "SafeFile.h"
 
 #include "DbError.h"
+#include "EngineConditions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,9 +23,13 @@ QString systemError(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-[[noreturn]] void fail(const QString &what, const QString &path, const QString &why)
+// `err` is the system's error number when one is known: a full disk or a folder
+// that takes no file then carries its class, so the user is told what to mend.
+[[noreturn]] void fail(const QString &what, const QString &path, const QString &why, int err = 0)
 {
-    throw DbError(QStringLiteral("%1“%2”：%3").arg(what, QDir::toNativeSeparators(path), why));
+    const QString text = QStringLiteral("%1“%2”：%3").arg(what, QDir::toNativeSeparators(path), why);
+    const qint32 native = NativeError::forSystemError(err);
+    throw DbError(text, native ? QList<EngineError>{EngineError{native, text}} : QList<EngineError>{});
 }
 
 // fsync by path: the data (or, for a folder, the names in it) reach the disk.
@@ -32,8 +37,10 @@ void syncPath(const QString &path, bool folder)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0)
-        fail(QStringLiteral("不能打开"), path, systemError(errno));
+    if (fd < 0) {
+        const int err = errno;
+        fail(QStringLiteral("不能打开"), path, systemError(err), err);
+    }
     int rc;
     do {
         rc = ::fsync(fd);
@@ -41,7 +48,7 @@ void syncPath(const QString &path, bool folder)
     const int err = errno;
     ::close(fd);
     if (rc != 0)
-        fail(QStringLiteral("不能写入磁盘"), path, systemError(err));
+        fail(QStringLiteral("不能写入磁盘"), path, systemError(err), err);
 }
 
 SafeFile::StepObserver &stepObserver()
@@ -95,6 +102,7 @@ void SafeFile::open()
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = temporaryName(target.fileName(), randomTag());
         m_file.setFileName(target.dir().filePath(name));
+        errno = 0;
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_temp = m_file.fileName();
             tell(m_target, Step::Opened);
@@ -103,9 +111,10 @@ void SafeFile::open()
         if (m_file.error() != QFileDevice::OpenError || !QFileInfo::exists(m_file.fileName()))
             break;
     }
+    const int err = errno;
     const QString why = m_file.errorString();
     m_file.setFileName(QString());
-    fail(QStringLiteral("不能建立临时文件于"), target.absolutePath(), why);
+    fail(QStringLiteral("不能建立临时文件于"), target.absolutePath(), why, err);
 }
 
 QIODevice &SafeFile::device()
@@ -118,9 +127,12 @@ void SafeFile::write(const char *data, qint64 size)
     if (!m_file.isOpen())
         fail(QStringLiteral("临时文件没有打开"), m_target, QString());
     while (size > 0) {
+        errno = 0;
         const qint64 n = m_file.write(data, size);
-        if (n <= 0)
-            fail(QStringLiteral("不能写入"), m_temp, m_file.errorString());
+        if (n <= 0) {
+            const int err = errno;
+            fail(QStringLiteral("不能写入"), m_temp, m_file.errorString(), err);
+        }
         data += n;
         size -= n;
     }
@@ -130,15 +142,17 @@ void SafeFile::close()
 {
     if (!m_file.isOpen())
         return;
+    errno = 0;
     const bool flushed = m_file.flush();
+    const int flushErr = errno;
     const QString why = m_file.errorString();
     int rc = flushed ? ::fsync(m_file.handle()) : -1;
     const int err = errno;
     m_file.close();
     if (!flushed)
-        fail(QStringLiteral("不能写入"), m_temp, why);
+        fail(QStringLiteral("不能写入"), m_temp, why, flushErr);
     if (rc != 0)
-        fail(QStringLiteral("不能写入磁盘"), m_temp, systemError(err));
+        fail(QStringLiteral("不能写入磁盘"), m_temp, systemError(err), err);
 }
 
 void SafeFile::commit()
@@ -208,8 +222,10 @@ void SafeFile::replace(const QString &sourcePath, const QString &targetPath)
     tell(target.absoluteFilePath(), Step::Flushed);
     const QByteArray from = QFile::encodeName(source.absoluteFilePath());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0)
-        fail(QStringLiteral("不能替换"), targetPath, systemError(errno));
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        const int err = errno;
+        fail(QStringLiteral("不能替换"), targetPath, systemError(err), err);
+    }
     syncPath(target.absolutePath(), true);
     tell(target.absoluteFilePath(), Step::Replaced);
 }

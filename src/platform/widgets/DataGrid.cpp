@@ -8,6 +8,7 @@
 #include "DataGridModel.h"
 #include "Dataset.h"
 #include "DbError.h"
+#include "EngineConditions.h"
 #include "Formatter.h"
 #include "FrozenColumnsView.h"
 #include "PostedMessage.h"
@@ -1037,7 +1038,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         } catch (const DbError &e) {
             // The row being left could not be posted: it stays current, as typed.
             m_syncing = false;
-            PostWarning(this, e.message());
+            PostWarning(this, UserText(e));
             selectDatasetRow();
             return;
         }

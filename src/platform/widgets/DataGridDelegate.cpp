@@ -7,6 +7,7 @@
 #include "Dataset.h"
 #include "DatasetModel.h"
 #include "DbError.h"
+#include "EngineConditions.h"
 #include "Formatter.h"
 #include "PostedMessage.h"
 
@@ -241,7 +242,7 @@ void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const
         if (ds->value(field) != converted)
             ds->setValue(field, converted);
     } catch (const DbError &e) {
-        PostWarning(m_grid, e.message());
+        PostWarning(m_grid, UserText(e));
         return;
     }
     emit m_grid->cellCommitted(editor->property(kColumnProperty).toInt());

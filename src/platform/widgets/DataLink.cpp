@@ -2,6 +2,7 @@
 #include "DataLink.h"
 
 #include "DbError.h"
+#include "EngineConditions.h"
 #include "PostedMessage.h"
 
 #include <QWidget>
@@ -109,7 +110,7 @@ bool DataLink::startEdit()
     } catch (const DbError &e) {
         m_writing = outer;
         // Reached from typing and from leaving the control: the box comes after that event.
-        PostWarning(m_control, e.message());
+        PostWarning(m_control, UserText(e));
         return false;
     }
     m_writing = outer;
@@ -126,7 +127,7 @@ bool DataLink::write(const Value &v)
     } catch (const DbError &e) {
         m_writing = false;
         // Reached from typing and from leaving the control: the box comes after that event.
-        PostWarning(m_control, e.message());
+        PostWarning(m_control, UserText(e));
         return false;
     }
     m_writing = false;
