@@ -1,7 +1,8 @@
 // The working windows as the main window shows them on the small sample: over a dark
 // background picture, with the side bar opening each of them; the business window's
 // grids before and after a partner is chosen; the date boxes' calendars closed by the
-// keyboard in the statistics and business windows, which must stay open.
+// keyboard in the statistics and business windows, which must stay open, as they must when Esc
+// closes a combo box's open list.
 #include "ButtonEdit.h"
 #include "MainWindowOnFile.h"
 #include "DataGrid.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -305,6 +307,51 @@ private slots:
         QCOMPARE(m_app.main->focusWidget()->objectName(), next);
         // Esc keeps the date; Enter takes the day the calendar stood on, the same one.
         QCOMPARE(box->date(), before);
+    }
+
+    // Esc in a combo box's open list closes the list; the working window stays, and a
+    // second Esc, with nothing on top, closes it.
+    void escapeInOpenListClosesOnlyTheList_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const std::pair<const char *, int> windows[] = {{"往来单位", Partners},  {"商品资料", GoodsList},
+                                                        {"公司员工", Staff},     {"未结帐统计", Unsettled},
+                                                        {"进出商品统计", Goods}, {"账龄分析", Aging}};
+        for (const auto &[name, tag] : windows) {
+            QTest::addRow("%s, Alt+Down", name) << tag << int(Qt::Key_Down) << int(Qt::AltModifier);
+            QTest::addRow("%s, F4", name) << tag << int(Qt::Key_F4) << int(Qt::NoModifier);
+        }
+    }
+    void escapeInOpenListClosesOnlyTheList()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        m_app.main->dxSideBar1ItemClick(tag);
+        settle();
+        QPointer<QWidget> w = WorkingWindows::window(tag);
+        QVERIFY(w);
+        QComboBox *combo = nullptr;
+        for (QComboBox *c : w->findChildren<QComboBox *>())
+            if (c->isVisible() && !combo)
+                combo = c;
+        QVERIFY(combo);
+        combo->setFocus();
+        settle();
+        QTest::keyClick(combo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        settle();
+        QWidget *list = combo->view()->window();
+        QVERIFY(list->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        QVERIFY(!list->isVisible());
+        QCOMPARE(WorkingWindows::window(tag), w.data());
+        QVERIFY(w && w->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        QVERIFY(!WorkingWindows::window(tag));
     }
 
 private:

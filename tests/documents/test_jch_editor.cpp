@@ -16,6 +16,7 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
+#include "PinyinInput.h"
 #include "ReportPreview.h"
 #include "ReportTemplates.h"
 #include "yw_jch.h"
@@ -673,6 +674,61 @@ private slots:
         QCOMPARE(d.scalar(QStringLiteral("SELECT je FROM kcmx WHERE sf_id=%1").arg(id)), *MultiplyUnits(price, quantity));
         QCOMPARE(d.scalar(QStringLiteral("SELECT 应收款金额（出货）+结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(id)),
                  *MultiplyUnits(price, quantity));
+    }
+
+    // Chinese typed through a pinyin input method, in the events a real one sends: the grid
+    // takes the composition on the looked-up goods cell and on a text cell, keeps the focus
+    // until it is committed, and the whole word arrives, its first letter included.
+    void pinyinIntoCells_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("商品名称, looked up") << QStringLiteral("kcsp_spmc");
+        QTest::newRow("备注, typed") << QStringLiteral("备注");
+    }
+    void pinyinIntoCells()
+    {
+        QFETCH(QString, field);
+        EditorData d;
+        auto ed = d.open(DocumentKind::Shipment);
+        ModalHandlers dialogs;
+        MessageRecorder rec;
+        dialogs.enqueue([](QDialog &p) { static_cast<MasterListWindow &>(p).BreturnClick(); });
+        DataGrid *g = ed->Grid;
+        g->setCurrentColumn(g->columnOfField(field));
+        static_cast<QAbstractItemView *>(g)->scrollTo(g->currentIndex());
+        g->setFocus();
+        QTRY_COMPARE(qApp->focusObject(), g);
+        QVERIFY(testing::acceptsInputMethod(g));
+        if (field != QStringLiteral("备注")) {
+            testing::sendPreedit(g, QStringLiteral("l"));
+            // The composition shows over the cell while the grid keeps the focus; given up,
+            // it leaves nothing behind.
+            QCOMPARE(qApp->focusObject(), g);
+            QLineEdit *line = g->viewport()->findChild<QLineEdit *>(QStringLiteral("CellTypeIn"));
+            QVERIFY(line && line->isVisible());
+            testing::cancelComposition();
+            QCoreApplication::processEvents();
+            QVERIFY(!g->viewport()->findChild<QLineEdit *>(QStringLiteral("CellTypeIn")));
+            QCOMPARE(qApp->focusObject(), g);
+        }
+
+        testing::typePinyin(testing::kLuosi);
+        QLineEdit *line = field == QStringLiteral("备注")
+                              ? cellEditor(g)
+                              : g->viewport()->findChild<QLineEdit *>(QStringLiteral("CellTypeIn"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("螺丝"));
+        QCOMPARE(qApp->focusObject(), line);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        if (field == QStringLiteral("备注")) {
+            QCOMPARE(d.lines().value(field).toString(), QStringLiteral("螺丝"));
+            QCOMPARE(dialogs.shown().size(), 0);
+        } else {
+            QCOMPARE(dialogs.shown().size(), 1);
+            QVERIFY(d.lines().value("kcsp_id").isNull());
+        }
+        QCOMPARE(rec.texts(), QStringList());
     }
 
     // A name typed into the goods cell never names goods by itself.

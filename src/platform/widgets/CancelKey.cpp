@@ -10,7 +10,36 @@ namespace kvl {
 
 namespace {
 const char *const kWantsEscape = "kvlWantsEscape";
+
+// Claims Esc for the pop-up it is typed in: the shortcut is then not matched and the key
+// reaches the pop-up, which closes itself.
+class PopupEscape : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (static_cast<QWidget *>(watched)->window()->windowType() != Qt::Popup)
+            return false;
+        event->accept();
+        return true;
+    }
+};
 } // namespace
+
+void CancelKey::leaveEscapeToPopups()
+{
+    static QPointer<PopupEscape> guard;
+    if (guard)
+        return;
+    guard = new PopupEscape;
+    guard->setParent(qApp);
+    qApp->installEventFilter(guard);
+}
 
 CancelKey *CancelKey::attach(QAbstractButton *button, QWidget *root)
 {
@@ -23,6 +52,7 @@ CancelKey::CancelKey(QAbstractButton *button, QWidget *root)
     , m_root(root)
 {
     qApp->installEventFilter(this);
+    leaveEscapeToPopups();
 }
 
 void CancelKey::setWantsEscape(QWidget *control, bool wants)

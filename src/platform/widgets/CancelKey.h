@@ -20,6 +20,11 @@ public:
     // Esc is left to a control marked here, and to a grid while a cell is being edited.
     static void setWantsEscape(QWidget *control, bool wants = true);
 
+    // Esc typed while a pop-up is open (a combo box's list, a calendar, a menu) closes that
+    // pop-up only. A window's Esc shortcut reaches through pop-ups to their owner, so every
+    // piece giving Esc a window-wide meaning calls this; the guard is installed once.
+    static void leaveEscapeToPopups();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

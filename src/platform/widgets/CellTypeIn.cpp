@@ -4,6 +4,7 @@
 #include "ActionShortcut.h"
 #include "DataGrid.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,7 +20,7 @@ CellTypeIn::CellTypeIn(DataGrid *grid, std::function<bool(int)> accepts)
     grid->installEventFilter(this);
 }
 
-void CellTypeIn::open(const QString &text)
+void CellTypeIn::open(const QString &text, bool focus)
 {
     const QModelIndex cell = m_grid->currentIndex();
     if (!cell.isValid())
@@ -32,7 +33,53 @@ void CellTypeIn::open(const QString &text)
     line->installEventFilter(this);
     m_line = line;
     line->show();
-    line->setFocus(Qt::OtherFocusReason);
+    if (focus)
+        line->setFocus(Qt::OtherFocusReason);
+}
+
+bool CellTypeIn::compose(QInputMethodEvent *event)
+{
+    const bool committed = !event->commitString().isEmpty();
+    const bool preediting = !event->preeditString().isEmpty();
+    if (!m_line) {
+        if (!committed && !preediting)
+            return false;
+        open(QString(), false);
+        if (!m_line)
+            return false;
+        m_composing = true;
+    }
+    QCoreApplication::sendEvent(m_line, event);
+    if (preediting)
+        return true;
+    // The composition is over: committed, the line takes the focus for what follows; given
+    // up (Esc to the input method) on an empty line, there is nothing to type into.
+    m_composing = false;
+    if (m_line->text().isEmpty())
+        finish(false, 0);
+    else
+        m_line->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void CellTypeIn::answerForGrid(QInputMethodQueryEvent *query) const
+{
+    QInputMethodQueryEvent asked(query->queries());
+    QCoreApplication::sendEvent(m_line, &asked);
+    for (int bit = 0; bit < 32; ++bit) {
+        const auto q = Qt::InputMethodQuery(int(query->queries() & (1u << bit)));
+        if (!q)
+            continue;
+        QVariant v = asked.value(q);
+        // Places are the line's; the input method asked the grid.
+        const QPoint offset = m_line->mapTo(m_grid, QPoint(0, 0));
+        if (v.typeId() == QMetaType::QRect)
+            v = v.toRect().translated(offset);
+        else if (v.typeId() == QMetaType::QRectF)
+            v = v.toRectF().translated(offset);
+        query->setValue(q, v);
+    }
+    query->accept();
 }
 
 void CellTypeIn::finish(bool handOver, int key)
@@ -42,6 +89,7 @@ void CellTypeIn::finish(bool handOver, int key)
     QLineEdit *line = m_line;
     const QString text = line->text().trimmed();
     m_line = nullptr;
+    m_composing = false;
     line->removeEventFilter(this);
     line->setObjectName(QString());
     line->hide();
@@ -77,6 +125,15 @@ bool CellTypeIn::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    if (watched == m_grid && m_composing && m_line) {
+        if (event->type() == QEvent::InputMethod)
+            return compose(static_cast<QInputMethodEvent *>(event));
+        if (event->type() == QEvent::InputMethodQuery) {
+            answerForGrid(static_cast<QInputMethodQueryEvent *>(event));
+            return true;
+        }
+        return false;
+    }
     if (watched != m_grid || m_line || m_grid->isEditing() || m_grid->isReadOnly()
         || !m_accepts(m_grid->currentColumn()))
         return false;
@@ -86,16 +143,11 @@ bool CellTypeIn::eventFilter(QObject *watched, QEvent *event)
         const QString text = key->text();
         if (mods != Qt::NoModifier || text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace())
             return false;
-        open(text);
+        open(text, true);
         return true;
     }
-    if (event->type() == QEvent::InputMethod) {
-        const QString text = static_cast<QInputMethodEvent *>(event)->commitString();
-        if (text.isEmpty())
-            return false;
-        open(text);
-        return true;
-    }
+    if (event->type() == QEvent::InputMethod)
+        return compose(static_cast<QInputMethodEvent *>(event));
     return false;
 }
 

@@ -1,6 +1,11 @@
 // Typing into a grid cell whose value is not text (a looked-up name): the first
-// key, or the first text an input method commits, opens a line over the cell;
+// key, or the first composition of an input method, opens a line over the cell;
 // Enter or Tab hands what was typed over, Esc or leaving the line drops it.
+//
+// A composition stays with the grid until the input method commits it: the
+// focus moving in the middle would make the input method give up the letters
+// typed so far. The line shows the composition meanwhile and answers the input
+// method's questions (where the cursor is) for the grid.
 #pragma once
 
 #include <QObject>
@@ -8,6 +13,8 @@
 
 #include <functional>
 
+class QInputMethodEvent;
+class QInputMethodQueryEvent;
 class QLineEdit;
 
 namespace kvl {
@@ -35,12 +42,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void open(const QString &text);
+    void open(const QString &text, bool focus);
+    bool compose(QInputMethodEvent *event);
+    void answerForGrid(QInputMethodQueryEvent *query) const;
     void finish(bool handOver, int key);
 
     DataGrid *m_grid;
     std::function<bool(int)> m_accepts;
     QPointer<QLineEdit> m_line;
+    bool m_composing = false; // the line is open, the grid keeps the focus
 };
 
 } // namespace kvl

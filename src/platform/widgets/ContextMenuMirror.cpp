@@ -1,6 +1,8 @@
 // Context-menu items bound to tool buttons or actions; state follows through events/signals.
 #include "ContextMenuMirror.h"
 
+#include "CancelKey.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
@@ -25,6 +27,8 @@ QAction *ContextMenuMirror::addLink(QObject *source, QAction *item, bool separat
         item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         if (m_scope)
             m_scope->addAction(item);
+        if (shortcut.matches(QKeySequence(Qt::Key_Escape)) == QKeySequence::ExactMatch)
+            CancelKey::leaveEscapeToPopups();
     }
     m_links.append({source, item, separator});
     syncLink(m_links.constLast());

@@ -830,6 +830,17 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+QVariant DataGrid::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Chinese comes through an input method, which sends nothing to a widget that does not
+    // take it. The view takes compositions on every cell, also where it opens no editor of its
+    // own (a looked-up name typed into, a read-only column searched), not only on cells Qt
+    // edits; else the first letter arrives as a bare key before the input method sees it.
+    if (query == Qt::ImEnabled)
+        return currentIndex().isValid();
+    return QTableView::inputMethodQuery(query);
+}
+
 void DataGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());

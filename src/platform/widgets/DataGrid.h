@@ -136,6 +136,7 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     // A cell editor is open.
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     // Ends the cell edit in progress, as leaving the cell does: the text goes into the row.
     // A text the field cannot take is refused with its message and the editor stays open
     // (false).

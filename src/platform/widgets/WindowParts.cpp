@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QDate>
 #include <QDateEdit>
@@ -81,13 +80,6 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // Esc belongs to the calendar while it is open: the window's own Esc command (which
-        // reaches through pop-ups to their owner) must not close the window instead.
-        if (event->type() == QEvent::ShortcutOverride
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            event->accept();
-            return true;
-        }
         if (event->type() == QEvent::Hide && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->isWindow()) {
             // Posted: the pop-up is still closing and hands the focus back to the box.
