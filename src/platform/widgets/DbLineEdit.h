@@ -59,7 +59,8 @@ private:
     QString m_format;
     bool m_pending = false;
     bool m_refusing = false;
-    bool m_leaving = false;   // commit() runs inside focusOutEvent
+    bool m_posting = false; // commit() runs inside a focus change or a request: refusals are posted
+    bool m_showing = false; // the text changes to show the field, not by the user
 };
 
 } // namespace kvl
