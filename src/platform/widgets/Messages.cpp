@@ -5,7 +5,9 @@
 #include "ModalRunner.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QPushButton>
+#include <QStyle>
 
 namespace kvl {
 
@@ -47,6 +49,25 @@ void setCaptions(QMessageBox &box)
     }
 }
 
+// A window manager writes the title in bold beside the window's icon and its buttons and cuts
+// it where the window is narrower; Qt's allowance for the title is too small for the program's
+// Chinese title, so a short message would show it cut.
+void KeepTitleWhole(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    // The icon and the three buttons: each about a square as high as the title bar.
+    const int titleBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 4 * titleBar;
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(
+        new QSpacerItem(width - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 QString Messages::title()
@@ -81,6 +102,7 @@ QMessageBox::StandardButton Messages::show(MessageKind kind, const QString &text
     else if (buttons == MessageButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
     setCaptions(box);
+    KeepTitleWhole(box);
 
     if (MessageRecorder *recorder = MessageRecorder::active())
         return recorder->answer(kind, box.windowTitle(), box.text(), buttons);
