@@ -19,32 +19,50 @@ from clerks_day import app, button, cell, check, find, new_document, press, text
 PASSWORD = "mima"
 
 
+def top_dialog(title):
+    """A window of its own, not a working window of the same name inside the main window."""
+    a = app()
+    for i in range(a.childCount if a is not None else 0):
+        w = a[i]
+        if w is not None and w.name == title and w.getRole() == pyatspi.ROLE_DIALOG:
+            return w
+    return None
+
+
 def dialog_named(title):
-    return wait_for("dialog " + title, lambda: find(app(), title, pyatspi.ROLE_DIALOG))
+    return wait_for("dialog " + title, lambda: top_dialog(title))
 
 
 def gone(node_find, what):
-    wait_for(what + " gone", lambda: node_find() is None or None, 15)
+    try:
+        wait_for(what + " gone", lambda: node_find() is None or None, 15)
+    except AssertionError:
+        for box in day.boxes():
+            print("box on screen:", box.name, [box[i].name for i in range(box.childCount)], flush=True)
+        raise
 
 
 def login_holds(main_window):
     login = dialog_named("系统登录")
-    partners = button(main_window, "往来单位")
-    acts = partners.queryAction()
-    names = [acts.getName(i) for i in range(acts.nActions)]
-    check("Press" not in names, "behind the password question 往来单位 offers no press (%s)" % names)
-    check(not partners.getState().contains(pyatspi.STATE_ENABLED),
-          "behind the password question the side bar is not enabled")
-    for i in range(acts.nActions):
-        acts.doAction(i)
+    # An item of the open group and the header that would open the partners' group.
+    for name in ("办理业务", "基础资料"):
+        control = button(main_window, name)
+        acts = control.queryAction()
+        names = [acts.getName(i) for i in range(acts.nActions)]
+        check("Press" not in names, "behind the password question %s offers no press (%s)" % (name, names))
+        check(not control.getState().contains(pyatspi.STATE_ENABLED),
+              "behind the password question %s is not enabled" % name)
+        for i in range(acts.nActions):
+            acts.doAction(i)
     time.sleep(2)
-    check(find(main_window, "往来单位", None, not_role=pyatspi.ROLE_PUSH_BUTTON) is None,
+    check(find(main_window, "办理业务", None, not_role=pyatspi.ROLE_PUSH_BUTTON) is None,
           "nothing opened behind the password question")
+    check(find(main_window, "往来单位") is None, "the partners' group stayed closed")
     box = wait_for("password box", lambda: find(login, None, pyatspi.ROLE_PASSWORD_TEXT))
     box.queryEditableText().setTextContents(PASSWORD)
     press(button(login, "确定(Yes)"))
-    gone(lambda: find(app(), "系统登录", pyatspi.ROLE_DIALOG), "the password question")
-    check(button(main_window, "往来单位").getState().contains(pyatspi.STATE_ENABLED),
+    gone(lambda: top_dialog("系统登录"), "the password question")
+    check(button(main_window, "办理业务").getState().contains(pyatspi.STATE_ENABLED),
           "the password given, the side bar is enabled")
 
 
@@ -71,10 +89,15 @@ def dictated_text_is_stored(main_window):
     check(text_of(name) == "口述商行", "moving on keeps the dictated name (%s)" % text_of(name))
     check(text_of(phone) == "0571-88886666", "the phone set elsewhere stays (%s)" % text_of(phone))
     press(button(dialog, "确定(Yes)"))
-    gone(lambda: find(app(), "往来单位", pyatspi.ROLE_DIALOG), "the partner dialog")
+    gone(lambda: top_dialog("往来单位"), "the partner dialog")
     row = wait_for("the list shows the name", lambda: day.find_row(grid, "单位名称", "口述商行"), 10)
     check(row is not None, "the list shows the dictated name")
     press(button(partners, "返回"))
+    return code
+
+
+def dictated_text_on_file(code):
+    """Read from the data file once the program has let go of it."""
     db = sqlite3.connect(os.path.join(day.DATA_DIR, "KVL.DTA"))
     stored = db.execute("select 单位名称, 联系电话 from 往来单位 where 单位编号=?", (code,)).fetchone()
     db.close()
@@ -108,14 +131,13 @@ def focus_and_names_in_grids(main_window):
     check(edit.parent is not None and edit.parent.getIndexInParent() == quantity.getIndexInParent(),
           "the editor's parent is the cell")
     check(text_of(edit) == "5", "the typed digit went into the cell (%s)" % text_of(edit))
-    check(text_of(date) == date_before, "the date box kept its text (%s)" % text_of(date))
+    # Shown as yyyy/mm/dd at rest, yyyy-mm-dd while it had the focus.
+    check(text_of(date).replace("/", "-") == date_before.replace("/", "-"),
+          "the date box kept its date (%s)" % text_of(date))
     subprocess.run(["xdotool", "key", "Escape"], check=False)
     time.sleep(0.5)
     press(button(editor, "取消(Esc)"))
-    day.answer_questions()
-    time.sleep(1)
-    day.answer_questions()
-    gone(lambda: find(app(), editor.name, pyatspi.ROLE_DIALOG), "the shipment editor")
+    wait_for("the shipment editor gone", lambda: day.answer_questions() or top_dialog("录入出货（应收款）") is None or None, 15)
 
     editor = new_document(business, "结帐")
     links = wait_for("links", lambda: find(editor, "结帐明细", pyatspi.ROLE_TABLE))
@@ -131,7 +153,7 @@ def focus_and_names_in_grids(main_window):
           "the links grid lists its headers in the order shown (%s)" % [c.name for c in children[:len(titles)]])
     title = editor.name
     press(button(editor, "取消(Esc)"))
-    gone(lambda: find(app(), title, pyatspi.ROLE_DIALOG), "the settlement editor")
+    wait_for("the settlement editor gone", lambda: day.answer_questions() or top_dialog(title) is None or None, 15)
     press(button(business, "返回"))
 
 
@@ -139,7 +161,7 @@ def main():
     wait_for("the program on the bus", app, 60)
     main_window = wait_for("main window", lambda: find(app(), None, pyatspi.ROLE_FRAME))
     login_holds(main_window)
-    dictated_text_is_stored(main_window)
+    code = dictated_text_is_stored(main_window)
     focus_and_names_in_grids(main_window)
     press(button(main_window, "系统管理"))
     press(button(main_window, "退出本系统"))
@@ -148,6 +170,7 @@ def main():
         day.answer_questions()
         time.sleep(0.5)
     check(app() is None, "the program ended")
+    dictated_text_on_file(code)
 
 
 if __name__ == "__main__":
