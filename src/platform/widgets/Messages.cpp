@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QPushButton>
-#include <QStyle>
 
 namespace kvl {
 
@@ -49,19 +48,25 @@ void setCaptions(QMessageBox &box)
     }
 }
 
-// A window manager writes the title in bold beside the window's icon and its buttons and cuts
-// it where the window is narrower; Qt's allowance for the title is too small for the program's
-// Chinese title, so a short message would show it cut.
+// A window manager writes the title beside the window's icon and its buttons, in a bold face
+// of its own that is often larger than the program's, and cuts it where the window is
+// narrower; Qt's allowance for the title is too small for the program's Chinese title, so a
+// short message would show it cut.
 void KeepTitleWhole(QMessageBox &box)
 {
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (!grid)
         return;
-    QFont bold = box.font();
-    bold.setBold(true);
+    QFont title = box.font();
+    title.setBold(true);
+    if (title.pointSizeF() > 0)
+        title.setPointSizeF(title.pointSizeF() * 1.25);
+    else
+        title.setPixelSize(title.pixelSize() * 5 / 4);
+    const QFontMetrics metrics(title);
     // The icon and the three buttons: each about a square as high as the title bar.
-    const int titleBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
-    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 4 * titleBar;
+    const int square = metrics.height() + 8;
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 4 * square;
     const QMargins margins = grid->contentsMargins();
     grid->addItem(
         new QSpacerItem(width - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
