@@ -20,12 +20,11 @@ DbLineEdit::DbLineEdit(QWidget *parent)
 {
     connect(m_link, &DataLink::refresh, this, &DbLineEdit::showValue);
     connect(m_link, &DataLink::editableChanged, this, &DbLineEdit::updateEditable);
-    // Not textEdited: text set through the accessibility interface (dictation tools, screen
-    // readers, test scripts) arrives without it, and must be stored all the same.
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!m_showing)
-            onEdited();
-    });
+    // Typed text comes with textEdited, which the window's own handlers of it may rely on
+    // finding the text pending; text set through the accessibility interface (dictation tools,
+    // screen readers, test scripts) comes with textChanged alone, and is stored all the same.
+    connect(this, &QLineEdit::textEdited, this, &DbLineEdit::onTextArrived);
+    connect(this, &QLineEdit::textChanged, this, &DbLineEdit::onTextArrived);
     m_link->setCommitter([this] { return commit(); });
     updateEditable();
 }
@@ -65,6 +64,16 @@ void DbLineEdit::showText(const QString &text)
     // Setting the same text again would move the cursor under the user's hands.
     if (text != QLineEdit::text())
         setText(text);
+    m_arrived = QLineEdit::text();
+}
+
+void DbLineEdit::onTextArrived()
+{
+    // One change of the text sends both signals.
+    if (m_showing || text() == m_arrived)
+        return;
+    m_arrived = text();
+    onEdited();
 }
 
 void DbLineEdit::showValue(bool rowMoved)

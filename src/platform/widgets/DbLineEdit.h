@@ -51,6 +51,7 @@ protected:
 private:
     void showValue(bool rowMoved);
     void showText(const QString &text);
+    void onTextArrived();
     void onEdited();
     void updateEditable();
     QString shownText(const Value &v) const;
@@ -61,6 +62,7 @@ private:
     bool m_refusing = false;
     bool m_posting = false; // commit() runs inside a focus change or a request: refusals are posted
     bool m_showing = false; // the text changes to show the field, not by the user
+    QString m_arrived;      // the text as last shown or changed
 };
 
 } // namespace kvl
