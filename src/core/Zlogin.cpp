@@ -7,11 +7,13 @@
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "ZSplash.h"
+#include "main.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -86,7 +88,13 @@ TFmLogin::TFmLogin(const QString &storedPassword, const QString &caption, QWidge
 bool TFmLogin::ask(const QString &storedPassword, QWidget *parent, const QString &caption)
 {
     TFmLogin dialog(storedPassword, caption, parent);
+    const QPointer<TFMmain> main = FMmain;
+    const bool wasAwaiting = main && main->awaitingLogin();
+    if (main)
+        main->setAwaitingLogin(true);
     ModalRunner::exec(dialog);
+    if (main)
+        main->setAwaitingLogin(wasAwaiting);
     return !dialog.endRequested();
 }
 

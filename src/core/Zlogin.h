@@ -22,7 +22,8 @@ public:
              QWidget *parent = nullptr);
 
     // Shows the dialog modally (through the modal runner) over `parent`. True when the right
-    // password was given; false when the user cancelled, and the program is to end.
+    // password was given; false when the user cancelled, and the program is to end. The main
+    // window awaits the login meanwhile (TFMmain::setAwaitingLogin).
     static bool ask(const QString &storedPassword, QWidget *parent,
                     const QString &caption = startCaption());
 

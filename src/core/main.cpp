@@ -206,8 +206,20 @@ void TFMmain::showBackground(const QImage &picture)
     Image1->setPixmap(QPixmap::fromImage(picture));
 }
 
+void TFMmain::setAwaitingLogin(bool awaiting)
+{
+    m_awaitingLogin = awaiting;
+    // The window's parts, not the window: a disabled window would disable the password
+    // dialog over it too.
+    for (QWidget *part : {centralWidget(), static_cast<QWidget *>(RzStatusBar1)})
+        part->setEnabled(!awaiting);
+    Nhelp->setEnabled(!awaiting);
+}
+
 void TFMmain::dxSideBar1ItemClick(int tag)
 {
+    if (m_awaitingLogin)
+        return;
     if (tag == TagHelp) {
         ProgramHelp::run(this);
         return;

@@ -45,6 +45,12 @@ public:
     // ConKVL let go of the data file (the automatic backup); null: none.
     static void setEndingStep(void (*step)(QWidget *parent));
 
+    // While a password is asked (at start and before maintenance) the window takes no action
+    // and opens nothing, whatever the route: assistive technology reaches past a modal
+    // dialog to the windows behind it.
+    void setAwaitingLogin(bool awaiting);
+    bool awaitingLogin() const { return m_awaitingLogin; }
+
     // Closes (and frees) the window without the exit question, disconnecting ConKVL.
     void closeWithoutQuestion();
     // Ends the program without the exit question, from inside the message loop (a cancelled
@@ -77,6 +83,7 @@ private:
     void showCompanyName();
 
     bool m_ending = false;
+    bool m_awaitingLogin = false;
 };
 
 // The main window of this run, or null.

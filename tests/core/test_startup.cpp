@@ -1,7 +1,10 @@
 // The start order: its early ends, the login branch, a second start, the program folder.
+#include "Accessibility.h"
 #include "CoreTestData.h"
+#include "LoggedWindow.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
+#include "SideBar.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "ZProgress.h"
@@ -10,14 +13,16 @@
 #include "datakvl.h"
 #include "main.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
-#include <QSysInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QSysInfo>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kvl;
 
@@ -76,6 +81,8 @@ private slots:
     void leftoversBesideTheDataFileGo();
     void login_data();
     void login();
+    void nothingActsBehindThePasswordQuestion_data();
+    void nothingActsBehindThePasswordQuestion();
     void secondStartEndsWithoutWindow();
     void secondStartRestoresMinimisedMainWindow();
     void programDirectory_data();
@@ -255,6 +262,74 @@ void TestStartup::login()
         QVERIFY(!start.mainWindow() || !start.mainWindow()->isVisible());
         QVERIFY(!DataModKvl->ConKVL.isConnected());
     }
+}
+
+// Assistive technology reaches past a modal dialog to the windows behind it: while the
+// password is asked, at start and before maintenance, no side-bar item of the main window acts
+// and no working window opens to show the books; once it is given, the items act again.
+void TestStartup::nothingActsBehindThePasswordQuestion_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("at start") << TFmLogin::startCaption();
+    QTest::newRow("before maintenance") << TFmLogin::maintenanceCaption();
+}
+
+void TestStartup::nothingActsBehindThePasswordQuestion()
+{
+    QFETCH(QString, caption);
+    InstallAccessibility();
+    CoreTestData data;
+    data.create(QStringLiteral("远航贸易"), QStringLiteral("Mi31"));
+    QStringList log;
+    registerLoggedKinds(log);
+    MessageRecorder messages;
+    ModalHandlers dialogs;
+    auto giveThePassword = [](QDialog &d) {
+        auto &login = static_cast<TFmLogin &>(d);
+        login.kllr->insert(QStringLiteral("Mi31"));
+        QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+    };
+    QStringList offered; // the actions side-bar items offered while the password was asked
+    auto pressEverything = [&](QDialog &d) {
+        QCOMPARE(d.windowTitle(), caption);
+        SideBar *bar = FMmain->dxSideBar1;
+        QList<QWidget *> controls;
+        for (int g = 0; g < bar->groupCount(); ++g) {
+            controls << bar->groupHeader(g);
+            for (int tag : bar->tags(g))
+                controls << bar->item(tag);
+        }
+        for (QWidget *c : controls) {
+            QAccessibleActionInterface *a = QAccessible::queryAccessibleInterface(c)->actionInterface();
+            offered << a->actionNames();
+            a->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char(','))));
+        QVERIFY(!WorkingWindows::current());
+        QVERIFY(FMmain->isVisible());
+        giveThePassword(d);
+    };
+    dialogs.enqueue(caption == TFmLogin::startCaption() ? std::function<void(QDialog &)>(pressEverything)
+                                                        : std::function<void(QDialog &)>(giveThePassword));
+    PauseProbe pause;
+    Startup start(pause.options(data.folder(), "behind"));
+    QCOMPARE(start.run(), StartupOutcome::Running);
+    if (caption == TFmLogin::maintenanceCaption()) {
+        dialogs.enqueue(pressEverything);
+        QVERIFY(TFmLogin::ask(LoginPassword, FMmain, caption));
+    }
+    QCOMPARE(dialogs.leftOpen(), 0);
+    QCOMPARE(offered, QStringList());
+    QVERIFY(messages.texts().isEmpty());
+
+    // The password given, the side bar opens its windows again.
+    QAccessible::queryAccessibleInterface(FMmain->dxSideBar1->item(10))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(log, QStringList{QStringLiteral("open 10")});
+    WorkingWindows::closeAll();
+    removeAllKinds();
 }
 
 void TestStartup::secondStartEndsWithoutWindow()

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <optional>
@@ -230,6 +231,12 @@ private slots:
         ed->zdrq->setFocus();
         calendar->dropDown();
         QVERIFY(calendar->calendar());
+        // Month and day names in Chinese, as in the statistics windows' calendars.
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QCOMPARE(calendar->calendar()->locale(), chinese);
+        auto *month = calendar->calendar()->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), chinese.standaloneMonthName(calendar->calendar()->monthShown()));
         emit calendar->calendar()->clicked(QDate(2026, 2, 3));
         QCOMPARE(ed->date(), QDate(2026, 2, 3));
         QCOMPARE(d.dm().DataSfk.value("制单日期").toDateTime().date(), QDate(2026, 2, 3));

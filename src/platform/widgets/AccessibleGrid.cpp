@@ -123,7 +123,9 @@ QAccessibleInterface *AccessibleGrid::headerCell(int column) const
 QAccessibleInterface *AccessibleGrid::cellAt(int row, int column) const
 {
     const int c = gridColumnAt(column);
-    if (c < 0 || row < 0 || row >= rowCount())
+    // The first row's places stand while the table is empty: clients reach a column's title
+    // through the cell at the top of it.
+    if (c < 0 || row < 0 || (row >= rowCount() && row > 0))
         return nullptr;
     return cached(KeyOf(row, c), MakeCell, row, c);
 }
@@ -153,21 +155,8 @@ void AccessibleGrid::doAction(const QString &actionName)
     });
 }
 
-// The view announces its current cell and selection by child number, counted over the
-// model's columns with the title row and the row-indicator column in front; the children
-// are numbered the same way, so an announcement names the cell it means. Places of hidden
-// columns, of fields the grid does not show and of the row indicators hold no child.
-int AccessibleGrid::leadingColumns() const
-{
-    return grid()->verticalHeader()->isHidden() ? 0 : 1;
-}
-
-int AccessibleGrid::rowStride() const
-{
-    const QAbstractItemModel *m = grid()->model();
-    return (m ? m->columnCount() : 0) + leadingColumns();
-}
-
+// Children: the titles of the columns shown, then the cells row by row, each row in the order
+// shown; then the context menu.
 int AccessibleGrid::titleRows() const
 {
     return grid()->horizontalHeader()->isHidden() ? 0 : 1;
@@ -175,23 +164,20 @@ int AccessibleGrid::titleRows() const
 
 int AccessibleGrid::childCount() const
 {
-    const int cells = (rowCount() + titleRows()) * rowStride();
+    const int cells = (rowCount() + titleRows()) * columnCount();
     return cells + (grid()->popupMenu() ? 1 : 0);
 }
 
 QAccessibleInterface *AccessibleGrid::child(int index) const
 {
-    const int stride = rowStride();
-    const int cells = (rowCount() + titleRows()) * stride;
+    const int columns = columnCount();
+    const int cells = (rowCount() + titleRows()) * columns;
     if (index == cells && grid()->popupMenu())
         return QAccessible::queryAccessibleInterface(grid()->popupMenu());
-    if (index < 0 || stride == 0 || index >= cells)
+    if (index < 0 || index >= cells)
         return nullptr;
-    const int row = index / stride - titleRows();
-    const int section = index % stride - leadingColumns();
-    const int column = columnOfGridColumn(grid()->gridColumnOfSection(section));
-    if (section < 0 || column < 0)
-        return nullptr;
+    const int row = index / columns - titleRows();
+    const int column = index % columns;
     return row < 0 ? headerCell(column) : cellAt(row, column);
 }
 
@@ -199,21 +185,51 @@ int AccessibleGrid::indexOfChild(const QAccessibleInterface *child) const
 {
     if (!child)
         return -1;
-    const int stride = rowStride();
-    const int leading = leadingColumns();
+    const int columns = columnCount();
     if (child->object() && child->object() == grid()->popupMenu())
-        return (rowCount() + titleRows()) * stride;
+        return (rowCount() + titleRows()) * columns;
     if (child->role() == QAccessible::ColumnHeader) {
-        for (int c = 0; c < columnCount(); ++c)
+        for (int c = 0; c < columns && titleRows() > 0; ++c)
             if (m_cells.value(KeyOf(-1, gridColumnAt(c))) == QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child)))
-                return grid()->sectionOfColumn(gridColumnAt(c)) + leading;
+                return c;
         return -1;
     }
     auto *cell = const_cast<QAccessibleInterface *>(child)->tableCellInterface();
     if (!cell || cell->table() == nullptr || cell->table()->object() != object())
         return -1;
-    const int section = grid()->sectionOfColumn(gridColumnAt(cell->columnIndex()));
-    return section < 0 ? -1 : (cell->rowIndex() + titleRows()) * stride + section + leading;
+    const int row = cell->rowIndex();
+    const int column = cell->columnIndex();
+    if (column < 0 || row < 0 || row >= rowCount())
+        return -1;
+    return (row + titleRows()) * columns + column;
+}
+
+void AccessibleGrid::renumberAnnouncement(QAccessibleEvent *event)
+{
+    switch (event->type()) {
+    case QAccessible::Focus:
+    case QAccessible::Selection:
+    case QAccessible::SelectionAdd:
+    case QAccessible::SelectionRemove:
+        break;
+    default:
+        return;
+    }
+    auto *g = qobject_cast<DataGrid *>(event->object());
+    const int announced = event->child();
+    if (!g || announced < 0 || !g->model())
+        return;
+    // The view counts a place for its row titles in every row and a row for its column titles,
+    // shown or not, and the model's columns in the model's order.
+    const int stride = g->model()->columnCount() + 1;
+    const int row = announced / stride - 1;
+    const int section = announced % stride - 1;
+    auto *table = static_cast<AccessibleGrid *>(QAccessible::queryAccessibleInterface(g));
+    const int column = section >= 0 ? table->columnOfGridColumn(g->gridColumnOfSection(section)) : -1;
+    QAccessibleInterface *cell =
+        row >= 0 && row < table->rowCount() && column >= 0 ? table->cellAt(row, column) : nullptr;
+    // A place the table does not show announces the table itself.
+    event->setChild(cell ? table->indexOfChild(cell) : -1);
 }
 
 QAccessibleInterface *AccessibleGrid::childAt(int x, int y) const

@@ -1,6 +1,6 @@
 // What assistive technology sees of a data grid: a table of the columns shown, in the order
 // shown (hidden columns and fields the window does not present are not there), their titles
-// as column headers, and cells that read as the grid draws them. A cell's toggle chooses its
+// as column headers, also while it has no rows, and cells that read as the grid draws them. A cell's toggle chooses its
 // row and column as a click does; a cell with an ellipsis button offers Press, carried out
 // after the request has returned; a cell the clerk may type into takes a new text as if
 // typed into its editor and confirmed. The grid's context menu is its last child and its
@@ -27,8 +27,8 @@ public:
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
 
-    // Children: the title row's header cells, then the cells row by row, numbered as the view
-    // numbers them in its announcements; then the context menu.
+    // Children: the title row's header cells, then the cells row by row, all in the order
+    // shown; then the context menu.
     int childCount() const override;
     QAccessibleInterface *child(int index) const override;
     int indexOfChild(const QAccessibleInterface *child) const override;
@@ -60,11 +60,13 @@ public:
     int columnOfGridColumn(int gridColumn) const;
     QAccessibleInterface *headerCell(int column) const;
 
+    // The view announces its current cell and selection by a number of its own, counted in
+    // the model's order over places the table does not show; this puts the number of the
+    // cell meant, in this table's numbering, into an announcement of a grid.
+    static void renumberAnnouncement(QAccessibleEvent *event);
+
 private:
     DataGrid *grid() const;
-    // The row indicators' column in front of the fields, when shown.
-    int leadingColumns() const;
-    int rowStride() const;
     int titleRows() const;
     // The columns exposed, in the order shown.
     QList<int> columns() const;

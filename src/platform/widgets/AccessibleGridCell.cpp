@@ -1,10 +1,13 @@
 // Cells and column titles of a data grid for assistive technology.
 #include "AccessibleGridCell.h"
 
+#include "AccessibleCellEditor.h"
 #include "AccessibleGrid.h"
+#include "AccessibleText.h"
 #include "DataGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QTimer>
 
@@ -36,6 +39,15 @@ void TypeInto(QPointer<DataGrid> grid, int row, int column, const QString &text)
         value.write(editor, text);
     // A text the field cannot take is refused as a typed one is, and stays in the editor.
     grid->commitEdit();
+}
+
+void FocusCell(QPointer<DataGrid> grid, int row, int column)
+{
+    grid->setFocus(Qt::OtherFocusReason);
+    const int section = grid ? grid->sectionOfColumn(column) : -1;
+    if (section < 0 || row >= grid->model()->rowCount())
+        return;
+    grid->setCurrentIndex(grid->model()->index(row, section));
 }
 
 AccessibleGrid *TableOf(DataGrid *grid)
@@ -75,6 +87,23 @@ QModelIndex AccessibleGridCell::index() const
 bool AccessibleGridCell::isValid() const
 {
     return m_grid && index().isValid() && m_grid->isColumnShown(m_column);
+}
+
+QAccessibleInterface *AccessibleGridCell::child(int index) const
+{
+    QLineEdit *editor = index == 0 && m_grid ? AccessibleCellEditor::editorAt(m_grid, this->index()) : nullptr;
+    return editor ? QAccessible::queryAccessibleInterface(editor) : nullptr;
+}
+
+int AccessibleGridCell::childCount() const
+{
+    return m_grid && AccessibleCellEditor::editorAt(m_grid, index()) ? 1 : 0;
+}
+
+int AccessibleGridCell::indexOfChild(const QAccessibleInterface *child) const
+{
+    QLineEdit *editor = m_grid && child ? AccessibleCellEditor::editorAt(m_grid, index()) : nullptr;
+    return editor && child->object() == editor ? 0 : -1;
 }
 
 QString AccessibleGridCell::shown() const
@@ -184,11 +213,12 @@ void AccessibleGridCell::doAction(const QString &actionName)
     if (!isValid())
         return;
     if (actionName == toggleAction()) {
-        // As a click on the cell: its row becomes current and its column the current one,
-        // so the column left is handled as the clerk's leaving it would be. The window may
-        // change the rows on the way, and this cell with them: nothing of it is read after.
-        DataGrid *grid = m_grid;
-        grid->setCurrentIndex(index());
+        // As a click on the cell: the grid takes the keyboard focus, so that what is typed
+        // next goes there, and the cell's row becomes current and its column the current one,
+        // so the column left is handled as the clerk's leaving it would be. Leaving the box
+        // that had the focus, or the column, lets the window change the rows, and this cell
+        // with them: nothing of it is read after the first step.
+        FocusCell(m_grid, m_row, m_column);
     } else if (actionName == pressAction() && m_grid->columnEditButton(m_column)) {
         // The button opens a picker, a modal dialog: after the request has returned.
         QTimer::singleShot(0, m_grid, [g = m_grid, row = m_row, column = m_column] {
@@ -200,11 +230,7 @@ void AccessibleGridCell::doAction(const QString &actionName)
 
 QString AccessibleGridCell::text(int startOffset, int endOffset) const
 {
-    const QString s = shown();
-    if (endOffset < 0 || endOffset > s.size())
-        endOffset = int(s.size());
-    startOffset = qBound(0, startOffset, endOffset);
-    return s.mid(startOffset, endOffset - startOffset);
+    return TextBetween(shown(), startOffset, endOffset);
 }
 
 int AccessibleGridCell::characterCount() const
@@ -230,12 +256,8 @@ void AccessibleGridCell::insertText(int offset, const QString &text)
 
 void AccessibleGridCell::replaceText(int startOffset, int endOffset, const QString &text)
 {
-    if (!isEditable())
-        return;
-    QString s = shown();
-    startOffset = qBound(0, startOffset, int(s.size()));
-    endOffset = qBound(startOffset, endOffset < 0 ? int(s.size()) : endOffset, int(s.size()));
-    type(s.replace(startOffset, endOffset - startOffset, text));
+    if (isEditable())
+        type(TextReplaced(shown(), startOffset, endOffset, text));
 }
 
 void AccessibleGridCell::type(const QString &text)

@@ -1,6 +1,7 @@
 // A cell and a column title of a data grid for assistive technology (see AccessibleGrid).
 // Both stand for a place, a row and a grid column, not for a value: they read what the place
-// holds now, and are invalid while the place has no row or its column is not shown.
+// holds now, and are invalid while the place has no row or its column is not shown. A cell's
+// editor, while open, is its one child.
 #pragma once
 
 #include <QAccessibleInterface>
@@ -40,6 +41,10 @@ public:
     AccessibleGridCell(DataGrid *grid, int row, int gridColumn);
 
     bool isValid() const override;
+    // The cell editor while it is open on this cell, named by the column's title.
+    QAccessibleInterface *child(int index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
     QString text(QAccessible::Text t) const override;
     void setText(QAccessible::Text t, const QString &text) override;
     QRect rect() const override;

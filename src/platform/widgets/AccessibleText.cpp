@@ -32,4 +32,28 @@ QString MnemonicKey(const QString &caption)
     return {};
 }
 
+namespace {
+
+void ClampOffsets(const QString &text, int *startOffset, int *endOffset)
+{
+    const int size = int(text.size());
+    if (*endOffset < 0 || *endOffset > size)
+        *endOffset = size;
+    *startOffset = qBound(0, *startOffset, *endOffset);
+}
+
+} // namespace
+
+QString TextBetween(const QString &text, int startOffset, int endOffset)
+{
+    ClampOffsets(text, &startOffset, &endOffset);
+    return text.mid(startOffset, endOffset - startOffset);
+}
+
+QString TextReplaced(QString text, int startOffset, int endOffset, const QString &with)
+{
+    ClampOffsets(text, &startOffset, &endOffset);
+    return text.replace(startOffset, endOffset - startOffset, with);
+}
+
 } // namespace kvl

@@ -11,4 +11,9 @@ QString CaptionWithoutMnemonic(const QString &caption);
 // "Alt+D" for "往来单位(&D)", empty without a mnemonic.
 QString MnemonicKey(const QString &caption);
 
+// The text interface's offsets, as clients send them: an end below 0 or past the text means
+// its end, a start outside it is brought inside.
+QString TextBetween(const QString &text, int startOffset, int endOffset);
+QString TextReplaced(QString text, int startOffset, int endOffset, const QString &with);
+
 } // namespace kvl

@@ -3,10 +3,10 @@
 
 #include "DbDateEdit.h"
 #include "EditButton.h"
+#include "WindowParts.h"
 
 #include <QAction>
 #include <QCalendarWidget>
-#include <QTextCharFormat>
 
 namespace kvl {
 
@@ -33,10 +33,7 @@ void CalendarDropDown::dropDown()
     c->setWindowFlags(Qt::Popup);
     c->setAttribute(Qt::WA_DeleteOnClose);
     c->setGridVisible(true);
-    QTextCharFormat today;
-    today.setFontWeight(QFont::Bold);
-    today.setForeground(Qt::red);
-    c->setDateTextFormat(QDate::currentDate(), today);
+    StyleCalendar(c);
     // Text typed but not yet written counts: the calendar opens on what the box shows.
     m_box->commit();
     const Value v = m_box->dataLink()->value();

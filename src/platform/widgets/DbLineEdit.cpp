@@ -10,6 +10,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace kvl {
 
 DbLineEdit::DbLineEdit(QWidget *parent)
@@ -18,7 +20,11 @@ DbLineEdit::DbLineEdit(QWidget *parent)
 {
     connect(m_link, &DataLink::refresh, this, &DbLineEdit::showValue);
     connect(m_link, &DataLink::editableChanged, this, &DbLineEdit::updateEditable);
-    connect(this, &QLineEdit::textEdited, this, &DbLineEdit::onEdited);
+    // Typed text comes with textEdited, which the window's own handlers of it may rely on
+    // finding the text pending; text set through the accessibility interface (dictation tools,
+    // screen readers, test scripts) comes with textChanged alone, and is stored all the same.
+    connect(this, &QLineEdit::textEdited, this, &DbLineEdit::onTextArrived);
+    connect(this, &QLineEdit::textChanged, this, &DbLineEdit::onTextArrived);
     m_link->setCommitter([this] { return commit(); });
     updateEditable();
 }
@@ -58,6 +64,16 @@ void DbLineEdit::showText(const QString &text)
     // Setting the same text again would move the cursor under the user's hands.
     if (text != QLineEdit::text())
         setText(text);
+    m_arrived = QLineEdit::text();
+}
+
+void DbLineEdit::onTextArrived()
+{
+    // One change of the text sends both signals.
+    if (m_showing || text() == m_arrived)
+        return;
+    m_arrived = text();
+    onEdited();
 }
 
 void DbLineEdit::showValue(bool rowMoved)
@@ -67,8 +83,10 @@ void DbLineEdit::showValue(bool rowMoved)
         return;
     m_pending = false;
     const Value v = m_link->value();
+    const bool outer = std::exchange(m_showing, true);
     prepareFor(v);
     showText(shownText(v));
+    m_showing = outer;
 }
 
 void DbLineEdit::updateEditable()
@@ -86,8 +104,15 @@ void DbLineEdit::onEdited()
         showValue(false);
         return;
     }
-    if (writesWhileTyping())
+    if (writesWhileTyping()) {
         commit();
+    } else if (!hasFocus()) {
+        // Set from outside while the user is elsewhere: no leaving of the box will come to
+        // write it, so it is written (or refused) now, the refusal after the request that set it.
+        m_posting = true;
+        commit();
+        m_posting = false;
+    }
 }
 
 bool DbLineEdit::holdsUnreadableText() const
@@ -117,8 +142,9 @@ bool DbLineEdit::commit()
         const FieldDef *f = m_link->field();
         const QString message = f ? f->caption() + QStringLiteral("：") + why : why;
         m_refusing = true;
-        if (m_leaving) {
-            // Inside the focus change: the box comes after it, then the box gets the focus back.
+        if (m_posting) {
+            // Inside the focus change or the request: the box comes after it, then the box
+            // gets the focus back.
             PostWarning(this, message, [this] {
                 m_refusing = false;
                 setFocus(Qt::OtherFocusReason);
@@ -156,9 +182,9 @@ void DbLineEdit::focusOutEvent(QFocusEvent *e)
     QWidget *to = QApplication::focusWidget();
     if (to && to != this && to->window() == window() && qobject_cast<QAbstractButton *>(to))
         return;
-    m_leaving = true;
+    m_posting = true;
     const bool written = commit();
-    m_leaving = false;
+    m_posting = false;
     if (written)
         showValue(false);
 }

@@ -51,6 +51,7 @@ protected:
 private:
     void showValue(bool rowMoved);
     void showText(const QString &text);
+    void onTextArrived();
     void onEdited();
     void updateEditable();
     QString shownText(const Value &v) const;
@@ -59,7 +60,9 @@ private:
     QString m_format;
     bool m_pending = false;
     bool m_refusing = false;
-    bool m_leaving = false;   // commit() runs inside focusOutEvent
+    bool m_posting = false; // commit() runs inside a focus change or a request: refusals are posted
+    bool m_showing = false; // the text changes to show the field, not by the user
+    QString m_arrived;      // the text as last shown or changed
 };
 
 } // namespace kvl

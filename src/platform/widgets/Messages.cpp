@@ -5,6 +5,7 @@
 #include "ModalRunner.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QPushButton>
 
 namespace kvl {
@@ -47,6 +48,31 @@ void setCaptions(QMessageBox &box)
     }
 }
 
+// A window manager writes the title beside the window's icon and its buttons, in a bold face
+// of its own that is often larger than the program's, and cuts it where the window is
+// narrower; Qt's allowance for the title is too small for the program's Chinese title, so a
+// short message would show it cut.
+void KeepTitleWhole(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont title = box.font();
+    title.setBold(true);
+    if (title.pointSizeF() > 0)
+        title.setPointSizeF(title.pointSizeF() * 1.25);
+    else
+        title.setPixelSize(title.pixelSize() * 5 / 4);
+    const QFontMetrics metrics(title);
+    // The icon and the three buttons: each about a square as high as the title bar.
+    const int square = metrics.height() + 8;
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 4 * square;
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(
+        new QSpacerItem(width - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 QString Messages::title()
@@ -81,6 +107,7 @@ QMessageBox::StandardButton Messages::show(MessageKind kind, const QString &text
     else if (buttons == MessageButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
     setCaptions(box);
+    KeepTitleWhole(box);
 
     if (MessageRecorder *recorder = MessageRecorder::active())
         return recorder->answer(kind, box.windowTitle(), box.text(), buttons);

@@ -58,13 +58,18 @@ QDateEdit *MakeDatePicker(QWidget *parent, const char *name)
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    StyleCalendar(d->calendarWidget());
+    return d;
+}
+
+void StyleCalendar(QCalendarWidget *calendar)
+{
     QTextCharFormat today;
     today.setFontWeight(QFont::Bold);
     today.setForeground(Qt::red);
-    d->calendarWidget()->setDateTextFormat(QDate::currentDate(), today);
+    calendar->setDateTextFormat(QDate::currentDate(), today);
     // Month and day names in Chinese, whatever the system's language.
-    d->calendarWidget()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    return d;
+    calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QCalendarWidget;
 class QDateEdit;
 class QLabel;
 class QToolButton;
@@ -21,8 +22,10 @@ QToolButton *MakeToolButton(QWidget *parent, const char *name, const QString &ca
                             const QKeySequence &key = {});
 // The sunken line between groups of tool buttons.
 QWidget *MakeToolSeparator(QWidget *parent, const char *name);
-// A date box with a drop-down calendar, "yyyy/MM/dd", today in bold red in the calendar.
+// A date box with a drop-down calendar, "yyyy/MM/dd", its calendar as StyleCalendar makes it.
 QDateEdit *MakeDatePicker(QWidget *parent, const char *name);
+// The program's calendars: today in bold red, month and day names in Chinese.
+void StyleCalendar(QCalendarWidget *calendar);
 // Runs `action` (in `context`) once the box's calendar has closed, however it closed: a day
 // clicked, Enter, Esc. It runs after the closing is over, unless the focus went to another
 // control meanwhile: a click that closed the calendar by choosing that control keeps its aim.

@@ -4,6 +4,7 @@
 // through a grid's selection becomes its current row, a grid shows its columns as the user
 // sees them, its cells take typed text and press their buttons, and the footer rows can be read.
 #include "Accessibility.h"
+#include "AccessibleGrid.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "GridTestFile.h"
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kvl;
@@ -279,49 +281,66 @@ private slots:
             QCOMPARE(table->child(table->indexOfChild(cell)), cell);
         }
         QVERIFY(!t->cellAt(0, drawn.size()));
-        // Among the children, only the titles and cells of the columns shown.
-        QStringList titles;
-        for (int c : drawn)
-            titles << grid.columnTitle(c);
-        int children = 0;
+        // The children, as a client lists them: the titles of the columns shown, then each row's
+        // cells, all in the order shown, and no empty places.
+        QCOMPARE(table->childCount(), drawn.size() * (t->rowCount() + 1));
         for (int i = 0; i < table->childCount(); ++i) {
-            if (QAccessibleInterface *c = table->child(i)) {
-                ++children;
-                if (c->tableCellInterface())
-                    QVERIFY(c->tableCellInterface()->columnIndex() >= 0);
-                else
-                    QVERIFY(titles.contains(c->text(QAccessible::Name)));
+            QAccessibleInterface *c = table->child(i);
+            QVERIFY2(c, qPrintable(QString::number(i)));
+            QCOMPARE(table->indexOfChild(c), i);
+            const int row = i / int(drawn.size()) - 1;
+            const int column = i % int(drawn.size());
+            if (row < 0) {
+                QCOMPARE(c->role(), QAccessible::ColumnHeader);
+                QCOMPARE(c->text(QAccessible::Name), grid.columnTitle(drawn[column]));
+            } else {
+                QCOMPARE(c, t->cellAt(row, column));
             }
         }
-        QCOMPARE(children, drawn.size() * (t->rowCount() + 1));
     }
 
-    // The view announces its current cell and selection by child number, counting the
-    // model's columns in model order behind a row-indicator column and under the title row;
-    // the announced number must name the cell the user is on, whatever is hidden or moved.
-    void announcedChildIsTheCurrentCell()
+    // The view announces its current cell and its selection by a number of its own: QTableView
+    // counts a place for the row titles in every row and a row for the column titles, shown or
+    // not, and the model's columns in the model's order. Renumbered on the way to the bridge,
+    // the announcement must name the cell meant, whatever is hidden or moved.
+    void announcedChildIsTheCellMeant_data()
     {
+        QTest::addColumn<bool>("rowTitles");
+        QTest::newRow("row titles shown") << true;
+        QTest::newRow("row titles hidden") << false;
+    }
+    void announcedChildIsTheCellMeant()
+    {
+        QFETCH(bool, rowTitles);
         GridTestFile file;
         Dataset &ds = file.openDocuments();
         DataGrid grid;
         addDocumentColumns(grid);
         grid.setDataset(&ds);
-        grid.setColumnShown(grid.columnOfField(QStringLiteral("类别")), false);
+        const int kind = grid.columnOfField(QStringLiteral("类别"));
+        grid.setColumnShown(kind, false);
         const int remark = grid.columnOfField(QStringLiteral("备注"));
+        const int number = grid.columnOfField(QStringLiteral("单号"));
         grid.moveColumn(remark, 0);
+        grid.verticalHeader()->setVisible(rowTitles);
         QVERIFY(showGrid(grid, {1200, 400}));
-        QVERIFY(!grid.verticalHeader()->isHidden());
-        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
-        const int stride = grid.model()->columnCount() + 1;
-        const int number = (4 + 1) * stride + grid.sectionOfColumn(remark) + 1;
-        QAccessibleInterface *announced = table->child(number);
-        QVERIFY(announced && announced->tableCellInterface());
-        QCOMPARE(announced->tableCellInterface()->rowIndex(), 4);
-        QCOMPARE(announced->tableCellInterface()->columnIndex(), 0);
-        QCOMPARE(table->indexOfChild(announced), number);
-        QCOMPARE(table->child(grid.sectionOfColumn(remark) + 1)->text(QAccessible::Name), grid.columnTitle(remark));
-        // A hidden column's place holds nothing.
-        QVERIFY(!table->child(stride + grid.sectionOfColumn(grid.columnOfField(QStringLiteral("类别"))) + 1));
+        QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+        using Seen = QPair<QAccessible::Event, QAccessibleInterface *>;
+        QList<Seen> seen;
+        auto announce = [&](QAccessible::Event type, int row, int column) {
+            QAccessibleEvent event(&grid, type);
+            event.setChild((row + 1) * (grid.model()->columnCount() + 1) + grid.sectionOfColumn(column) + 1);
+            AccessibleGrid::renumberAnnouncement(&event);
+            seen.append({type, event.accessibleInterface()});
+        };
+        announce(QAccessible::Focus, 4, remark);
+        announce(QAccessible::SelectionAdd, 4, number);
+        announce(QAccessible::Focus, 2, kind);
+        const int numberAt = int(grid.visibleColumns().indexOf(number));
+        QCOMPARE(seen, (QList<Seen>{{QAccessible::Focus, t->cellAt(4, 0)},
+                                    {QAccessible::SelectionAdd, t->cellAt(4, numberAt)},
+                                    // A hidden column's place: the table itself.
+                                    {QAccessible::Focus, QAccessible::queryAccessibleInterface(&grid)}}));
     }
 
     // Through the editable text of a cell, as typed into its editor and confirmed: the
@@ -372,6 +391,118 @@ private slots:
         QVERIFY(!exited.isEmpty());
         QCOMPARE(exited.last().first().toInt(), je);
         QCOMPARE(grid.currentColumn(), sl);
+    }
+
+    // A cell chosen through its toggle takes the keyboard focus, as a click does: what the user
+    // types next goes into the grid, not into the box that had the focus before.
+    void chosenCellTakesTheKeyboardFocus()
+    {
+        GridTestFile file;
+        Dataset ds(file.dm->ConKVL);
+        file.openLinesForEditing(ds);
+        QWidget window;
+        auto *date = new QLineEdit(QStringLiteral("2024-03-05"), &window);
+        auto *grid = new DataGrid(&window);
+        const int quantity = grid->addColumn(QStringLiteral("sl"));
+        grid->addColumn(QStringLiteral("je"));
+        grid->setReadOnly(false);
+        grid->setDataset(&ds);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(date);
+        layout->addWidget(grid);
+        window.resize(600, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        date->setFocus();
+        QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(grid)->tableInterface();
+        QAccessibleInterface *cell = t->cellAt(2, 0);
+        QVERIFY(!cell->state().focused);
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+        QCOMPARE(grid->currentIndex().row(), 2);
+        QCOMPARE(grid->currentColumn(), quantity);
+        QVERIFY(cell->state().focused);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QCOMPARE(date->text(), QStringLiteral("2024-03-05"));
+        QVERIFY(grid->isEditing());
+    }
+
+    // The open cell editor is the child of the cell it edits and is named by the column's
+    // title, so a screen reader says which column the user types in; text set through it is
+    // typed into the editor.
+    void cellEditorIsNamedAndInsideItsCell()
+    {
+        GridTestFile file;
+        Dataset ds(file.dm->ConKVL);
+        file.openLinesForEditing(ds);
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("sl"));
+        const int amount = grid.addColumn(QStringLiteral("je"));
+        grid.setReadOnly(false);
+        grid.setDataset(&ds);
+        grid.moveColumn(amount, 0);
+        QVERIFY(showGrid(grid, {600, 300}));
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+        QAccessibleTableInterface *t = table->tableInterface();
+        QAccessibleInterface *cell = t->cellAt(1, 0);
+        QCOMPARE(cell->childCount(), 0);
+
+        const QModelIndex at = grid.model()->index(1, grid.sectionOfColumn(amount));
+        grid.setCurrentIndex(at);
+        grid.edit(at);
+        auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(at));
+        QVERIFY(editor && editor->hasFocus());
+        QAccessibleInterface *e = QAccessible::queryAccessibleInterface(editor);
+        QCOMPARE(e->role(), QAccessible::EditableText);
+        QCOMPARE(e->text(QAccessible::Name), grid.columnTitle(amount));
+        QVERIFY(e->state().focused && e->state().editable);
+        QCOMPARE(e->parent(), cell);
+        QCOMPARE(cell->childCount(), 1);
+        QCOMPARE(cell->child(0), e);
+        QCOMPARE(cell->indexOfChild(e), 0);
+        QCOMPARE(t->cellAt(1, 1)->childCount(), 0);
+
+        QAccessibleEditableTextInterface *typing = e->editableTextInterface();
+        QVERIFY(typing && e->textInterface());
+        typing->replaceText(0, e->textInterface()->characterCount(), QStringLiteral("8.5"));
+        QCOMPARE(editor->text(), QStringLiteral("8.5"));
+        QCOMPARE(e->text(QAccessible::Value), QStringLiteral("8.5"));
+        QCOMPARE(e->textInterface()->text(0, -1), QStringLiteral("8.5"));
+        QVERIFY(grid.commitEdit());
+        QCOMPARE(ds.valueAt(1, ds.fieldIndex(QStringLiteral("je"))), Value::money(85000));
+        QCOMPARE(cell->childCount(), 0);
+    }
+
+    // A table without rows still shows its column titles, and clients reach a column's title
+    // through the cell at its top, as the bridge does.
+    void emptyTableExposesItsColumnTitles()
+    {
+        GridTestFile file;
+        Dataset &ds = file.openDocuments();
+        ds.setFilterText(QStringLiteral("类别='无此类别'"));
+        ds.setFiltered(true);
+        DataGrid grid;
+        addDocumentColumns(grid);
+        grid.setDataset(&ds);
+        grid.moveColumn(grid.columnOfField(QStringLiteral("备注")), 0);
+        QVERIFY(showGrid(grid, {1200, 400}));
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+        QAccessibleTableInterface *t = table->tableInterface();
+        QCOMPARE(t->rowCount(), 0);
+        const QList<int> drawn = grid.visibleColumns();
+        QCOMPARE(t->columnCount(), drawn.size());
+        QCOMPARE(table->childCount(), drawn.size());
+        for (int i = 0; i < drawn.size(); ++i) {
+            QCOMPARE(table->child(i)->role(), QAccessible::ColumnHeader);
+            QCOMPARE(table->child(i)->text(QAccessible::Name), grid.columnTitle(drawn[i]));
+            QAccessibleInterface *top = t->cellAt(0, i);
+            QVERIFY(top && top->tableCellInterface());
+            QCOMPARE(top->tableCellInterface()->columnHeaderCells().value(0), table->child(i));
+        }
+        QVERIFY(!t->cellAt(1, 0));
     }
 
     // The refusal of a text typed through accessibility is a real message box, shown after

@@ -453,6 +453,103 @@ private slots:
         }
     }
 
+    // Text set through the accessibility interface, as dictation tools and screen readers set
+    // it, goes into the record as typed text does, in the box being typed in or in another:
+    // leaving the box does not put the old value back.
+    void textSetByAssistiveToolsIsStored_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("text, value, in the box") << "name"
+                                                 << "value" << true << "垫圈"
+                                                 << "垫圈";
+        QTest::newRow("text, replaced, elsewhere") << "name"
+                                                   << "replace" << false << "垫圈"
+                                                   << "垫圈";
+        QTest::newRow("money, value, in the box") << "price"
+                                                  << "value" << true << "12.5"
+                                                  << "12.5";
+        QTest::newRow("money, replaced, elsewhere") << "price"
+                                                    << "replace" << false << "¥1,000"
+                                                    << "1000";
+        QTest::newRow("money, inserted, in the box") << "price"
+                                                     << "insert" << true << "9"
+                                                     << "91234.5";
+        QTest::newRow("date, value, elsewhere") << "day"
+                                                << "value" << false << "2025/03/01"
+                                                << "2025-03-01 00:00:00";
+        QTest::newRow("date, replaced, in the box") << "day"
+                                                    << "replace" << true << "2025-3-1"
+                                                    << "2025-03-01 00:00:00";
+    }
+    void textSetByAssistiveToolsIsStored()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, route);
+        QFETCH(bool, focused);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        DbLineEdit *edit = nullptr;
+        for (DbLineEdit *e : m_window->findChildren<DbLineEdit *>())
+            if (e->dataLink()->fieldName() == control)
+                edit = e;
+        QVERIFY(edit);
+        if (focused)
+            edit->setFocus();
+        MessageRecorder rec;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(edit);
+        QAccessibleEditableTextInterface *e = a->editableTextInterface();
+        QVERIFY(e && a->textInterface());
+        if (route == "value")
+            a->setText(QAccessible::Value, text);
+        else if (route == "replace")
+            e->replaceText(0, a->textInterface()->characterCount(), text);
+        else
+            e->insertText(0, text);
+        QCOMPARE(m_ds->state(), Dataset::State::Edit);
+        // Tab to the next box, then the record is saved.
+        edit->setFocus();
+        m_other->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(m_ds->value(control).toString(), stored);
+        m_ds->post();
+        m_ds->close();
+        m_ds->open();
+        QCOMPARE(m_ds->value(control).toString(), stored);
+    }
+
+    // Text the field cannot take, set through the accessibility interface, is refused with
+    // the field's message after the request has returned, and stays in the box, which has the
+    // focus, for the user to correct; the record keeps its value.
+    void textSetByAssistiveToolsIsRefusedAndKept_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("in the box, then Tab") << true;
+        QTest::newRow("elsewhere") << false;
+    }
+    void textSetByAssistiveToolsIsRefusedAndKept()
+    {
+        QFETCH(bool, focused);
+        const Value before = m_ds->value(QStringLiteral("price"));
+        if (focused)
+            m_price->setFocus();
+        MessageRecorder rec;
+        QAccessible::queryAccessibleInterface(m_price)->setText(QAccessible::Value, QStringLiteral("12x"));
+        if (focused)
+            QTest::keyClick(m_price, Qt::Key_Tab);
+        QCOMPARE(rec.texts(), QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("price：“12x”不是有效的金额。")});
+        QCOMPARE(m_price->text(), QStringLiteral("12x"));
+        QCOMPARE(m_window->focusWidget(), static_cast<QWidget *>(m_price));
+        QCOMPARE(m_ds->value(QStringLiteral("price")), before);
+        QVERIFY(!m_price->dataLink()->updateRecord());
+    }
+
     void accessibleNameFromBuddyLabel()
     {
         auto *label = new QLabel(QStringLiteral("备注："), m_window);

@@ -4,9 +4,12 @@
 #include "ModalHandlers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 using namespace kvl;
 
@@ -27,6 +30,8 @@ private slots:
     void realBox_data();
     void realBox();
     void markupStaysText();
+    void shortBoxShowsItsTitleWhole_data();
+    void shortBoxShowsItsTitleWhole();
 };
 
 void TestMessages::lineBreaks_data()
@@ -182,6 +187,42 @@ void TestMessages::markupStaysText()
     });
     Messages::warning(QStringLiteral("<b>名称</b>"));
     QCOMPARE(format, Qt::PlainText);
+}
+
+// The window manager writes the title in bold beside the window's icon and its three buttons
+// and cuts it where the box is narrower: a box with a short text is still as wide as that.
+void TestMessages::shortBoxShowsItsTitleWhole_data()
+{
+    QTest::addColumn<MessageButtons>("buttons");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("warning") << MessageButtons::Ok << QStringLiteral("好");
+    QTest::newRow("question") << MessageButtons::YesNo << QStringLiteral("删除吗？");
+    QTest::newRow("three buttons") << MessageButtons::YesNoCancel << QStringLiteral("保存吗？");
+}
+
+void TestMessages::shortBoxShowsItsTitleWhole()
+{
+    QFETCH(MessageButtons, buttons);
+    QFETCH(QString, text);
+    int width = 0;
+    int needed = 0;
+    QTimer reader;
+    reader.setInterval(20);
+    connect(&reader, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        QFont bold = box->font();
+        bold.setBold(true);
+        needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle())
+                 + 3 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        width = box->width();
+        box->reject();
+    });
+    reader.start();
+    Messages::show(MessageKind::Question, text, buttons);
+    QVERIFY(needed > 0);
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(TestMessages)
