@@ -321,10 +321,11 @@ void TDataModKvl::create()
         BackgroundPicture = ph.value(QStringLiteral("JPEG")).toBytes();
         ph.close();
         DbConnected = true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // A file the program cannot use is not held either.
         ConKVL.disconnect();
-        Messages::warning(QString::fromUtf8(kConnectFailed));
+        Messages::warning(e.firstNative() == NativeError::NewerLayout ? e.message()
+                                                                      : QString::fromUtf8(kConnectFailed));
     }
 }
 
