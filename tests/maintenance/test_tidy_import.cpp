@@ -74,6 +74,19 @@ class TestTidyImport : public QObject
         return businessDigest(c);
     }
 
+    // What the dialog says when `older` (its password "jiu") is imported through it.
+    QStringList importThroughDialog(const QString &older)
+    {
+        ModalHandlers h;
+        h.enqueue(typePassword(QStringLiteral("jiu")));
+        TFMzlsjk d;
+        FileDialogAnswers files;
+        files.choose(older);
+        MessageRecorder messages;
+        d.BsjClick();
+        return messages.texts();
+    }
+
     void rebuildThroughDialog(const QString &password = QString())
     {
         ModalHandlers h;
@@ -335,14 +348,7 @@ private slots:
         const QDateTime modified = QFileInfo(older).lastModified();
         rebuildThroughDialog();
 
-        ModalHandlers h;
-        h.enqueue(typePassword(QStringLiteral("jiu")));
-        TFMzlsjk d;
-        FileDialogAnswers files;
-        files.choose(older);
-        MessageRecorder messages;
-        d.BsjClick();
-        QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
+        QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
         QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
         QCOMPARE(fileBytes(older), bytes);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), listing);
@@ -522,16 +528,7 @@ private slots:
         execOn(older, QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON 往来单位 BEGIN DELETE FROM sfk; END;"
                                      "CREATE VIEW 全部单据 AS SELECT * FROM sfk"));
         rebuildThroughDialog();
-        ModalHandlers h;
-        h.enqueue(typePassword(QStringLiteral("jiu")));
-        TFMzlsjk d;
-        {
-            FileDialogAnswers files;
-            files.choose(older);
-            MessageRecorder messages;
-            d.BsjClick();
-            QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
-        }
+        QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
         const qint64 documents = scalar(current(), QStringLiteral("SELECT count(*) FROM sfk"));
         QVERIFY(documents > 0);
         current().exec(QStringLiteral("INSERT INTO 往来单位(id, 单位名称) VALUES(900001, '新来的单位')"));
@@ -547,14 +544,7 @@ private slots:
         const QString older = olderFile();
         execOn(older, QStringLiteral("UPDATE PH SET dw=2, sfk=0"));
         rebuildThroughDialog();
-        ModalHandlers h;
-        h.enqueue(typePassword(QStringLiteral("jiu")));
-        TFMzlsjk d;
-        FileDialogAnswers files;
-        files.choose(older);
-        MessageRecorder messages;
-        d.BsjClick();
-        QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
+        QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
         QCOMPARE(scalar(current(), QStringLiteral("SELECT dw FROM PH")), scalar(current(), QStringLiteral("SELECT max(id) FROM 往来单位")));
         QCOMPARE(scalar(current(), QStringLiteral("SELECT sfk FROM PH")), scalar(current(), QStringLiteral("SELECT max(id) FROM sfk")));
     }
