@@ -2,6 +2,7 @@
 #include "BackgroundImage.h"
 
 #include "DbError.h"
+#include "RegularFile.h"
 #include "datakvl.h"
 
 #include <QBuffer>
@@ -30,7 +31,11 @@ QString BackgroundImage::dialogFilter()
 
 QImage BackgroundImage::read(const QString &file)
 {
-    QImageReader reader(file);
+    // Only a regular file: a named pipe or a device would hold the program in open() or read().
+    QFile source;
+    if (!RegularFile::open(file, source).isEmpty())
+        return {};
+    QImageReader reader(&source);
     // The file's contents decide, not its name: pictures are often misnamed.
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);

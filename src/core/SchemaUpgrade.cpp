@@ -105,8 +105,20 @@ int fileVersion(Connection &conn)
     return int(st.int64(0));
 }
 
+QString newerVersionText()
+{
+    return QStringLiteral("这个数据文件来自更新的版本，请先升级本程序。");
+}
+
+void refuseNewer(Connection &conn)
+{
+    if (fileVersion(conn) > currentVersion())
+        conn.failWith(NativeError::NewerLayout, newerVersionText());
+}
+
 void upgrade(Connection &conn)
 {
+    refuseNewer(conn);
     const int from = fileVersion(conn);
     if (from >= currentVersion())
         return;

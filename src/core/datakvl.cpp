@@ -326,9 +326,13 @@ void TDataModKvl::create()
     } catch (const DbError &e) {
         // A file the program cannot use is not held either.
         ConKVL.disconnect();
-        // What the user can mend (a read-only file, a full disk...) is named, with what to do.
+        // A file of a later version is refused with its own words; what the user can mend
+        // (a read-only file, a full disk...) is named, with what to do.
         const QString condition = ConditionText(e);
-        Messages::warning(condition.isEmpty() ? QString::fromUtf8(kConnectFailed) : condition);
+        if (e.firstNative() == NativeError::NewerLayout)
+            Messages::warning(e.message());
+        else
+            Messages::warning(condition.isEmpty() ? QString::fromUtf8(kConnectFailed) : condition);
     }
 }
 

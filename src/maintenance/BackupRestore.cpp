@@ -2,13 +2,18 @@
 #include "BackupRestore.h"
 
 #include "BackupCodec.h"
+#include "CompactDataFile.h"
 #include "Connection.h"
 #include "DataFileCheck.h"
 #include "DataFileSideFiles.h"
 #include "DbErrorText.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
+#include "OwnLayout.h"
+#include "RegularFile.h"
 #include "SafeFile.h"
+#include "SchemaUpgrade.h"
+#include "Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +35,11 @@ void asOperation(const QString &message, Work work)
     try {
         work();
     } catch (const MaintenanceError &e) {
-        throw MaintenanceError(message, e.detail());
+        throw MaintenanceError(e.message().isEmpty() ? message : e.message(), e.detail());
     } catch (const DbError &e) {
+        // A file of a later version is refused with its own words: trying again will not help.
+        if (e.firstNative() == NativeError::NewerLayout)
+            throw MaintenanceError(e.message(), e.message());
         // A full disk or a folder that takes no file: the user is told what to mend.
         const QString condition = ConditionText(e);
         throw MaintenanceError(condition.isEmpty() ? message : message + QStringLiteral("\r\r") + condition,
@@ -39,6 +47,38 @@ void asOperation(const QString &message, Work work)
     } catch (const std::exception &e) {
         throw MaintenanceError(message, QString::fromLocal8Bit(e.what()));
     }
+}
+
+// Pages the file holds beyond its content: free pages, or bytes past its last page.
+bool hasSlack(Connection &conn)
+{
+    Statement pages(conn, QStringLiteral("SELECT page_count * page_size, freelist_count "
+                                         "FROM pragma_page_count, pragma_page_size, pragma_freelist_count"));
+    pages.next();
+    return pages.int64(1) > 0 || QFileInfo(conn.path()).size() > pages.int64(0);
+}
+
+// The decoded file opened as the program opens KVL.DTA at its next start, and
+// made the program's own: a later layout refused, foreign objects dropped,
+// upgraded, checked, and compacted when it carries slack (a file padded to gigabytes
+// stays a file of its content). Returns the file to put in place; `candidate` stays
+// connected to it, so nobody opens it before it is KVL.DTA and after.
+SafeFile &prepareCandidate(Connection &candidate, SafeFile &decoded, SafeFile &compacted, const QString &password)
+{
+    candidate.connect(decoded.temporaryPath(), password);
+    SchemaUpgrade::refuseNewer(candidate);
+    OwnLayout::dropForeign(candidate);
+    SchemaUpgrade::upgrade(candidate);
+    OwnLayout::addMissingOwn(candidate);
+    DataFileCheck::verify(candidate);
+    if (!hasSlack(candidate))
+        return decoded;
+    CompactInto(candidate, compacted);
+    candidate.disconnect();
+    decoded.discard();
+    candidate.connect(compacted.temporaryPath(), password);
+    DataFileCheck::verify(candidate);
+    return compacted;
 }
 
 } // namespace
@@ -87,41 +127,48 @@ void BackupRestore::restore(const QString &backupPath, const QString &dataPath, 
     if (namesDataFile(backupPath, dataPath))
         throw MaintenanceError(MaintenanceTexts::sameNameAsDataFile(), backupPath);
     asOperation(MaintenanceTexts::restoreFailed(), [&] {
-        QFile in(backupPath.trimmed());
-        if (!in.open(QIODevice::ReadOnly))
-            throw MaintenanceError(QString(), in.errorString());
+        // Held from the first step to the rename: nobody else opens KVL.DTA while
+        // its replacement is made, and one who holds it now keeps it.
+        Connection old;
+        FileHold unusable;
+        holdOldFile(old, unusable, dataPath, password);
+        QFile in;
+        const QString refused = RegularFile::open(backupPath.trimmed(), in);
+        if (!refused.isEmpty())
+            throw MaintenanceError(QString(), refused);
         // Decoded next to the data file, so the final step is one rename.
-        SafeFile out(dataPath);
-        out.open();
-        BackupCodec::decode(in, out.device());
-        out.close();
-        DataFileCheck::verify(out.temporaryPath(), password);
-        releaseOldFile(dataPath, password);
-        out.commit();
+        SafeFile decoded(dataPath), compacted(dataPath);
+        decoded.open();
+        BackupCodec::decode(in, decoded.device());
+        decoded.close();
+        Connection candidate;
+        SafeFile &replacement = prepareCandidate(candidate, decoded, compacted, password);
+        const QString journal = dataPath + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal) && !QFile::remove(journal))
+            throw MaintenanceError(QString(), QStringLiteral("不能删除“%1”").arg(journal));
+        replacement.commit();
+        // The old file's holder goes first: its side file bears the data file's name.
+        old.disconnect();
     });
 }
 
-void BackupRestore::releaseOldFile(const QString &dataPath, const QString &password)
+void BackupRestore::holdOldFile(Connection &old, FileHold &unusable, const QString &dataPath, const QString &password)
 {
-    // The engine would play a journal left beside KVL.DTA back into whatever
-    // file bears that name next, so none may survive the rename. Opening the old
-    // file first lets the engine roll back a journal of an interrupted write
-    // (keeping the old file sound up to the rename) and tells whether someone
-    // still holds the file, in which case replacing it is not ours to do.
-    if (QFileInfo::exists(dataPath)) {
-        Connection probe;
-        try {
-            probe.connect(dataPath, password);
-            probe.disconnect();
-        } catch (const DbError &e) {
-            if (e.firstNative() == NativeError::Locked)
-                throw;
-            // Any other refusal: the old file is unusable and about to be replaced.
-        }
+    if (!QFileInfo::exists(dataPath))
+        return;
+    // Opening the old file lets the engine roll back a journal of an interrupted
+    // write, so the old file is sound up to the rename, and tells whether someone
+    // still holds it, in which case replacing it is not ours to do.
+    try {
+        old.connect(dataPath, password);
+        return;
+    } catch (const DbError &e) {
+        if (e.firstNative() == NativeError::Locked)
+            throw;
     }
-    const QString journal = dataPath + QStringLiteral("-journal");
-    if (QFileInfo::exists(journal) && !QFile::remove(journal))
-        throw MaintenanceError(QString(), QStringLiteral("不能删除“%1”").arg(journal));
+    // Unusable and about to be replaced, but still nobody else's meanwhile.
+    if (unusable.take(dataPath) == FileHold::Result::HeldElsewhere)
+        old.failWith(NativeError::Locked, Connection::lockHolder(dataPath));
 }
 
 } // namespace kvl

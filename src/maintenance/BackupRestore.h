@@ -3,7 +3,8 @@
 //
 // Contract with the caller: both run on a closed data file. The data module is
 // released first, so no connection of this process holds KVL.DTA; a restore
-// refuses to run while some connection (here or in another process) still does.
+// refuses to run while some connection (here or in another process) still does,
+// and holds the file itself until its replacement is in place.
 #pragma once
 
 #include "Schema.h"
@@ -12,6 +13,9 @@
 #include <QString>
 
 namespace kvl {
+
+class Connection;
+class FileHold;
 
 class BackupRestore
 {
@@ -31,15 +35,19 @@ public:
     // same-name text when `backupPath` is the data file.
     static void backup(const QString &dataPath, const QString &backupPath);
 
-    // Replaces the data file with the content of the backup file, only when that
-    // content decodes completely and is a sound data file that opens with
-    // `password`. Throws MaintenanceError with "操作过程中出错，没有恢复成功！"
-    // (the data file unchanged), or the same-name text.
+    // Replaces the data file with the content of the backup file, only when the
+    // backup is a regular file whose content decodes completely into a sound data
+    // file that opens with `password` and upgrades as the program's start does.
+    // What is put in place is upgraded, keeps only the program's own tables,
+    // indexes and triggers, and is compacted when it carries slack. KVL.DTA is held
+    // throughout. Throws MaintenanceError with "操作过程中出错，没有恢复成功！"
+    // (the data file unchanged), the text of a file of a later version, or the
+    // same-name text.
     static void restore(const QString &backupPath, const QString &dataPath,
                         const QString &password = Schema::databasePassword());
 
 private:
-    static void releaseOldFile(const QString &dataPath, const QString &password);
+    static void holdOldFile(Connection &old, FileHold &unusable, const QString &dataPath, const QString &password);
 };
 
 } // namespace kvl

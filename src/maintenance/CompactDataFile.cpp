@@ -26,6 +26,17 @@ QString machineIn(const QString &engineText, const QString &path)
 
 } // namespace
 
+void CompactInto(Connection &source, SafeFile &copy)
+{
+    // The engine writes into an empty file it is given, so the unique name
+    // reserved by the temporary is the one it fills.
+    copy.open();
+    copy.close();
+    Statement vacuum(source, QStringLiteral("VACUUM INTO ?"));
+    vacuum.bind(1, Value(copy.temporaryPath()));
+    vacuum.exec();
+}
+
 CompactResult CompactDataFile(const QString &path, const QString &password)
 {
     CompactResult result;
@@ -45,15 +56,7 @@ CompactResult CompactDataFile(const QString &path, const QString &password)
 
     SafeFile copy(path);
     try {
-        // The engine writes into an empty file it is given, so the unique name
-        // reserved by the temporary is the one it fills.
-        copy.open();
-        copy.close();
-        {
-            Statement vacuum(source, QStringLiteral("VACUUM INTO ?"));
-            vacuum.bind(1, Value(copy.temporaryPath()));
-            vacuum.exec();
-        }
+        CompactInto(source, copy);
         source.disconnect();
         DataFileCheck::verify(copy.temporaryPath(), password);
     } catch (const DbError &e) {

@@ -8,6 +8,9 @@
 
 namespace kvl {
 
+class Connection;
+class SafeFile;
+
 struct CompactResult
 {
     bool replaced = false; // the compacted copy now is the file at the path
@@ -23,5 +26,9 @@ struct CompactResult
 // text. A failure of the final replacement leaves the old file and shows nothing,
 // as the copy back always did, unless it was such a condition.
 CompactResult CompactDataFile(const QString &path, const QString &password = Schema::databasePassword());
+
+// Writes a compacted copy of `source`'s file into `copy`'s temporary (opened
+// here), ready to be checked and committed. Throws DbError.
+void CompactInto(Connection &source, SafeFile &copy);
 
 } // namespace kvl

@@ -14,6 +14,15 @@ void DataFileCheck::verify(const QString &path, const QString &password)
     try {
         // Read only, so the file checked gains no journal or holder beside it.
         conn.connectReadOnly(path, password);
+    } catch (const DbError &e) {
+        throw MaintenanceError(QString(), e.message());
+    }
+    verify(conn);
+}
+
+void DataFileCheck::verify(Connection &conn)
+{
+    try {
         QStringList problems;
         {
             Statement check(conn, QStringLiteral("PRAGMA integrity_check"));

@@ -7,6 +7,8 @@
 
 namespace kvl {
 
+class Connection;
+
 class DataFileCheck
 {
 public:
@@ -15,6 +17,8 @@ public:
     // lacks a table, a column or the parameter row.
     // Reads only: the file's bytes are the same afterwards.
     static void verify(const QString &path, const QString &password);
+    // The same checks on a file `conn` already has open.
+    static void verify(Connection &conn);
 };
 
 } // namespace kvl

@@ -6,7 +6,12 @@
 
 #include "BulkLoad.h"
 #include "Connection.h"
+#include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
+#include "RegularFile.h"
+#include "SafeFile.h"
+#include "Schema.h"
+#include "SchemaUpgrade.h"
 #include "Statement.h"
 
 #include <QStringList>
@@ -138,7 +143,97 @@ void copyCreditLimits(Connection &older, Connection &current)
                                "dw_id,信用额度"});
 }
 
+// Every link between the imported rows; NULL links nothing.
+struct OlderLink
+{
+    const char *child;
+    const char *column;
+    const char *master;
+};
+
+const OlderLink kOlderLinks[] = {
+    {"sfk", "dw_id", "往来单位"},    {"sfk", "xszg_id", "公司员工"}, {"kcmx", "sf_id", "sfk"},
+    {"kcmx", "kcsp_id", "商品资料"}, {"jzmx", "sf_id", "sfk"},       {"jzmx", "sfid_mx", "sfk"},
+};
+
+// The codes a clerk picks by: each names one row.
+struct OlderCode
+{
+    const char *table;
+    const char *column;
+};
+
+const OlderCode kOlderCodes[] = {
+    {"往来单位", "单位编号"}, {"公司员工", "员工编号"}, {"商品资料", "商品编号"},
+    {"商品类别", "商品类别"}, {"商品产地", "商品产地"}, {"计量单位", "计量单位"},
+};
+
+QString danglingLink(Connection &older)
+{
+    for (const OlderLink &l : kOlderLinks) {
+        const QString child = QString::fromUtf8(l.child), column = QString::fromUtf8(l.column),
+                      master = QString::fromUtf8(l.master);
+        Statement broken(older, QStringLiteral("SELECT id, %2 FROM %1 WHERE %2 IS NOT NULL AND NOT EXISTS"
+                                               "(SELECT 1 FROM %3 WHERE id = %1.%2) LIMIT 1")
+                                    .arg(child, column, master));
+        if (broken.next())
+            return QStringLiteral("表［%1］中 id 为 %2 的记录的［%3］是 %4，表［%5］中没有这条记录。")
+                .arg(child, broken.value(0).toString(), column, broken.value(1).toString(), master);
+    }
+    return QString();
+}
+
+QString duplicateCode(Connection &older)
+{
+    for (const OlderCode &c : kOlderCodes) {
+        const QString table = QString::fromUtf8(c.table), column = QString::fromUtf8(c.column);
+        Statement twice(older, QStringLiteral("SELECT %2, count(*) FROM %1 WHERE ifnull(%2, '') <> '' "
+                                              "GROUP BY %2 HAVING count(*) > 1 LIMIT 1")
+                                   .arg(table, column));
+        if (twice.next())
+            return QStringLiteral("表［%1］中的［%2］“%3”出现了 %4 次。")
+                .arg(table, column, twice.value(0).toString(), twice.value(1).toString());
+    }
+    return QString();
+}
+
+// A shipment or purchase belongs to one settlement at most; linked twice, its
+// amount would be settled twice.
+QString settledTwice(Connection &older)
+{
+    Statement twice(older, QStringLiteral("SELECT s.单号, count(*) FROM jzmx j JOIN sfk s ON s.id = j.sfid_mx "
+                                          "GROUP BY j.sfid_mx HAVING count(*) > 1 LIMIT 1"));
+    if (twice.next())
+        return QStringLiteral("单据“%1”结帐了 %2 次。").arg(twice.value(0).toString(), twice.value(1).toString());
+    return QString();
+}
+
 } // namespace
+
+void ImportOlderData::open(Connection &older, const QString &path, const QString &password, SafeFile &copy)
+{
+    older.disconnect();
+    older.checkSteady(path);
+    copy.open();
+    const QString refused = RegularFile::copy(path, copy.device());
+    if (!refused.isEmpty())
+        older.failWith(NativeError::NotDataFile, refused);
+    copy.close();
+    // Only read: the older file and its folder stay as they were, byte for byte.
+    older.connectReadOnly(copy.temporaryPath(), password);
+}
+
+void ImportOlderData::check(Connection &older)
+{
+    if (SchemaUpgrade::fileVersion(older) > SchemaUpgrade::currentVersion())
+        throw MaintenanceError(SchemaUpgrade::newerVersionText(), QString());
+    QString problem = Schema::layoutProblem(older);
+    for (auto find : {danglingLink, duplicateCode, settledTwice})
+        if (problem.isEmpty())
+            problem = find(older);
+    if (!problem.isEmpty())
+        throw MaintenanceError(MaintenanceTexts::importRefused(problem), problem);
+}
 
 bool ImportOlderData::countersAllZero(Connection &current)
 {

@@ -9,10 +9,25 @@ class QString;
 namespace kvl {
 
 class Connection;
+class SafeFile;
 
 class ImportOlderData
 {
 public:
+    // Opens the older file `path` for reading on `older`: judged where it lies (a
+    // regular file nobody writes, no write to it cut off), then read from a copy
+    // in `copy`, a temporary the caller keeps until `older` is disconnected, so the
+    // engine never opens a name that could meanwhile become something else.
+    // Throws DbError; the older file and its folder stay as they were.
+    static void open(Connection &older, const QString &path, const QString &password, SafeFile &copy);
+
+    // Refuses an older file this program cannot take as it is: one of a later
+    // version (MaintenanceError with that text), or one whose rows contradict
+    // each other: a table or column missing, PH without exactly one row, a row
+    // naming a missing row, a code twice, a document settled twice (MaintenanceError
+    // with the import's refusal naming the first such fault). Reads only.
+    static void check(Connection &older);
+
     // Told the progress text before the documents, their lines and the links.
     using Stage = std::function<void(const QString &text)>;
 

@@ -74,6 +74,10 @@ inline QString importDocumentsProgress() { return QStringLiteral("正在导入�
 inline QString importLinesProgress() { return QStringLiteral("正在导入【业务明细】数据......"); }
 inline QString importSettlementsProgress() { return QStringLiteral("正在导入【结帐明细】数据......"); }
 inline QString importDone() { return QStringLiteral("老版本的数据已经全部成功导入。"); }
+inline QString importRefused(const QString &fault)
+{
+    return QStringLiteral("老版本数据库中的数据有错误，不能导入：") + fault;
+}
 inline QString importFailed() { return QStringLiteral("导入不成功，请稍后再试 或 咨询我们。"); }
 
 // A damaged data file met at start-up.

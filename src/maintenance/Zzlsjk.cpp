@@ -23,6 +23,7 @@
 #include "ModalRunner.h"
 #include "ProgramValues.h"
 #include "ProgressScope.h"
+#include "SafeFile.h"
 #include "Schema.h"
 #include "WaitCursor.h"
 #include "Zlogin.h"
@@ -667,11 +668,21 @@ void TFMzlsjk::BsjClick()
         return;
 
     Connection &older = DataModKvl->ConKVL1;
-    older.disconnect();
+    SafeFile olderCopy(dataFilePath());
     try {
-        // Only read: the older file and its folder stay as they were, byte for byte.
-        older.connectReadOnly(chosen.file.trimmed(), Schema::databasePassword());
+        ImportOlderData::open(older, chosen.file.trimmed(), Schema::databasePassword(), olderCopy);
     } catch (const DbError &) {
+        Messages::warning(MaintenanceTexts::importCannotConnect(), this);
+        return;
+    }
+    try {
+        ImportOlderData::check(older);
+    } catch (const MaintenanceError &e) {
+        older.disconnect();
+        Messages::warning(e.message(), this);
+        return;
+    } catch (const DbError &) {
+        older.disconnect();
         Messages::warning(MaintenanceTexts::importCannotConnect(), this);
         return;
     }
@@ -685,6 +696,7 @@ void TFMzlsjk::BsjClick()
     } catch (const DbError &) {
     }
     older.disconnect();
+    olderCopy.discard();
 
     if (copied) {
         CompactResult compacted;

@@ -8,6 +8,7 @@
 #include "KeyStatePane.h"
 #include "LinkPane.h"
 #include "MessageRecorder.h"
+#include "NamedPipe.h"
 #include "ProgramHelp.h"
 #include "SideBar.h"
 #include "SizePanel.h"
@@ -17,6 +18,7 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -26,6 +28,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 using namespace kvl;
 
@@ -92,6 +95,7 @@ private slots:
     void exitQuestion_data();
     void exitQuestion();
     void backgroundPictureRoundTrip();
+    void undecodablePictureLeavesBackground_data();
     void undecodablePictureLeavesBackground();
     void help_data();
     void help();
@@ -326,8 +330,17 @@ void TestMainWindow::backgroundPictureRoundTrip()
     QCOMPARE(m_main->Image1->pixmap().size(), QSize(80, 60));
 }
 
+void TestMainWindow::undecodablePictureLeavesBackground_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("not really a picture") << false;
+    // A named pipe would hold the program in open() until a writer came.
+    QTest::newRow("a named pipe, refused at once") << true;
+}
+
 void TestMainWindow::undecodablePictureLeavesBackground()
 {
+    QFETCH(bool, pipe);
     const QByteArray before = BackgroundImage::toJpeg(filled({30, 20}, QColor(10, 160, 40)));
     m_data->update(QStringLiteral("UPDATE PH SET JPEG=?"), Value::bytes(before));
     start();
@@ -335,14 +348,21 @@ void TestMainWindow::undecodablePictureLeavesBackground()
     QVERIFY(!shownBefore.isNull());
 
     const QString file = m_data->folder() + QStringLiteral("broken.jpg");
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("\xFF\xD8\xFF\xE0 not really a picture");
-    f.close();
+    std::optional<test::NamedPipe> fifo;
+    if (pipe) {
+        QVERIFY(fifo.emplace(file).made());
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xFF\xD8\xFF\xE0 not really a picture");
+    }
     FileDialogAnswers files;
     files.choose(file).cancel();
     MessageRecorder messages;
+    QElapsedTimer took;
+    took.start();
     m_main->dxSideBar1ItemClick(22);
+    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
     m_main->dxSideBar1ItemClick(22); // and a cancelled dialog
     QCOMPARE(files.pending(), 0);
     QCOMPARE(m_main->Image1->pixmap().toImage(), shownBefore);

@@ -286,6 +286,21 @@ private slots:
                      QJsonDocument::fromJson(e.bytes).object().value("bands"));
     }
 
+    void fileOfALaterVersionIsRefusedUnchanged()
+    {
+        // A later version may keep what this one does not know of: it is neither read nor written.
+        const QString path = olderFile(QStringLiteral("PRAGMA user_version=99"));
+        const QByteArray before = digest(path);
+        MessageRecorder rec;
+        {
+            TDataModKvl dm;
+            QVERIFY(!DbConnected);
+            QVERIFY(!dm.ConKVL.isConnected());
+        }
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("这个数据文件来自更新的版本，请先升级本程序。")});
+        QCOMPARE(digest(path), before);
+    }
+
     void fileThatCannotBeUpgradedIsRefusedUnchanged_data()
     {
         QTest::addColumn<QString>("obstacle");

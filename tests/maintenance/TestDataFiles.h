@@ -5,6 +5,7 @@
 
 #include "Connection.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 #include "Statement.h"
 
 #include <QCryptographicHash>
@@ -62,6 +63,15 @@ inline void makeDataFile(const QString &path, int partners, const QString &compa
     ph.bind(1, Value(company));
     ph.exec();
     addPartners(conn, 1, partners);
+}
+
+// Brings a file of makeDataFile to the program's current layout, as the program
+// keeps its data file and a restore leaves it.
+inline void upgradeDataFile(const QString &path)
+{
+    Connection conn;
+    conn.connect(path, kPassword);
+    SchemaUpgrade::upgrade(conn);
 }
 
 inline void deletePartners(const QString &path, const QString &where)

@@ -6,6 +6,7 @@
 #include "EngineConditions.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
+#include "SafeFile.h"
 #include "TestDataFiles.h"
 
 #include <QBuffer>
@@ -70,6 +71,7 @@ private slots:
         QDir().mkpath(m_backups);
         m_data = m_dir + QStringLiteral("/KVL.DTA");
         makeDataFile(m_data, 300);
+        upgradeDataFile(m_data);
     }
 
     void restoreReproducesDataFileByteForByte()
@@ -301,6 +303,52 @@ print('ok', n)
         holder.disconnect();
         QCOMPARE(fileBytes(m_data), before);
         QCOMPARE(leftovers(m_dir), QStringList());
+    }
+
+    // From the first step of a restore to its rename and after it, KVL.DTA is
+    // nobody else's: neither another connection's here nor another program's.
+    void restoreHoldsTheDataFileThroughout()
+    {
+        const QString backup = m_backups + QStringLiteral("/b.kvl");
+        BackupRestore::backup(m_data, backup);
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        QVERIFY(!python.isEmpty());
+        QStringList seen;
+        SafeFile::setStepObserver([&](const QString &target, SafeFile::Step step) {
+            if (QFileInfo(target).fileName() != QLatin1String("KVL.DTA"))
+                return;
+            QString here;
+            try {
+                Connection other;
+                other.connect(m_data, kPassword);
+                here = QStringLiteral("opened");
+            } catch (const DbError &e) {
+                here = e.firstNative() == NativeError::Locked ? QStringLiteral("held") : e.message();
+            }
+            QProcess py;
+            py.start(python, {QStringLiteral("-c"),
+                              QStringLiteral("import sqlite3, sys\n"
+                                             "c = sqlite3.connect(sys.argv[1], timeout=0)\n"
+                                             "c.execute('BEGIN IMMEDIATE')\n"
+                                             "c.execute('DELETE FROM 往来单位')\n"
+                                             "c.commit()"),
+                              m_data});
+            py.waitForFinished(30000);
+            const bool refused = py.exitCode() != 0 && py.readAllStandardError().contains("locked");
+            seen << QStringLiteral("%1 %2 %3")
+                        .arg(int(step))
+                        .arg(here, refused ? QStringLiteral("held") : QStringLiteral("written"));
+        });
+        const QString message = restoreMessage(backup, m_data);
+        SafeFile::setStepObserver({});
+        QCOMPARE(message, QString());
+        QCOMPARE(seen, (QStringList{QStringLiteral("0 held held"), QStringLiteral("1 held held"),
+                                    QStringLiteral("2 held held")}));
+        Connection after;
+        after.connect(m_data, kPassword);
+        Statement partners(after, QStringLiteral("SELECT count(*) FROM 往来单位"));
+        QVERIFY(partners.next());
+        QCOMPARE(partners.int64(0), qint64(300));
     }
 
     // A crash in the middle of a write leaves a journal the engine plays back at

@@ -1,15 +1,18 @@
 // The maintenance dialog on a real data file: its controls as they open, the
 // counters and the password it stores, the password asked before it opens, and
 // backup and restore driven through its buttons, file dialogs and messages.
+#include "BackupCodec.h"
 #include "DialogFixture.h"
 #include "FileDialogAnswers.h"
 #include "MaintenanceTexts.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
+#include "NamedPipe.h"
 #include "Zlogin.h"
 #include "Zzlsjk.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -17,6 +20,8 @@
 #include <QRadioButton>
 #include <QtEndian>
 #include <QtTest>
+
+#include <optional>
 
 using namespace kvl;
 using namespace kvl::dialogtest;
@@ -34,6 +39,22 @@ class TestMaintenanceDialog : public QObject
         LoginPassword = pass;
     }
     QString storedPassword() { return textOf(current(), QStringLiteral("SELECT pass FROM PH")); }
+
+    // The backup of a data file of the program's layout after `sql` ran on it.
+    QByteArray backupOf(const QString &sql)
+    {
+        static int n = 0;
+        const QString path = m_app.path(QStringLiteral("source%1.DTA").arg(++n));
+        makeDataFile(path, QStringLiteral("别处的商行"), true);
+        execOn(path, sql);
+        QFile data(path);
+        data.open(QIODevice::ReadOnly);
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        BackupCodec::encode(data, data.size(), out);
+        return bytes;
+    }
 
 private slots:
     void init() { m_app.setUp(); }
@@ -380,32 +401,113 @@ private slots:
         QCOMPARE(m_app.closedBytes(), before);
     }
 
+    // Every file a restore must refuse, with what the user is told; KVL.DTA stays
+    // byte for byte, is held again, and nothing is left beside it.
     void aBadBackupLeavesTheDataFileAsItWas_data()
     {
+        QTest::addColumn<QString>("kind"); // how the chosen name is made: "bytes", "pipe" or "folder"
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QString failed = MaintenanceTexts::restoreFailed();
         QByteArray length(4, '\0');
         qToLittleEndian<qint32>(100000, length.data());
-        QTest::newRow("garbage") << QByteArray("not a backup of anything at all, just words");
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("length only") << length;
+        QTest::newRow("garbage") << "bytes" << QByteArray("not a backup of anything at all, just words") << failed;
+        QTest::newRow("empty file") << "bytes" << QByteArray() << failed;
+        QTest::newRow("length only") << "bytes" << length << failed;
         QByteArray notData = length + qCompress(QByteArray(100000, 'x')).mid(4);
-        QTest::newRow("a zlib stream of something else") << notData;
+        QTest::newRow("a zlib stream of something else") << "bytes" << notData << failed;
+        QTest::newRow("a named pipe") << "pipe" << QByteArray() << failed;
+        QTest::newRow("a folder") << "folder" << QByteArray() << failed;
+        // Sound files the program still cannot open: version 1 on the label, but
+        // 系统设置 already there, so the upgrade's first step fails.
+        QTest::newRow("a version-1 file already holding 系统设置")
+            << "bytes" << backupOf(QStringLiteral("PRAGMA user_version=1")) << failed;
+        QTest::newRow("a file of a later version") << "bytes" << backupOf(QStringLiteral("PRAGMA user_version=99"))
+                                                   << QStringLiteral("这个数据文件来自更新的版本，请先升级本程序。");
+        QTest::newRow("a file without PH's row") << "bytes" << backupOf(QStringLiteral("DELETE FROM PH")) << failed;
     }
 
     void aBadBackupLeavesTheDataFileAsItWas()
     {
+        QFETCH(QString, kind);
         QFETCH(QByteArray, content);
-        const QString bad = m_app.path(QStringLiteral("bad%1.kvl").arg(QTest::currentDataTag()));
-        writeBytes(bad, content);
+        QFETCH(QString, message);
+        const QString bad = m_app.path(QStringLiteral("bad-%1.kvl").arg(QTest::currentDataTag()));
+        std::optional<test::NamedPipe> pipe;
+        if (kind == QLatin1String("pipe"))
+            QVERIFY(pipe.emplace(bad).made());
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(bad));
+        else
+            writeBytes(bad, content);
         const QByteArray before = m_app.closedBytes();
         TFMzlsjk d;
         FileDialogAnswers files;
         files.choose(bad);
         MessageRecorder messages;
+        QElapsedTimer took;
+        took.start();
         d.BhfClick();
-        QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::restoreFailed()});
+        // Nothing waits on a source: a pipe is refused at once, not when a writer comes.
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(messages.texts(), QStringList{message});
         QVERIFY(DataModKvl && DbConnected);
         QCOMPARE(m_app.closedBytes(), before);
+        QVERIFY(QDir(AppDir)
+                    .entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+    }
+
+    // A file from elsewhere comes back as the program's own: a trigger, view or
+    // table somebody added goes, a rule of the program replaced by another word
+    // is the program's again, and the zeros it was padded with are not kept.
+    void aRestoredFileKeepsOnlyTheProgramsOwnLayoutAndNoPadding()
+    {
+        const QByteArray digest = businessDigest(current());
+        const qint64 documents = scalar(current(), QStringLiteral("SELECT count(*) FROM sfk"));
+        QVERIFY(documents > 0);
+        current().exec(QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON 往来单位 BEGIN DELETE FROM sfk; END;"
+                                      "CREATE VIEW 全部单据 AS SELECT * FROM sfk;"
+                                      "CREATE TABLE 别人的表(x);"
+                                      "DROP TRIGGER link1_ins;"
+                                      "CREATE TRIGGER link1_ins BEFORE INSERT ON sfk BEGIN SELECT 1; END;"));
+        QByteArray padded = m_app.closedBytes();
+        const qint64 sound = padded.size();
+        padded.append(QByteArray(6 * 1024 * 1024, '\0'));
+        const QString backup = m_app.path(QStringLiteral("from-elsewhere.kvl"));
+        {
+            QBuffer raw(&padded);
+            raw.open(QIODevice::ReadOnly);
+            QFile out(backup);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            BackupCodec::encode(raw, raw.size(), out);
+        }
+        current().exec(QStringLiteral("DELETE FROM jzmx"));
+        TFMzlsjk d;
+        {
+            FileDialogAnswers files;
+            files.choose(backup);
+            MessageRecorder messages;
+            d.BhfClick();
+            QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::restoreDone()});
+        }
+        QVERIFY(DataModKvl && DbConnected);
+        QCOMPARE(businessDigest(current()), digest);
+        QCOMPARE(
+            textOf(current(),
+                   QStringLiteral(
+                       "SELECT group_concat(name) FROM sqlite_master WHERE name IN ('wipe', '全部单据', '别人的表')")),
+            QString());
+        QVERIFY(QFileInfo(AppDir + QStringLiteral("KVL.DTA")).size() <= sound);
+        // A new partner leaves the documents, and a document naming no partner is refused again.
+        current().exec(QStringLiteral("INSERT INTO 往来单位(id, 单位名称) VALUES(900001, '新来的单位')"));
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk")), documents);
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, current().exec(QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id) VALUES(900001, "
+                                                   "'2026-01-01 00:00:00', '出货', 'X1', 999999)")));
+        QVERIFY(QDir(AppDir)
+                    .entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
     }
 
     void cancellingTheFileDialogDoesNothing()

@@ -7,6 +7,7 @@
 #include "MaintenanceTexts.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
+#include "NamedPipe.h"
 #include "TestDataFiles.h"
 #include "Zzlsjk.h"
 
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 using namespace kvl;
 using namespace kvl::dialogtest;
@@ -70,6 +73,19 @@ class TestTidyImport : public QObject
         Connection c;
         c.connect(path, Schema::databasePassword());
         return businessDigest(c);
+    }
+
+    // What the dialog says when `older` (its password "jiu") is imported through it.
+    QStringList importThroughDialog(const QString &older)
+    {
+        ModalHandlers h;
+        h.enqueue(typePassword(QStringLiteral("jiu")));
+        TFMzlsjk d;
+        FileDialogAnswers files;
+        files.choose(older);
+        MessageRecorder messages;
+        d.BsjClick();
+        return messages.texts();
     }
 
     void rebuildThroughDialog(const QString &password = QString())
@@ -361,14 +377,7 @@ private slots:
         const QDateTime modified = QFileInfo(older).lastModified();
         rebuildThroughDialog();
 
-        ModalHandlers h;
-        h.enqueue(typePassword(QStringLiteral("jiu")));
-        TFMzlsjk d;
-        FileDialogAnswers files;
-        files.choose(older);
-        MessageRecorder messages;
-        d.BsjClick();
-        QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
+        QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
         QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
         QCOMPARE(fileBytes(older), bytes);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), listing);
@@ -410,9 +419,18 @@ private slots:
         QTest::newRow("another password") << QStringLiteral("password") << cannot;
         QTest::newRow("the current data file") << QStringLiteral("current") << cannot;
         QTest::newRow("a write to it cut off") << QStringLiteral("journal") << cannot;
-        QTest::newRow("lacks jzmx") << QStringLiteral("DROP TABLE jzmx") << failed;
-        QTest::newRow("lacks 往来单位.邮政编码") << QStringLiteral("ALTER TABLE 往来单位 RENAME COLUMN 邮政编码 TO 邮编") << failed;
-        QTest::newRow("lacks PH.pass") << QStringLiteral("ALTER TABLE PH RENAME COLUMN pass TO 口令") << failed;
+        const auto refused = [](const QString &fault) { return MaintenanceTexts::importRefused(fault); };
+        QTest::newRow("a named pipe") << QStringLiteral("pipe") << cannot;
+        QTest::newRow("of a later version") << QStringLiteral("PRAGMA user_version=99")
+                                            << QStringLiteral("这个数据文件来自更新的版本，请先升级本程序。");
+        QTest::newRow("lacks jzmx") << QStringLiteral("DROP TABLE jzmx") << refused(QStringLiteral("没有表［jzmx］。"));
+        QTest::newRow("lacks 往来单位.邮政编码")
+            << QStringLiteral("ALTER TABLE 往来单位 RENAME COLUMN 邮政编码 TO 邮编")
+            << refused(QStringLiteral("表［往来单位］中没有［邮政编码］。"));
+        QTest::newRow("lacks PH.pass") << QStringLiteral("ALTER TABLE PH RENAME COLUMN pass TO 口令")
+                                       << refused(QStringLiteral("表［PH］中没有［pass］。"));
+        QTest::newRow("two PH rows") << QStringLiteral("INSERT INTO PH SELECT * FROM PH")
+                                     << refused(QStringLiteral("表［PH］中应有一行，现有2行。"));
         QTest::newRow("a goods line without id") << QStringLiteral(
             "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
             "CREATE TABLE kcmx(id, sf_id, kcsp_id, sl, dj, je, 备注);"
@@ -421,16 +439,47 @@ private slots:
             "CREATE TABLE z2 AS SELECT * FROM 公司员工; DROP TABLE 公司员工;"
             "CREATE TABLE 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, 暂停);"
             "INSERT INTO 公司员工 SELECT * FROM z2; INSERT INTO 公司员工(员工编号, 员工姓名, 暂停) VALUES('Z9', '无号员工', 0)") << failed;
-        // The links are checked for all rows at once after the copy, still before the commit.
-        QTest::newRow("a goods line naming missing goods") << QStringLiteral(
-            "DROP TRIGGER link3_ins; INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) "
-            "SELECT max(id), 999999, 10000, 10000, 10000 FROM sfk") << failed;
-        QTest::newRow("a document naming a missing partner") << QStringLiteral(
-            "DROP TRIGGER link1_ins; INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id) "
-            "SELECT max(id) + 1, '2020-01-01 00:00:00', '出货', 'X1', 999999 FROM sfk") << failed;
-        QTest::newRow("a document naming missing staff") << QStringLiteral(
-            "DROP TRIGGER link2_ins; INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, xszg_id) "
-            "SELECT max(id) + 1, '2020-01-01 00:00:00', '出货', 'X1', 1, 999999 FROM sfk") << failed;
+        // Rows that name rows the file does not have, found before anything is copied.
+        QTest::newRow("a goods line naming missing goods")
+            << QStringLiteral("DROP TRIGGER link3_ins; INSERT INTO kcmx(id, sf_id, kcsp_id, sl, dj, je) "
+                              "SELECT 900001, max(id), 999999, 10000, 10000, 10000 FROM sfk")
+            << refused(QStringLiteral(
+                   "表［kcmx］中 id 为 900001 的记录的［kcsp_id］是 999999，表［商品资料］中没有这条记录。"));
+        QTest::newRow("a document naming a missing partner")
+            << QStringLiteral("DROP TRIGGER link1_ins; INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id) "
+                              "VALUES(900001, '2020-01-01 00:00:00', '出货', 'X1', 999999)")
+            << refused(QStringLiteral(
+                   "表［sfk］中 id 为 900001 的记录的［dw_id］是 999999，表［往来单位］中没有这条记录。"));
+        QTest::newRow("a document naming missing staff")
+            << QStringLiteral("DROP TRIGGER link2_ins; INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, xszg_id) "
+                              "VALUES(900001, '2020-01-01 00:00:00', '出货', 'X1', 1, 999999)")
+            << refused(QStringLiteral(
+                   "表［sfk］中 id 为 900001 的记录的［xszg_id］是 999999，表［公司员工］中没有这条记录。"));
+        QTest::newRow("a line of a missing document")
+            << QStringLiteral("INSERT INTO kcmx(id, sf_id, kcsp_id, sl, dj, je) SELECT 900001, 999999, min(id), 10000, "
+                              "10000, 10000 FROM 商品资料")
+            << refused(
+                   QStringLiteral("表［kcmx］中 id 为 900001 的记录的［sf_id］是 999999，表［sfk］中没有这条记录。"));
+        QTest::newRow("a settlement of a missing document")
+            << QStringLiteral("INSERT INTO jzmx(id, sf_id, sfid_mx) SELECT 900001, max(sf_id), 999999 FROM jzmx")
+            << refused(
+                   QStringLiteral("表［jzmx］中 id 为 900001 的记录的［sfid_mx］是 999999，表［sfk］中没有这条记录。"));
+        QTest::newRow("a partner code twice")
+            << QStringLiteral("UPDATE 往来单位 SET 单位编号='DW重复' WHERE id IN (1, 2)")
+            << refused(QStringLiteral("表［往来单位］中的［单位编号］“DW重复”出现了 2 次。"));
+        QTest::newRow("a goods code twice")
+            << QStringLiteral("UPDATE 商品资料 SET 商品编号='SP重复' WHERE id IN (1, 2, 3)")
+            << refused(QStringLiteral("表［商品资料］中的［商品编号］“SP重复”出现了 3 次。"));
+        QTest::newRow("a category row twice")
+            << QStringLiteral("INSERT INTO 商品类别 SELECT * FROM 商品类别 LIMIT 1; "
+                              "UPDATE 商品类别 SET 商品类别='五金重复' WHERE rowid IN "
+                              "(SELECT max(rowid) FROM 商品类别 UNION SELECT min(rowid) FROM 商品类别)")
+            << refused(QStringLiteral("表［商品类别］中的［商品类别］“五金重复”出现了 2 次。"));
+        // Settled twice, the document's amount would be taken off the balance twice.
+        QTest::newRow("a document settled twice")
+            << QStringLiteral("UPDATE sfk SET 单号='CH两次' WHERE id=(SELECT sfid_mx FROM jzmx ORDER BY id LIMIT 1);"
+                              "INSERT INTO jzmx(sf_id, sfid_mx) SELECT sf_id, sfid_mx FROM jzmx ORDER BY id LIMIT 1")
+            << refused(QStringLiteral("单据“CH两次”结帐了 2 次。"));
         QTest::newRow("a value too wide") << QStringLiteral(
             "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
             "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"
@@ -444,6 +493,7 @@ private slots:
         QFETCH(QString, message);
         rebuildThroughDialog();
         QString older = olderFile(QStringLiteral("BAD.DTA"));
+        std::optional<test::NamedPipe> pipe;
         if (damage == QLatin1String("text")) {
             QFile::remove(older);
             writeBytes(older, "一个普通的文本文件，不是数据库。");
@@ -452,6 +502,9 @@ private slots:
             Connection::createDataFile(older, QStringLiteral("另一个口令"));
         } else if (damage == QLatin1String("journal")) {
             writeBytes(older + QStringLiteral("-journal"), QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7").repeated(64));
+        } else if (damage == QLatin1String("pipe")) {
+            QFile::remove(older);
+            QVERIFY(pipe.emplace(older).made());
         } else if (damage == QLatin1String("current")) {
             older = AppDir + QStringLiteral("KVL.DTA"); // held by the data module
         } else {
@@ -464,9 +517,14 @@ private slots:
             FileDialogAnswers files;
             files.choose(older);
             MessageRecorder messages;
+            QElapsedTimer took;
+            took.start();
             d.BsjClick();
+            // Nothing waits on a source: a pipe is refused at once, not when a writer comes.
+            QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
             QCOMPARE(messages.texts(), QStringList{message});
         }
+        QVERIFY(QDir(AppDir).entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(DataModKvl && DbConnected);
         QCOMPARE(m_app.closedBytes(), before);
         QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")), QStringLiteral("0000000"));
@@ -492,19 +550,30 @@ private slots:
         QCOMPARE(businessDigest(current()), digestOf(good));
     }
 
+    // Only rows come over: a trigger or view somebody put into the older file stays there.
+    void importTakesNoTriggerOrViewOfTheOlderFile()
+    {
+        const QString older = olderFile();
+        execOn(older, QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON 往来单位 BEGIN DELETE FROM sfk; END;"
+                                     "CREATE VIEW 全部单据 AS SELECT * FROM sfk"));
+        rebuildThroughDialog();
+        QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
+        const qint64 documents = scalar(current(), QStringLiteral("SELECT count(*) FROM sfk"));
+        QVERIFY(documents > 0);
+        current().exec(QStringLiteral("INSERT INTO 往来单位(id, 单位名称) VALUES(900001, '新来的单位')"));
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk")), documents);
+        QCOMPARE(
+            textOf(current(),
+                   QStringLiteral("SELECT group_concat(name) FROM sqlite_master WHERE name IN ('wipe', '全部单据')")),
+            QString());
+    }
+
     void importedCountersGoOnAfterTheLargestIds()
     {
         const QString older = olderFile();
         execOn(older, QStringLiteral("UPDATE PH SET dw=2, sfk=0"));
         rebuildThroughDialog();
-        ModalHandlers h;
-        h.enqueue(typePassword(QStringLiteral("jiu")));
-        TFMzlsjk d;
-        FileDialogAnswers files;
-        files.choose(older);
-        MessageRecorder messages;
-        d.BsjClick();
-        QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
+        QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
         QCOMPARE(scalar(current(), QStringLiteral("SELECT dw FROM PH")), scalar(current(), QStringLiteral("SELECT max(id) FROM 往来单位")));
         QCOMPARE(scalar(current(), QStringLiteral("SELECT sfk FROM PH")), scalar(current(), QStringLiteral("SELECT max(id) FROM sfk")));
     }

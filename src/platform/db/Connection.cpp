@@ -185,9 +185,8 @@ void Connection::connect(const QString &path, const QString &password)
     writeLockFile();
 }
 
-void Connection::connectReadOnly(const QString &path, const QString &password)
+void Connection::checkSteady(const QString &path)
 {
-    disconnect();
     m_errors.clear();
     if (!QFileInfo(path).isFile())
         failWith(NativeError::NotDataFile, QStringLiteral("找不到文件“%1”。").arg(path));
@@ -200,6 +199,12 @@ void Connection::connectReadOnly(const QString &path, const QString &password)
         if (QFileInfo(path + QLatin1String(suffix)).size() > 0)
             failWith(SQLITE_CANTOPEN, QStringLiteral("“%1”的一次写入没有完成。").arg(path));
     }
+}
+
+void Connection::connectReadOnly(const QString &path, const QString &password)
+{
+    disconnect();
+    checkSteady(path);
     // Immutable: the engine neither locks, nor looks for a journal or a log, nor
     // writes anything beside the file; it only reads the file's own pages.
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";

@@ -37,6 +37,10 @@ public:
     // Opens a file that nobody writes for reading only: the same gate, but no
     // hold, no side file, and not one byte of the file or its folder changed.
     void connectReadOnly(const QString &path, const QString &password);
+    // What connectReadOnly() checks before it opens: that `path` is a file that
+    // nobody is writing and no write to it was cut off. Throws DbError as it does.
+    // A caller that reads a copy of `path` checks the original with it first.
+    void checkSteady(const QString &path);
     void disconnect();
     bool isConnected() const { return m_db != nullptr; }
     // Tells this opening from every other in the process, earlier or later, so a

@@ -27,6 +27,7 @@ constexpr qint32 BusyAlt = -72156238;              // FBB2FBB2
 constexpr qint32 Collision = -105121349;           // F9BBF9BB: a new row collides with another
 constexpr qint32 NotDataFile = -1;                 // not a data file of this program
 constexpr qint32 BadPassword = -2;                 // the database password does not match
+constexpr qint32 NewerLayout = -3;                 // a later version of the program wrote the file
 }
 
 class DbError : public std::exception

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvl {
@@ -43,9 +44,16 @@ FileHold::Result FileHold::take(const QString &path)
     release();
     m_error.clear();
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    // Never waits in open(): a named pipe put under the name would block it.
+    const int fd = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return Result::CannotOpen;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_error = QStringLiteral("不是一个普通文件");
         return Result::CannotOpen;
     }
     struct flock range = lockRange(F_WRLCK);
@@ -68,7 +76,7 @@ FileHold::Result FileHold::take(const QString &path)
 bool FileHold::heldForWriting(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     // A read lock conflicts with write locks only: what GETLK reports is a writer.

@@ -1,0 +1,106 @@
+// The program's own layout read from a fresh data file made by its own code,
+// once per run, and compared with a file's schema object by object.
+#include "OwnLayout.h"
+
+#include "Connection.h"
+#include "Schema.h"
+#include "Statement.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace kvl {
+
+namespace {
+
+struct SchemaObject
+{
+    QString type, name, table, sql;
+};
+
+// The engine's own objects (sqlite_sequence, automatic indexes) are not the file's to choose.
+QList<SchemaObject> objectsOf(Connection &conn)
+{
+    QList<SchemaObject> all;
+    Statement st(conn,
+                 QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    while (st.next())
+        all << SchemaObject{st.text(0), st.text(1), st.text(2), st.text(3)};
+    return all;
+}
+
+const QList<SchemaObject> &ownObjects()
+{
+    static const QList<SchemaObject> own = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("own-layout.dta"));
+        Schema::createDataFile(path, QString());
+        Connection conn;
+        conn.connect(path, Schema::databasePassword());
+        return objectsOf(conn);
+    }();
+    return own;
+}
+
+const SchemaObject *ownNamed(const QString &type, const QString &name)
+{
+    for (const SchemaObject &o : ownObjects())
+        if (o.type == type && o.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &o;
+    return nullptr;
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+int OwnLayout::dropForeign(Connection &conn)
+{
+    ownObjects(); // made before the transaction, on a file of its own
+    QStringList drops;
+    for (const SchemaObject &o : objectsOf(conn)) {
+        const SchemaObject *own = ownNamed(o.type, o.name);
+        // A table of the program keeps its rows whatever words made it; the
+        // layout check judges its columns.
+        const bool keep = o.type == QLatin1String("table") ? own != nullptr : own && own->sql == o.sql;
+        if (!keep)
+            drops << QStringLiteral("DROP %1 IF EXISTS %2;").arg(o.type.toUpper(), quoted(o.name));
+    }
+    if (drops.isEmpty())
+        return 0;
+    // Triggers and views first: dropping a table takes its indexes and triggers with it.
+    std::stable_sort(drops.begin(), drops.end(), [](const QString &a, const QString &b) {
+        return !a.startsWith(QLatin1String("DROP TABLE")) && b.startsWith(QLatin1String("DROP TABLE"));
+    });
+    Transaction tr(conn);
+    conn.exec(drops.join(QLatin1Char('\n')));
+    tr.commit();
+    return int(drops.size());
+}
+
+int OwnLayout::addMissingOwn(Connection &conn)
+{
+    QStringList present;
+    for (const SchemaObject &o : objectsOf(conn))
+        present << o.type + QLatin1Char(':') + o.name.toLower();
+    QStringList creates;
+    for (const SchemaObject &o : ownObjects()) {
+        if (o.type == QLatin1String("table") || present.contains(o.type + QLatin1Char(':') + o.name.toLower()))
+            continue;
+        creates << o.sql + QLatin1Char(';');
+    }
+    if (creates.isEmpty())
+        return 0;
+    Transaction tr(conn);
+    conn.exec(creates.join(QLatin1Char('\n')));
+    tr.commit();
+    return int(creates.size());
+}
+
+} // namespace kvl

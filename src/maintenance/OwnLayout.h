@@ -1,0 +1,25 @@
+// The tables, indexes and triggers this program makes, told apart from anything
+// else a data file from elsewhere may carry: a trigger or view somebody added
+// runs inside the program's own statements, so a restored file keeps none.
+#pragma once
+
+namespace kvl {
+
+class Connection;
+
+class OwnLayout
+{
+public:
+    // Drops every view, every table the program does not make, and every index
+    // and trigger that is not the program's own, word for word. Runs before the
+    // upgrade, so no foreign trigger fires inside its steps. Returns how many
+    // objects went. Throws DbError; then the file is as it was.
+    static int dropForeign(Connection &conn);
+
+    // Makes again each of the program's indexes and triggers the file lacks (one
+    // dropped above for differing from the program's text). Runs on an upgraded
+    // file. Returns how many were made. Throws DbError.
+    static int addMissingOwn(Connection &conn);
+};
+
+} // namespace kvl
