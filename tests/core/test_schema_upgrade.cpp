@@ -59,6 +59,17 @@ class TestSchemaUpgrade : public QObject
         return path;
     }
 
+    // The data module opens the file in AppDir, upgrading it, with no message.
+    static void openedAsTheProgramDoes()
+    {
+        MessageRecorder rec;
+        {
+            TDataModKvl dm;
+            QVERIFY(DbConnected);
+        }
+        QVERIFY(rec.texts().isEmpty());
+    }
+
     static QString widthOfPass(QString sql, int from, int to)
     {
         return sql
@@ -290,12 +301,7 @@ private slots:
             older = templates(c);
             QCOMPARE(older.size(), 19);
         }
-        MessageRecorder rec;
-        {
-            TDataModKvl dm;
-            QVERIFY(DbConnected);
-        }
-        QVERIFY(rec.texts().isEmpty());
+        openedAsTheProgramDoes();
         Connection c;
         c.connect(path, Schema::databasePassword());
         QCOMPARE(SchemaUpgrade::fileVersion(c), SchemaUpgrade::currentVersion());
@@ -326,12 +332,7 @@ private slots:
             st.bind(1, Value(password));
             st.exec();
         }
-        MessageRecorder rec;
-        {
-            TDataModKvl dm;
-            QVERIFY(DbConnected);
-        }
-        QVERIFY(rec.texts().isEmpty());
+        openedAsTheProgramDoes();
         Connection c;
         c.connect(path, Schema::databasePassword());
         Statement st(c, "SELECT pass FROM PH");
