@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "PasswordHash.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "Statement.h"
@@ -32,7 +33,10 @@ inline void writeOlderFile(const QString &path, const SampleData::Shape &shape)
     Connection c;
     c.connect(path, Schema::databasePassword());
     SampleData::write(c, shape);
-    c.exec(QStringLiteral("UPDATE PH SET pass='jiu'"));
+    // Kept as its hash, which the import takes as it is, as the bare copy it is measured against does.
+    Statement pass(c, QStringLiteral("UPDATE PH SET pass=?"));
+    pass.bind(1, Value(PasswordHash::hashed(QStringLiteral("jiu"))));
+    pass.exec();
 }
 
 inline QByteArray importedDigest(const QString &path)

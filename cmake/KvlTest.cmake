@@ -3,6 +3,10 @@
 # so no test needs a display or touches a user's settings.
 set(KVL_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 file(MAKE_DIRECTORY ${KVL_TEST_HOME})
+# A runtime folder as a session has one: the user's own, closed to everyone else.
+set(KVL_TEST_RUNTIME ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${KVL_TEST_RUNTIME})
+file(CHMOD ${KVL_TEST_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 function(kvl_add_test NAME)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -18,7 +22,7 @@ function(kvl_add_test NAME)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;HOME=${KVL_TEST_HOME};XDG_RUNTIME_DIR=${KVL_TEST_HOME};QT_LOGGING_RULES=qt.qpa.*=false")
+  set(env "QT_QPA_PLATFORM=offscreen;HOME=${KVL_TEST_HOME};XDG_RUNTIME_DIR=${KVL_TEST_RUNTIME};QT_LOGGING_RULES=qt.qpa.*=false")
   if(KVL_SANITIZE)
     # Leaks of the system libraries (fontconfig, the platform plugin) are not ours to mend.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

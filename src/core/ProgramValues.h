@@ -8,7 +8,7 @@ namespace kvl {
 
 inline QString AppDir;              // the program's folder, ending with the separator
 inline QString CompanyName;         // PH.UserName
-inline QString LoginPassword;       // PH.pass; empty means no login
+inline QString LoginPassword;       // PH.pass, the password's hash; empty means no login
 inline QString Bbh36;               // PH.BBH36, kept as read
 inline QByteArray BackgroundPicture; // PH.JPEG until the main window has shown it
 inline bool DbConnected = false;

@@ -5,6 +5,7 @@
 #include "Schema.h"
 
 #include "Connection.h"
+#include "PasswordHash.h"
 #include "SchemaUpgrade.h"
 #include "Statement.h"
 
@@ -107,7 +108,7 @@ const Table kTables[] = {
     {"jzmx", {{"id", Kind::AutoKey}, {"sf_id", Kind::Integer}, {"sfid_mx", Kind::Integer}}},
     {"PH", {{"dw", Kind::Integer}, {"zg", Kind::Integer}, {"sp", Kind::Integer}, {"sfk", Kind::Integer},
             {"dh_ysk", Kind::Integer}, {"dh_yfk", Kind::Integer}, {"dh_sk", Kind::Integer},
-            {"UserName", Kind::Text, 100}, {"pass", Kind::Text, 50}, {"JPEG", Kind::Blob},
+            {"UserName", Kind::Text, 100}, {"pass", Kind::Text, PasswordHash::kMaxLength}, {"JPEG", Kind::Blob},
             {"BBH36", Kind::Text, 50}}},
     {"GridColSelect", {{"Fname", Kind::Text, 100}, {"UserID", Kind::Integer}, {"TitleCaption", Kind::Text, 100},
                        {"ColWidth", Kind::Integer}, {"ColIndex", Kind::Integer}}},
@@ -272,19 +273,46 @@ void checkLinks(Connection &conn)
     }
 }
 
+namespace {
+
+QString tableSql(const Table &t)
+{
+    const QString name = QString::fromUtf8(t.name);
+    QStringList cols;
+    QString rules;
+    for (const Column &c : t.columns) {
+        cols << columnSql(c);
+        rules += rule(name, c);
+    }
+    return QStringLiteral("CREATE TABLE %1 (\n  %2%3\n) STRICT;\n")
+        .arg(name, cols.join(QStringLiteral(",\n  ")), rules);
+}
+
+} // namespace
+
+QString createTableSql(const QString &table)
+{
+    for (const Table &t : kTables)
+        if (table == QString::fromUtf8(t.name))
+            return tableSql(t);
+    return QString();
+}
+
+QStringList columnNames(const QString &table)
+{
+    QStringList names;
+    for (const Table &t : kTables)
+        if (table == QString::fromUtf8(t.name))
+            for (const Column &c : t.columns)
+                names << QString::fromUtf8(c.name);
+    return names;
+}
+
 void create(Connection &conn)
 {
     QString sql;
-    for (const Table &t : kTables) {
-        const QString name = QString::fromUtf8(t.name);
-        QStringList cols;
-        QString rules;
-        for (const Column &c : t.columns) {
-            cols << columnSql(c);
-            rules += rule(name, c);
-        }
-        sql += QStringLiteral("CREATE TABLE %1 (\n  %2%3\n) STRICT;\n").arg(name, cols.join(QStringLiteral(",\n  ")), rules);
-    }
+    for (const Table &t : kTables)
+        sql += tableSql(t);
     int n = 0;
     for (const Link &l : kLinks)
         sql += linkTriggers(l, ++n);

@@ -4,6 +4,7 @@
 #include "Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kvl {
@@ -41,6 +42,11 @@ QString layoutProblem(Connection &conn);
 // transaction): the first row that names a missing partner, staff member or
 // goods item fails exactly as writing it with the links on fails (DbError).
 void checkLinks(Connection &conn);
+
+// The statement that creates one of the program's tables with its rules, as this
+// version has it, and its columns in order. Empty for a name that is none of them.
+QString createTableSql(const QString &table);
+QStringList columnNames(const QString &table);
 
 // Creates every table, check rule, enforced link and index on an empty data file.
 void create(Connection &conn);

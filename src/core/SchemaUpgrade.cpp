@@ -6,7 +6,10 @@
 
 #include "AgingRanges.h"
 #include "Connection.h"
+#include "DbError.h"
+#include "PasswordHash.h"
 #include "ReportTemplates.h"
+#include "Schema.h"
 #include "Statement.h"
 
 #include <QString>
@@ -85,10 +88,56 @@ void reportHeadingsOnEveryPage(Connection &conn)
     ReportTemplates::refreshStored(conn);
 }
 
+// The login password is kept as its hash. The engine changes no rule of a table in
+// place, so PH is made anew with a password column wide enough for one and its row
+// comes along as it was; a password kept as typed then becomes its hash.
+void passwordHashes(Connection &conn)
+{
+    // Whatever else names PH (a view of the user's own) goes on naming the new table,
+    // and the pages the password as typed leaves are wiped, not only let go.
+    struct Pragmas
+    {
+        Connection &conn;
+        qint64 secureDelete;
+        ~Pragmas()
+        {
+            try {
+                conn.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF; PRAGMA secure_delete=%1").arg(secureDelete));
+            } catch (const DbError &) {
+                // A connection that fails here fails its next statement too, and says so there.
+            }
+        }
+    };
+    const Pragmas pragmas{conn, [&] {
+                              Statement was(conn, QStringLiteral("PRAGMA secure_delete"));
+                              was.next();
+                              return was.int64(0);
+                          }()};
+    conn.exec(QStringLiteral("PRAGMA legacy_alter_table=ON; PRAGMA secure_delete=ON"));
+    const QString columns = Schema::columnNames(QStringLiteral("PH")).join(QLatin1Char(','));
+    conn.exec(QStringLiteral("ALTER TABLE PH RENAME TO PH_old;") + Schema::createTableSql(QStringLiteral("PH"))
+              + QStringLiteral("INSERT INTO PH(%1) SELECT %1 FROM PH_old; DROP TABLE PH_old;").arg(columns));
+    QList<std::pair<qint64, QString>> hashes;
+    {
+        Statement read(conn, QStringLiteral("SELECT rowid, pass FROM PH WHERE pass <> ''"));
+        while (read.next())
+            if (const QString kept = PasswordHash::fromOlderFile(read.text(1)); kept != read.text(1))
+                hashes.append({read.int64(0), kept});
+    }
+    Statement write(conn, QStringLiteral("UPDATE PH SET pass=? WHERE rowid=?"));
+    for (const auto &[row, hash] : hashes) {
+        write.bind(1, Value(hash));
+        write.bind(2, Value::integer(row));
+        write.exec();
+        write.reset();
+    }
+}
+
 const Step kSteps[] = {
     {2, settingsAndCreditLimits},
     {3, agingRangesAndStatementTemplates},
     {4, reportHeadingsOnEveryPage},
+    {5, passwordHashes},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
+#include "PasswordHash.h"
 #include "ZSplash.h"
 #include "main.h"
 
@@ -105,7 +106,7 @@ bool TFmLogin::endRequested() const
 
 bool TFmLogin::passwordMatches() const
 {
-    return kllr->text().trimmed() == m_stored;
+    return PasswordHash::matches(m_stored, kllr->text().trimmed());
 }
 
 void TFmLogin::FormClose(int result)

@@ -17,7 +17,7 @@ public:
     static QString maintenanceCaption();  // "验证系统登录密码后才能进行数据库维护"
     static QString wrongPasswordText();   // "密码不正确,请重新录入！"
 
-    // `storedPassword` is compared as it stands; the typed text is trimmed first.
+    // `storedPassword` is the hash kept in PH.pass; the typed text, trimmed, must hash to it.
     TFmLogin(const QString &storedPassword, const QString &caption = startCaption(),
              QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "AutoBackupSettings.h"
 
 #include "Connection.h"
+#include "OwnerOnly.h"
 #include "Statement.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ QString AutoBackupSettings::folderProblem(const QString &folder)
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
         return QStringLiteral("“%1”不是文件夹。").arg(folder);
-    if (!info.exists() && !QDir().mkpath(folder))
+    if (!info.exists() && !OwnerOnly::makePath(folder))
         return QStringLiteral("不能创建文件夹“%1”。").arg(folder);
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("kvl-probe-XXXXXX")));
     if (!probe.open())

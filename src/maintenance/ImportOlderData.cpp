@@ -8,6 +8,7 @@
 #include "Connection.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
+#include "PasswordHash.h"
 #include "RegularFile.h"
 #include "SafeFile.h"
 #include "Schema.h"
@@ -115,6 +116,9 @@ void copyParameters(Connection &older, Connection &current)
         "UPDATE PH SET dw=:PPP0,zg=:ppp1,sp=:ppp2,sfk=:ppp3,dh_ysk=:ppp4,dh_yfk=:ppp5,dh_sk=:ppp6,UserName=:ppp7,pass=:ppp8"));
     for (size_t k = 0; k < at.size(); ++k)
         write.bind(int(k) + 1, read.value(at[k]));
+    // A password the older file kept as typed is kept here only as its hash.
+    if (!read.isNull(at.back()))
+        write.bind(int(at.size()), Value(PasswordHash::fromOlderFile(read.text(at.back()))));
     write.exec();
 }
 

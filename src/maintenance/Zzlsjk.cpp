@@ -21,6 +21,7 @@
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
+#include "PasswordHash.h"
 #include "ProgramValues.h"
 #include "ProgressScope.h"
 #include "SafeFile.h"
@@ -74,7 +75,7 @@ QLineEdit *passwordEdit(const char *name, QWidget *parent)
     auto *e = named<QLineEdit>(name, parent);
     e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    e->setMaxLength(50); // PH.pass holds at most 50 characters
+    e->setMaxLength(50); // as long as the older program let a password be
     return e;
 }
 
@@ -83,6 +84,14 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
     auto *b = named<QPushButton>(name, parent, caption);
     b->setAutoDefault(false);
     return b;
+}
+
+// Stands in both password edits for the password in use, which is kept only as its
+// hash: saved unchanged, the hash stays. Characters no keyboard types, so a password
+// typed by hand is never taken for it.
+QString passwordInUseMark()
+{
+    return QString(8, QChar(0xE000));
 }
 
 QString shownCounter(const Value &stored)
@@ -300,8 +309,9 @@ bool TFMzlsjk::FormCreate()
     OpenDialog1.initialDir = AppDir;
     rq->setDate(QDate::currentDate());
     xtdl->setChecked(!LoginPassword.isEmpty());
-    kl->setText(LoginPassword);
-    kl2->setText(LoginPassword);
+    const QString shown = LoginPassword.isEmpty() ? QString() : passwordInUseMark();
+    kl->setText(shown);
+    kl2->setText(shown);
     readParameters();
     readAutoBackup();
     for (QWidget *w : std::initializer_list<QWidget *>{kl, kl2, Lkl, Lkl2})
@@ -448,10 +458,13 @@ void TFMzlsjk::BSaveClick()
             return;
         }
     }
-    const QString password = kl->text().trimmed();
+    const bool unchanged = xtdl->isChecked() && !LoginPassword.isEmpty() && kl->text() == passwordInUseMark()
+                           && kl2->text() == passwordInUseMark();
+    QString password;
     try {
         if (!DataModKvl)
             throw DbError(TDataModKvl::kConnectFailed);
+        password = unchanged ? LoginPassword : PasswordHash::hashed(kl->text().trimmed());
         Transaction tr(DataModKvl->ConKVL);
         Dataset &q = DataModKvl->query(QStringLiteral("UPDATE PH SET dh_ysk=:PPP1,dh_yfk=:PPP2,dh_sk=:PPP3,pass=:PPP14"));
         q.setParam(QStringLiteral("PPP1"), Value::integer(dh_ysk->text().toLongLong() - 1));

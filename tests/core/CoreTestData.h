@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "PasswordHash.h"
 #include "ProgramValues.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -20,7 +21,7 @@ public:
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
     QString dataFile() const { return folder() + QStringLiteral("KVL.DTA"); }
 
-    // A fresh data file; `password` goes into PH.pass, `sample` adds the small sample business.
+    // A fresh data file; `password` goes into PH.pass as its hash, `sample` adds the small sample business.
     void create(const QString &company = QStringLiteral("测试商贸公司"), const QString &password = {},
                 bool sample = false)
     {
@@ -30,7 +31,7 @@ public:
         if (sample)
             SampleData::write(c, SampleData::small());
         Statement st(c, QStringLiteral("UPDATE PH SET pass=:p"));
-        st.bind(QStringLiteral("p"), Value(password));
+        st.bind(QStringLiteral("p"), Value(PasswordHash::hashed(password)));
         st.exec();
     }
 

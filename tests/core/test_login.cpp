@@ -3,9 +3,11 @@
 #include "ModalHandlers.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
+#include "PasswordHash.h"
 #include "Zlogin.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +45,7 @@ class TestLogin : public QObject
 {
     Q_OBJECT
 private slots:
+    void storedForm();
     void attempts_data();
     void attempts();
     void escapeEndsWithoutCheck();
@@ -54,7 +57,7 @@ private slots:
 
 void TestLogin::attempts_data()
 {
-    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("stored"); // the password, kept as its hash
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<Confirm>("confirm");
     QTest::addColumn<bool>("accepted");   // else still open after the last attempt
@@ -79,6 +82,8 @@ void TestLogin::attempts_data()
         << true << 6;
     QTest::newRow("enter, enter") << "abc123" << QStringList{"abc123"} << Confirm::EnterKeys
                                   << true << 0;
+    // What PH.pass holds is no password: typing it back opens nothing.
+    QTest::newRow("the stored hash typed") << "abc123" << QStringList{"=hash"} << Confirm::Button << false << 1;
 }
 
 void TestLogin::attempts()
@@ -89,6 +94,8 @@ void TestLogin::attempts()
     QFETCH(bool, accepted);
     QFETCH(int, refusals);
 
+    const QString hash = PasswordHash::hashed(stored);
+    typed.replaceInStrings(QStringLiteral("=hash"), hash);
     MessageRecorder messages;
     ModalHandlers handlers;
     bool openAfterEachRefusal = true;
@@ -111,7 +118,7 @@ void TestLogin::attempts()
     });
     QWidget mainWindow;
     mainWindow.show();
-    const bool result = TFmLogin::ask(stored, &mainWindow);
+    const bool result = TFmLogin::ask(hash, &mainWindow);
 
     QCOMPARE(result, accepted);
     QCOMPARE(int(messages.transcript().size()), refusals);
@@ -124,6 +131,34 @@ void TestLogin::attempts()
     QVERIFY(openAfterEachRefusal);
     QVERIFY(focusBackOnPassword);
     QCOMPARE(handlers.leftOpen(), 0);
+}
+
+// The stored form carries a salt of its own and no trace of the password; only that
+// password matches it, and a password stored as typed matches nothing.
+void TestLogin::storedForm()
+{
+    const QString first = PasswordHash::hashed(QStringLiteral("密码abc"));
+    const QString second = PasswordHash::hashed(QStringLiteral("密码abc"));
+    QVERIFY(first.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(!first.contains(QStringLiteral("密码")) && !first.contains(QStringLiteral("abc")));
+    QVERIFY(first != second);
+    QVERIFY(first.size() <= PasswordHash::kMaxLength);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(PasswordHash::matches(first, QStringLiteral("密码abc")));
+    QVERIFY(timer.elapsed() < 2000); // slow for a guesser, not for the clerk
+    QVERIFY(PasswordHash::matches(second, QStringLiteral("密码abc")));
+    QVERIFY(!PasswordHash::matches(first, QStringLiteral("密码ab")));
+    QVERIFY(!PasswordHash::matches(first, QString()));
+    QVERIFY(!PasswordHash::matches(QStringLiteral("密码abc"), QStringLiteral("密码abc")));
+    QVERIFY(!PasswordHash::matches(QString(), QString()));
+    QCOMPARE(PasswordHash::hashed(QString()), QString());
+    // An older file's password as typed becomes its hash; a hash and no password stay.
+    QVERIFY(PasswordHash::matches(PasswordHash::fromOlderFile(QStringLiteral("jiu")), QStringLiteral("jiu")));
+    QCOMPARE(PasswordHash::fromOlderFile(first), first);
+    QCOMPARE(PasswordHash::fromOlderFile(QString()), QString());
+    QVERIFY(PasswordHash::isHash(first));
+    QVERIFY(!PasswordHash::isHash(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$kein")));
 }
 
 void TestLogin::escapeEndsWithoutCheck()

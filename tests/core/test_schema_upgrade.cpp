@@ -5,6 +5,7 @@
 #include "AgingRanges.h"
 #include "Connection.h"
 #include "MessageRecorder.h"
+#include "PasswordHash.h"
 #include "ProgramValues.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +43,8 @@ class TestSchemaUpgrade : public QObject
         {
             Transaction tr(c);
             Schema::create(c);
+            // PH as that layout had it: room for a password of 50 characters as typed.
+            c.exec(QStringLiteral("DROP TABLE PH;") + widthOfPass(Schema::createTableSql("PH"), 127, 50));
             c.exec("INSERT INTO PH(dw, zg, sp, sfk, dh_ysk, dh_yfk, dh_sk, UserName, pass, JPEG, BBH36) "
                    "VALUES(0, 0, 0, 0, 0, 0, 0, '老公司', '', X'', '3.6')");
             tr.commit();
@@ -53,6 +57,25 @@ class TestSchemaUpgrade : public QObject
             c.exec(extra);
         AppDir = dir;
         return path;
+    }
+
+    // The data module opens the file in AppDir, upgrading it, with no message.
+    static void openedAsTheProgramDoes()
+    {
+        MessageRecorder rec;
+        {
+            TDataModKvl dm;
+            QVERIFY(DbConnected);
+        }
+        QVERIFY(rec.texts().isEmpty());
+    }
+
+    static QString widthOfPass(QString sql, int from, int to)
+    {
+        return sql
+            .replace(QStringLiteral("［pass］最多只能录入%1个字符").arg(from),
+                     QStringLiteral("［pass］最多只能录入%1个字符").arg(to))
+            .replace(QStringLiteral("length(pass) <= %1").arg(from), QStringLiteral("length(pass) <= %1").arg(to));
     }
 
     // Every object's definition and every row of every table, in a fixed order.
@@ -133,15 +156,23 @@ private slots:
         QCOMPARE(SchemaUpgrade::fileVersion(c), SchemaUpgrade::currentVersion());
         const QStringList after = contents(c);
         // Nothing of the older file is gone or changed but its stored templates, which
-        // take the built-in bands (checked below); what is new is the later versions'
-        // objects alone, with no rows.
+        // take the built-in bands (checked below), and the rule of PH's password column,
+        // wide enough now for a hash; what is new is the later versions' objects alone,
+        // with no rows.
         const auto isTemplate = [](const QString &line) { return line.startsWith(QStringLiteral("report:")); };
+        const auto isPhTable = [](const QString &line) { return line.startsWith(QStringLiteral("table PH ")); };
         for (const QString &line : before)
-            QVERIFY2(isTemplate(line) || after.contains(line), qPrintable(line));
+            QVERIFY2(isTemplate(line) || isPhTable(line) || after.contains(line), qPrintable(line));
         QStringList added, addedRows;
         for (const QString &line : after)
-            if (!isTemplate(line) && !before.contains(line))
+            if (!isTemplate(line) && !isPhTable(line) && !before.contains(line))
                 (line.contains(QStringLiteral(": ")) ? addedRows : added) << line.section(' ', 0, 1);
+        const QStringList phBefore = before.filter(QRegularExpression(QStringLiteral("^table PH ")));
+        const QStringList phAfter = after.filter(QRegularExpression(QStringLiteral("^table PH ")));
+        QCOMPARE(phAfter.size(), 1);
+        QCOMPARE(phBefore.size(), 1);
+        QVERIFY(phAfter.first() != phBefore.first());
+        QCOMPARE(phAfter.first(), widthOfPass(phBefore.first(), 50, 127));
         added.sort();
         QCOMPARE(added, QStringList({"index sfk_zl", "index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置", "table 账龄区间",
                                      "trigger xyed_dw_del", "trigger xyed_dw_ins", "trigger xyed_dw_key", "trigger xyed_dw_upd"}));
@@ -270,12 +301,7 @@ private slots:
             older = templates(c);
             QCOMPARE(older.size(), 19);
         }
-        MessageRecorder rec;
-        {
-            TDataModKvl dm;
-            QVERIFY(DbConnected);
-        }
-        QVERIFY(rec.texts().isEmpty());
+        openedAsTheProgramDoes();
         Connection c;
         c.connect(path, Schema::databasePassword());
         QCOMPARE(SchemaUpgrade::fileVersion(c), SchemaUpgrade::currentVersion());
@@ -299,6 +325,45 @@ private slots:
         }
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("这个数据文件来自更新的版本，请先升级本程序。")});
         QCOMPARE(digest(path), before);
+    }
+
+    // A password the older file kept as typed is kept as its hash from the upgrade on:
+    // the same password opens the program, the text itself is gone from the file.
+    void olderFilesPasswordBecomesItsHash_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("latin") << QStringLiteral("kvl2004");
+        QTest::newRow("chinese, as long as the column took") << QStringLiteral("旧口令").repeated(16).left(50);
+        QTest::newRow("none") << QString();
+    }
+    void olderFilesPasswordBecomesItsHash()
+    {
+        QFETCH(QString, password);
+        const QString path = olderFile();
+        {
+            Connection c;
+            c.connect(path, Schema::databasePassword());
+            Statement st(c, "UPDATE PH SET pass=?");
+            st.bind(1, Value(password));
+            st.exec();
+        }
+        openedAsTheProgramDoes();
+        Connection c;
+        c.connect(path, Schema::databasePassword());
+        Statement st(c, "SELECT pass FROM PH");
+        QVERIFY(st.next());
+        const QString stored = st.text(0);
+        QCOMPARE(LoginPassword, stored);
+        if (password.isEmpty()) {
+            QCOMPARE(stored, QString());
+            return;
+        }
+        QVERIFY(stored != password);
+        QVERIFY(PasswordHash::matches(stored, password));
+        QVERIFY(!PasswordHash::matches(stored, password.left(password.size() - 1)));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(password.toUtf8()));
     }
 
     void fileThatCannotBeUpgradedIsRefusedUnchanged_data()

@@ -96,8 +96,9 @@ inline QList<qint64> ids(Connection &c, const QString &sql)
     return r;
 }
 
-// Every row of the ten imported tables, by key, with every column as stored.
-inline QByteArray businessDigest(Connection &c)
+// Every row of the ten imported tables, by key, with every column as stored;
+// PH.pass left out on request (an import keeps an older file's password as its hash).
+inline QByteArray businessDigest(Connection &c, bool withPassword = true)
 {
     static const char *const queries[] = {
         "SELECT * FROM 公司员工 ORDER BY id", "SELECT 拼音简码, 计量单位 FROM 计量单位 ORDER BY 2, 1",
@@ -107,7 +108,10 @@ inline QByteArray businessDigest(Connection &c)
         "SELECT dw, zg, sp, sfk, dh_ysk, dh_yfk, dh_sk, UserName, pass FROM PH"};
     QCryptographicHash h(QCryptographicHash::Sha256);
     for (const char *sql : queries) {
-        Statement st(c, QString::fromUtf8(sql));
+        QString query = QString::fromUtf8(sql);
+        if (!withPassword)
+            query.replace(QStringLiteral(", pass FROM PH"), QStringLiteral(" FROM PH"));
+        Statement st(c, query);
         while (st.next())
             for (int i = 0; i < st.columnCount(); ++i)
                 h.addData(QByteArray::number(st.columnEngineType(i)) + st.value(i).toString().toUtf8() + '\x1f');

@@ -9,6 +9,7 @@
 #include "ModalHandlers.h"
 #include "ModalResult.h"
 #include "NamedPipe.h"
+#include "PasswordHash.h"
 #include "Zlogin.h"
 #include "Zzlsjk.h"
 
@@ -31,14 +32,21 @@ class TestMaintenanceDialog : public QObject
     Q_OBJECT
     AppFolder m_app;
 
+    // Sets the login password as the dialog keeps it: as its hash.
     void setPassword(const QString &pass)
     {
         Statement st(current(), QStringLiteral("UPDATE PH SET pass=?"));
-        st.bind(1, Value(pass));
+        st.bind(1, Value(PasswordHash::hashed(pass)));
         st.exec();
-        LoginPassword = pass;
+        LoginPassword = textOf(current(), QStringLiteral("SELECT pass FROM PH"));
     }
     QString storedPassword() { return textOf(current(), QStringLiteral("SELECT pass FROM PH")); }
+    // Whether PH.pass keeps `password` (as its hash, never as typed), or no password when empty.
+    bool storedPasswordIs(const QString &password)
+    {
+        const QString stored = storedPassword();
+        return password.isEmpty() ? stored.isEmpty() : stored != password && PasswordHash::matches(stored, password);
+    }
 
     // The backup of a data file of the program's layout after `sql` ran on it.
     QByteArray backupOf(const QString &sql)
@@ -180,8 +188,9 @@ private slots:
         h.enqueue(typePassword(QStringLiteral("kvl2004")));
         TFMzlsjk d;
         QVERIFY(d.xtdl->isChecked());
-        QCOMPARE(d.kl->text(), QStringLiteral("kvl2004"));
-        QCOMPARE(d.kl2->text(), QStringLiteral("kvl2004"));
+        // Masked stand-ins for the password in use, which the dialog never holds.
+        QVERIFY(!d.kl->text().isEmpty() && d.kl->text() != QStringLiteral("kvl2004"));
+        QCOMPARE(d.kl2->text(), d.kl->text());
         QVERIFY(d.kl->isEnabled() && d.Lkl2->isEnabled());
         d.xtdl->click();
         QVERIFY(d.kl->text().isEmpty() && d.kl2->text().isEmpty());
@@ -199,7 +208,7 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("message"); // empty: saved
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("stored");  // the password PH.pass keeps afterwards
         const QString missing = MaintenanceTexts::passwordMissing(), differ = MaintenanceTexts::passwordsDiffer();
         QTest::newRow("nothing typed") << QString() << QString() << missing << QString();
         QTest::newRow("blanks only") << QStringLiteral("   ") << QStringLiteral("   ") << missing << QString();
@@ -224,11 +233,11 @@ private slots:
         d.dh_ysk->setText(QStringLiteral("77"));
         MessageRecorder messages;
         d.BSaveClick();
-        QCOMPARE(storedPassword(), stored);
+        QVERIFY(storedPasswordIs(stored));
         if (message.isEmpty()) {
             QCOMPARE(messages.texts(), QStringList());
             QCOMPARE(d.result(), int(mrOk));
-            QCOMPARE(LoginPassword, stored);
+            QCOMPARE(LoginPassword, storedPassword());
             QCOMPARE(scalar(current(), QStringLiteral("SELECT dh_ysk FROM PH")), qint64(76));
         } else {
             QCOMPARE(messages.texts(), QStringList{message});
@@ -238,6 +247,44 @@ private slots:
             // A refusal saves nothing, the counters neither.
             QCOMPARE(scalar(current(), QStringLiteral("SELECT dh_ysk FROM PH")), qint64(5));
         }
+    }
+
+    // Saved without touching the edits, the password stays; typed anew, the new one
+    // replaces it. Either way PH.pass holds a hash, and the login takes the password.
+    void passwordKeptOrReplacedAsItsHash_data()
+    {
+        QTest::addColumn<QString>("typed"); // into both edits; null: left as shown
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("left as shown") << QString() << QStringLiteral("mima");
+        QTest::newRow("typed anew") << QStringLiteral("新密码") << QStringLiteral("新密码");
+        QTest::newRow("the same typed again") << QStringLiteral("mima") << QStringLiteral("mima");
+    }
+    void passwordKeptOrReplacedAsItsHash()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, opens);
+        setPassword(QStringLiteral("mima"));
+        const QString before = storedPassword();
+        ModalHandlers h;
+        h.enqueue(typePassword(QStringLiteral("mima")));
+        TFMzlsjk d;
+        if (!typed.isNull()) {
+            d.kl->setText(typed);
+            d.kl2->setText(typed);
+        }
+        MessageRecorder messages;
+        d.BSaveClick();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(d.result(), int(mrOk));
+        QVERIFY(storedPasswordIs(opens));
+        QCOMPARE(LoginPassword, storedPassword());
+        // Typed again, even the same password gets a new salt.
+        QCOMPARE(storedPassword() == before, typed.isNull());
+        h.enqueue(typePassword(opens));
+        TFMzlsjk again;
+        QCOMPARE(h.shown(), (QStringList{QStringLiteral("FmLogin"), QStringLiteral("FmLogin")}));
+        QVERIFY(!again.endRequested());
+        QCOMPARE(messages.texts(), QStringList()); // taken at the first try
     }
 
     void passwordAskedBeforeTheDialogOpens()
@@ -254,7 +301,7 @@ private slots:
         OpenMaintenanceDialog(nullptr);
         QCOMPARE(h.shown(), (QStringList{QStringLiteral("FmLogin"), QStringLiteral("FMzlsjk")}));
         QCOMPARE(caption, TFmLogin::maintenanceCaption());
-        QCOMPARE(shownPassword, QStringLiteral("mima"));
+        QVERIFY(!shownPassword.isEmpty() && shownPassword != QStringLiteral("mima"));
         QCOMPARE(h.leftOpen(), 0);
         QVERIFY(FMzlsjk == nullptr); // closed and forgotten, so the side bar can open it again
     }
@@ -357,9 +404,10 @@ private slots:
         }
         QCOMPARE(h.shown().count(QStringLiteral("FmLogin")), 3);
         QCOMPARE(h.pending(), 0);
-        QCOMPARE(LoginPassword, QStringLiteral("旧口令"));
+        QVERIFY(storedPasswordIs(QStringLiteral("旧口令")));
+        QCOMPARE(LoginPassword, storedPassword());
         QVERIFY(d.xtdl->isChecked());
-        QCOMPARE(d.kl->text(), QStringLiteral("旧口令"));
+        QVERIFY(!d.kl->text().isEmpty());
     }
 
     void theDataFileItselfIsRefusedInAnyLetterCase_data()

@@ -8,6 +8,7 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "NamedPipe.h"
+#include "PasswordHash.h"
 #include "TestDataFiles.h"
 #include "Zzlsjk.h"
 
@@ -68,11 +69,11 @@ class TestTidyImport : public QObject
         return path;
     }
 
-    QByteArray digestOf(const QString &path)
+    QByteArray digestOf(const QString &path, bool withPassword = true)
     {
         Connection c;
         c.connect(path, Schema::databasePassword());
-        return businessDigest(c);
+        return businessDigest(c, withPassword);
     }
 
     // What the dialog says when `older` (its password "jiu") is imported through it.
@@ -262,7 +263,8 @@ private slots:
             "INSERT INTO 信用额度(dw_id, 信用额度) VALUES(1, 50000), (2, 70000);"
             "INSERT INTO 系统设置(名称, 值) VALUES('自动备份份数', '7');"
             "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 45), (2, 46, NULL)"));
-        LoginPassword = QStringLiteral("重建口令");
+        LoginPassword = PasswordHash::hashed(QStringLiteral("重建口令"));
+        current().exec(QStringLiteral("UPDATE PH SET pass='%1'").arg(LoginPassword));
         const QString reports = QStringLiteral("SELECT group_concat(Id || Name || hex(Template), ';') FROM (SELECT * FROM report ORDER BY Id)");
         const QString templatesBefore = textOf(current(), reports);
         ProgressLog progress;
@@ -271,7 +273,7 @@ private slots:
         for (const char *table : {"jzmx", "kcmx", "sfk", "公司员工", "计量单位", "商品产地", "商品类别", "商品资料", "往来单位", "GridColSelect", "信用额度"})
             QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(table))), qint64(0));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")), QStringLiteral("0000000"));
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT pass FROM PH")), QStringLiteral("重建口令"));
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT pass FROM PH")), LoginPassword);
         QCOMPARE(textOf(current(), QStringLiteral("SELECT UserName FROM PH")), QStringLiteral("杭州测试商行"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT hex(JPEG) FROM PH")), QStringLiteral("FFD8FFE000104A464946"));
         QCOMPARE(textOf(current(), reports), templatesBefore);
@@ -303,6 +305,7 @@ private slots:
         execOn(older, QStringLiteral("INSERT INTO 信用额度(dw_id, 信用额度) VALUES(3, 1234567);"
                                      "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 99), (2, 100, NULL)"));
         const QByteArray olderDigest = digestOf(older);
+        const QByteArray olderBusiness = digestOf(older, false);
         current().exec(QStringLiteral("INSERT INTO report(Name, Template) VALUES('01_出货单', X'7B7D')"));
         rebuildThroughDialog();
         current().exec(QStringLiteral(
@@ -328,9 +331,11 @@ private slots:
         QCOMPARE(progress.texts, (QStringList{MaintenanceTexts::importProgress(), MaintenanceTexts::importDocumentsProgress(),
                                               MaintenanceTexts::importLinesProgress(), MaintenanceTexts::importSettlementsProgress()}));
         QCOMPARE(h.shown(), QStringList{QStringLiteral("FmLogin")}); // the older file's password, asked at once
-        QCOMPARE(LoginPassword, QStringLiteral("jiu"));
+        // The older file kept its password as typed; this one keeps only its hash.
+        QCOMPARE(LoginPassword, textOf(current(), QStringLiteral("SELECT pass FROM PH")));
+        QVERIFY(LoginPassword != QStringLiteral("jiu") && PasswordHash::matches(LoginPassword, QStringLiteral("jiu")));
         QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
-        QCOMPARE(businessDigest(current()), olderDigest);
+        QCOMPARE(businessDigest(current(), false), olderBusiness);
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(dw_id || ':' || 信用额度) FROM 信用额度")), QStringLiteral("3:1234567"));
         // The current file's templates, layouts and age ranges stay; the older file's are not taken.
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Name) FROM (SELECT Name FROM report ORDER BY Id)")),
@@ -547,7 +552,7 @@ private slots:
         MessageRecorder messages;
         d.BsjClick();
         QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
-        QCOMPARE(businessDigest(current()), digestOf(good));
+        QCOMPARE(businessDigest(current(), false), digestOf(good, false));
     }
 
     // Only rows come over: a trigger or view somebody put into the older file stays there.

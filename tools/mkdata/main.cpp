@@ -2,6 +2,7 @@
 // report templates. kvl-mkdata DIR --add-templates: gives an existing DIR/KVL.DTA the
 // templates it lacks.
 #include "Connection.h"
+#include "OwnerOnly.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
         return usage();
     if (templatesOnly)
         return sample.isEmpty() ? addTemplates(QDir(dir).filePath(QStringLiteral("KVL.DTA"))) : usage();
-    if (!QDir().mkpath(dir)) {
+    if (!OwnerOnly::makePath(dir)) {
         fprintf(stderr, "kvl-mkdata: cannot create folder %s\n", qPrintable(dir));
         return 1;
     }

@@ -3,6 +3,7 @@
 #include "Connection.h"
 
 #include "EngineConditions.h"
+#include "OwnerOnly.h"
 #include "SafeFile.h"
 
 #include <QCryptographicHash>
@@ -85,6 +86,8 @@ void Connection::createDataFile(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("文件已存在：%1").arg(path));
+    // The engine would make the file readable by everyone; it takes an empty one as new.
+    OwnerOnly::createFile(path);
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -292,7 +295,9 @@ void Connection::removeStaleEngineFiles()
 void Connection::writeLockFile()
 {
     try {
-        SafeFile::writeAll(lockFilePath(m_path), QSysInfo::machineHostName().toUtf8());
+        // Readable by all: whoever is refused the file is told whose computer holds it.
+        SafeFile::writeAll(lockFilePath(m_path), QSysInfo::machineHostName().toUtf8(),
+                           OwnerOnly::kFile | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         m_ownsLockFile = true;
     } catch (const DbError &) {
         // A folder that takes no new file: a refused opener names no holder.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvl {
@@ -63,6 +64,24 @@ void tell(const QString &target, SafeFile::Step step)
         stepObserver()(target, step);
 }
 
+// The file taking the place of `target` gets its mode, and its owner and group as
+// far as the system lets us give them: a data file or backup its owner keeps for
+// himself stays his alone, and one he shares stays shared. A new target keeps the
+// source's own mode (the temporaries are made for the owner alone).
+void keepModeOf(const QByteArray &target, const QByteArray &source)
+{
+    struct stat was;
+    if (::stat(target.constData(), &was) != 0)
+        return;
+    struct stat now;
+    if (::stat(source.constData(), &now) == 0 && (now.st_uid != was.st_uid || now.st_gid != was.st_gid)) {
+        // Only the superuser may give a file away, and a group only to its members: the mode still follows.
+        [[maybe_unused]] const int ignored = ::chown(source.constData(), was.st_uid, was.st_gid);
+    }
+    if (::chmod(source.constData(), was.st_mode & 07777) != 0)
+        fail(QStringLiteral("不能设置权限于"), QFile::decodeName(source), systemError(errno));
+}
+
 constexpr int kTagLength = 8;
 const char kTagAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -82,8 +101,8 @@ QString randomTag()
 
 } // namespace
 
-SafeFile::SafeFile(const QString &targetPath)
-    : m_target(QFileInfo(targetPath).absoluteFilePath())
+SafeFile::SafeFile(const QString &targetPath, QFileDevice::Permissions newFileMode)
+    : m_target(QFileInfo(targetPath).absoluteFilePath()), m_newFileMode(newFileMode)
 {
 }
 
@@ -103,7 +122,7 @@ void SafeFile::open()
         const QString name = temporaryName(target.fileName(), randomTag());
         m_file.setFileName(target.dir().filePath(name));
         errno = 0;
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, m_newFileMode)) {
             m_temp = m_file.fileName();
             tell(m_target, Step::Opened);
             return;
@@ -203,9 +222,9 @@ bool SafeFile::isTemporaryName(const QString &fileName, const QString &targetNam
     return targetName.isEmpty() || target.compare(targetName, cs) == 0;
 }
 
-void SafeFile::writeAll(const QString &targetPath, const QByteArray &bytes)
+void SafeFile::writeAll(const QString &targetPath, const QByteArray &bytes, QFileDevice::Permissions newFileMode)
 {
-    SafeFile f(targetPath);
+    SafeFile f(targetPath, newFileMode);
     f.open();
     f.write(bytes);
     f.commit();
@@ -218,10 +237,11 @@ void SafeFile::replace(const QString &sourcePath, const QString &targetPath)
     // Only a rename inside one folder (one file system) is a single atomic step.
     if (source.absolutePath() != target.absolutePath())
         fail(QStringLiteral("不在同一文件夹"), targetPath, source.absoluteFilePath());
-    syncPath(source.absoluteFilePath(), false);
-    tell(target.absoluteFilePath(), Step::Flushed);
     const QByteArray from = QFile::encodeName(source.absoluteFilePath());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    keepModeOf(to, from);
+    syncPath(source.absoluteFilePath(), false);
+    tell(target.absoluteFilePath(), Step::Flushed);
     if (std::rename(from.constData(), to.constData()) != 0) {
         const int err = errno;
         fail(QStringLiteral("不能替换"), targetPath, systemError(err), err);

@@ -3,6 +3,8 @@
 // in one step, and the folder is flushed so the rename itself survives a power cut.
 #pragma once
 
+#include "OwnerOnly.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -14,14 +16,16 @@ namespace kvl {
 class SafeFile
 {
 public:
-    // Nothing happens on disk until open().
-    explicit SafeFile(const QString &targetPath);
+    // Nothing happens on disk until open(). A new target gets `newFileMode`
+    // (less the umask); one that exists keeps its own.
+    explicit SafeFile(const QString &targetPath, QFileDevice::Permissions newFileMode = OwnerOnly::kFile);
     // An uncommitted temporary is removed; the target is then as it was.
     ~SafeFile();
     SafeFile(const SafeFile &) = delete;
     SafeFile &operator=(const SafeFile &) = delete;
 
-    // Creates the temporary, a new file of a unique name in the target's folder.
+    // Creates the temporary, a new file of a unique name in the target's folder,
+    // with the new file's mode.
     // Throws DbError when the folder is missing or cannot be written.
     void open();
     // The open temporary, for writers that take a device.
@@ -44,9 +48,11 @@ public:
     const QString &temporaryPath() const { return m_temp; }
 
     // Writes `bytes` as the new content of `targetPath` in the same safe way.
-    static void writeAll(const QString &targetPath, const QByteArray &bytes);
+    static void writeAll(const QString &targetPath, const QByteArray &bytes,
+                         QFileDevice::Permissions newFileMode = OwnerOnly::kFile);
     // Puts `sourcePath` in the place of `targetPath`, both in the same folder:
-    // flushes the source, renames it over the target, flushes the folder.
+    // flushes the source, renames it over the target, flushes the folder. The
+    // source takes the mode (and, where allowed, the owner) of the file it replaces.
     // Throws DbError; the source is kept on failure, the target stays whole.
     static void replace(const QString &sourcePath, const QString &targetPath);
 
@@ -65,6 +71,7 @@ public:
 
 private:
     QString m_target;
+    QFileDevice::Permissions m_newFileMode;
     QString m_temp;
     QFile m_file;
 };
