@@ -72,6 +72,9 @@ inline void upgradeDataFile(const QString &path)
     Connection conn;
     conn.connect(path, kPassword);
     SchemaUpgrade::upgrade(conn);
+    // An upgrade step that rebuilds a table leaves free pages; a restore compacts such a file,
+    // so a file meant to come back byte for byte is made without them.
+    conn.exec(QStringLiteral("VACUUM"));
 }
 
 inline void deletePartners(const QString &path, const QString &where)
