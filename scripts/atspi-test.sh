@@ -24,13 +24,7 @@ run() {
     dir=$(mktemp -d)
     folders+=("$dir")
     cp "$build/kvl" "$dir/"
-    "$build/kvl-mkdata" "$dir" --sample small >/dev/null
-    if [ -n "${2:-}" ]; then
-        python3 -c 'import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-db.execute("update PH set pass=?", (sys.argv[2],))
-db.commit()' "$dir/KVL.DTA" "$2"
-    fi
+    "$build/kvl-mkdata" "$dir" --sample small ${2:+--login-password "$2"} >/dev/null
     echo "== $1"
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 HOME="$dir" \
         xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '

@@ -1,8 +1,9 @@
-// kvl-mkdata DIR [--company NAME] [--sample small|large]: writes DIR/KVL.DTA with the
-// report templates. kvl-mkdata DIR --add-templates: gives an existing DIR/KVL.DTA the
+// kvl-mkdata DIR [--company NAME] [--login-password TEXT] [--sample small|large]: writes
+// DIR/KVL.DTA with the report templates. kvl-mkdata DIR --add-templates: gives an existing DIR/KVL.DTA the
 // templates it lacks.
 #include "Connection.h"
 #include "OwnerOnly.h"
+#include "PasswordHash.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -19,7 +20,7 @@ using namespace kvl;
 
 static int usage()
 {
-    fputs("usage: kvl-mkdata DIR [--company NAME] [--sample small|large]\n"
+    fputs("usage: kvl-mkdata DIR [--company NAME] [--login-password TEXT] [--sample small|large]\n"
           "       kvl-mkdata DIR --add-templates\n", stderr);
     return 2;
 }
@@ -58,13 +59,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QString dir, company = QStringLiteral("本公司"), sample;
+    QString dir, company = QStringLiteral("本公司"), sample, loginPassword;
     bool templatesOnly = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--add-templates"))
             templatesOnly = true;
         else if (args[i] == QLatin1String("--company") && i + 1 < args.size())
             company = args[++i];
+        else if (args[i] == QLatin1String("--login-password") && i + 1 < args.size())
+            loginPassword = args[++i];
         else if (args[i] == QLatin1String("--sample") && i + 1 < args.size())
             sample = args[++i];
         else if (args[i].startsWith(QLatin1String("--")) || !dir.isEmpty())
@@ -92,6 +95,12 @@ int main(int argc, char **argv)
         Connection conn;
         conn.connect(path, Schema::databasePassword());
         ReportTemplates::store(conn);
+        if (!loginPassword.isEmpty()) {
+            // Kept as the login keeps it: as its hash, never as typed.
+            Statement st(conn, QStringLiteral("UPDATE PH SET pass=?"));
+            st.bind(1, Value(PasswordHash::hashed(loginPassword)));
+            st.exec();
+        }
         if (!sample.isEmpty())
             SampleData::write(conn, sample == QLatin1String("large") ? SampleData::large() : SampleData::small());
     } catch (const DbError &e) {
