@@ -2,6 +2,7 @@
 // texts produced from real engine failures on a data file.
 #include "Connection.h"
 #include "DbErrorText.h"
+#include "EngineConditions.h"
 #include "FileConditions.h"
 #include "Schema.h"
 
@@ -232,6 +233,21 @@ private slots:
             QCOMPARE(DbErrorText(e.message(), "业务", second.errors()),
                      QStringLiteral("数据库被［%1］上的用户锁定，请稍后再试......").arg(QSysInfo::machineHostName().toUpper()));
         }
+    }
+
+    // Every class has a number of its own: a file of a later version is not a read-only
+    // file, and a condition of the disk is not a later version.
+    void classesAreDistinct()
+    {
+        const QList<qint32> numbers{NativeError::RowChanged,  NativeError::MissingMaster, NativeError::Referenced,
+                                    NativeError::Locked,      NativeError::Busy,          NativeError::BusyAlt,
+                                    NativeError::Collision,   NativeError::NotDataFile,   NativeError::BadPassword,
+                                    NativeError::ReadOnlyFile, NativeError::ReadOnlyFolder, NativeError::DiskFull,
+                                    NativeError::Damaged,     NativeError::DiskError,     NativeError::NewerLayout};
+        QCOMPARE(QSet<qint32>(numbers.begin(), numbers.end()).size(), numbers.size());
+        const DbError newer(QStringLiteral("这个数据文件来自更新的版本，请先升级本程序。"),
+                            {EngineError{NativeError::NewerLayout, QString()}});
+        QCOMPARE(ConditionText(newer), QString());
     }
 };
 

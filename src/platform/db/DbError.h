@@ -27,7 +27,14 @@ constexpr qint32 BusyAlt = -72156238;              // FBB2FBB2
 constexpr qint32 Collision = -105121349;           // F9BBF9BB: a new row collides with another
 constexpr qint32 NotDataFile = -1;                 // not a data file of this program
 constexpr qint32 BadPassword = -2;                 // the database password does not match
-constexpr qint32 NewerLayout = -3;                 // a later version of the program wrote the file
+// Conditions of the file or the disk under it that the user mends outside the program
+// (their texts are in EngineConditions).
+constexpr qint32 ReadOnlyFile = -3;                // the data file may not be written
+constexpr qint32 ReadOnlyFolder = -4;              // its folder takes no new file (the engine's journal)
+constexpr qint32 DiskFull = -5;                    // the disk or the user's quota is full
+constexpr qint32 Damaged = -6;                     // the file's pages are not what the engine wrote
+constexpr qint32 DiskError = -7;                   // the system could not read or write the disk
+constexpr qint32 NewerLayout = -8;                 // a later version of the program wrote the file
 }
 
 class DbError : public std::exception

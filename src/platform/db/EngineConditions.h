@@ -1,5 +1,6 @@
 // The conditions of the file or the disk under it that the user can mend outside the
-// program: their native numbers beside the engine's own, and the text the user reads.
+// program (their native numbers are in DbError.h, beside the others): the class of a
+// system error and the text the user reads.
 #pragma once
 
 #include "DbError.h"
@@ -9,17 +10,11 @@
 namespace kvl {
 
 namespace NativeError {
-constexpr qint32 ReadOnlyFile = -3;   // the data file may not be written
-constexpr qint32 ReadOnlyFolder = -4; // its folder takes no new file (the engine's journal)
-constexpr qint32 DiskFull = -5;       // the disk or the user's quota is full
-constexpr qint32 Damaged = -6;        // the file's pages are not what the engine wrote
-constexpr qint32 DiskError = -7;      // the system could not read or write the disk
-
 // The class of the error number of a failed creation or write of a file in a folder
 // (a refused access is then the folder's), or 0 for none of the above.
 qint32 forSystemError(int err);
 
-// What the user reads for one of the conditions above: what happened and what to do.
+// What the user reads for a condition of the file or the disk: what happened and what to do.
 // Empty for any other number.
 QString conditionText(qint32 native);
 } // namespace NativeError
