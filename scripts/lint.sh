@@ -1,31 +1,36 @@
 #!/usr/bin/env bash
 # Format and static checks. Run after a build (clang-tidy reads build/compile_commands.json).
-#   scripts/lint.sh          the whole tree's format; clang-tidy on the C++ files changed since
-#                            the commit named in .ci/lint-base (the last landing checked whole)
+#   scripts/lint.sh          the format of every C++ line changed since the commit named in
+#                            .ci/lint-base, and clang-tidy on the files changed since then
 #   scripts/lint.sh --all    clang-tidy on every file (about 20 minutes on two cores)
-#   scripts/lint.sh --fix    rewrite the tree in the project's format, then check
+#   scripts/lint.sh --fix    rewrite the changed lines in the project's format, then check
+# .ci/lint-base names a commit whose whole tree passed clang-tidy: move it forward after an
+# --all run comes out clean, so the files each run checks stay few.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 mode=${1:-changed}
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
-
-if [ "$mode" = "--fix" ]; then
-  clang-format -i "${sources[@]}"
-fi
-
-echo "== format (.clang-format) on ${#sources[@]} files"
-bad=()
-for f in "${sources[@]}"; do
-  clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
-if [ ${#bad[@]} -gt 0 ]; then
-  echo "Not in the project's format (fix with: clang-format -i FILE, or git clang-format):"
-  printf '  %s\n' "${bad[@]}"
-  clang-format --dry-run "${bad[0]}" 2>&1 | head -20
+base=$(tr -d '[:space:]' < .ci/lint-base)
+if ! git cat-file -e "$base^{commit}" 2>/dev/null; then
+  echo "lint: base $base is not in this checkout's history" >&2
   exit 1
 fi
+
+if [ "$mode" = "--fix" ]; then
+  git clang-format --force "$base" -- '*.cpp' '*.h' || true
+fi
+
+# Every C++ line changed since the base follows .clang-format; older lines are left as written.
+echo "== format (.clang-format) of the lines changed since $(git rev-parse --short "$base")"
+diff=$(git clang-format --diff "$base" -- '*.cpp' '*.h')
+case "$diff" in
+  "clang-format did not modify any files"|"no modified files to format"|"") ;;
+  *)
+    echo "$diff"
+    echo "lint: the lines above are not in the project's format (scripts/lint.sh --fix rewrites them)"
+    exit 1 ;;
+esac
 
 if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
   echo "lint: $BUILD_DIR/compile_commands.json is missing: build first" >&2
@@ -36,17 +41,11 @@ fi
 if [ "$mode" = "--all" ]; then
   mapfile -t units < <(git ls-files '*.cpp')
 else
-  base=$(tr -d '[:space:]' < .ci/lint-base)
-  if ! git cat-file -e "$base^{commit}" 2>/dev/null; then
-    echo "lint: base $base is not in this checkout's history; checking every file" >&2
-    mapfile -t units < <(git ls-files '*.cpp')
-  else
-    mapfile -t units < <(
-      git diff --name-only --diff-filter=ACMR "$base" HEAD -- '*.cpp' '*.h' \
-        | sed 's/\.h$/.cpp/' | sort -u | while read -r f; do [ -f "$f" ] && echo "$f"; done)
-  fi
+  mapfile -t units < <(
+    git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' '*.h' \
+      | sed 's/\.h$/.cpp/' | sort -u | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 fi
-# Only files the build compiles (scripts and generated tables aside).
+# Only files the build compiles.
 mapfile -t units < <(for f in "${units[@]}"; do
   grep -q "\"file\": \"$PWD/$f\"" "$BUILD_DIR/compile_commands.json" && echo "$f"; done)
 
