@@ -5,7 +5,6 @@
 //   bench_autobackup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 160 MB)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
-#include "BenchOptions.h"
 #include "Timing.h"
 #include "AutoBackup.h"
 #include "AutoBackupOnExit.h"
@@ -38,23 +37,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bench::BenchOptions options =
-        bench::BenchOptions::read(app.arguments(), {QDir::current().filePath(QStringLiteral("bench-backup")), 2.0, 3});
-    const QString dir = options.dir;
-    const double scale = options.scale;
-    g_repeat = options.repeat;
-    QDir().mkpath(dir);
-    const QString sample = dir + QStringLiteral("/sample-%1.dta").arg(scale);
-    if (!QFileInfo::exists(sample)) {
-        const double gen = bench::onceSeconds([&] { bench::writeSampleDataFile(sample, scale); });
-        std::printf("generated %s in %.1f s\n", qPrintable(sample), gen);
-    }
-    const QString app1 = dir + QStringLiteral("/auto/");
+    const bench::BackupBenchStart run = bench::BackupBenchStart::read(app.arguments());
+    g_repeat = run.repeat;
+    const QString app1 = run.dir + QStringLiteral("/auto/");
     QDir(app1).removeRecursively();
     QDir().mkpath(app1);
     AppDir = app1;
     const QString data = app1 + QStringLiteral("KVL.DTA");
-    QFile::copy(sample, data);
+    QFile::copy(run.sample, data);
     const QString folder = app1 + QStringLiteral("自动备份");
     {
         Connection conn;
@@ -65,18 +55,11 @@ int main(int argc, char **argv)
         s.write(conn);
     }
     const qint64 n = QFileInfo(data).size();
-    std::printf("data file: %.1f MB (scale %.2f)\n\n", double(n) / 1e6, scale);
+    std::printf("data file: %.1f MB (scale %.2f)\n\n", double(n) / 1e6, run.scale);
 
     // The bare work: VACUUM INTO alone, then one-shot zlib of the compacted bytes.
-    const QString bareCopy = dir + QStringLiteral("/vacuum-into.dta");
-    const double vacuumSecs = bench::bestSeconds([&] {
-        QFile::remove(bareCopy);
-        Connection conn;
-        conn.connect(data, bench::kPassword);
-        Statement st(conn, QStringLiteral("VACUUM INTO ?"));
-        st.bind(1, Value(bareCopy));
-        st.exec();
-    }, g_repeat);
+    const QString bareCopy = run.dir + QStringLiteral("/vacuum-into.dta");
+    const double vacuumSecs = bench::vacuumIntoSeconds(data, bareCopy, g_repeat);
     QByteArray raw;
     {
         QFile f(bareCopy);

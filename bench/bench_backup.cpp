@@ -5,7 +5,6 @@
 //   bench_backup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 200 MB)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
-#include "BenchOptions.h"
 #include "Timing.h"
 #include "BackupCodec.h"
 #include "BackupRestore.h"
@@ -54,24 +53,15 @@ void line(const char *what, double secs, double bareSecs, const char *bare)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const bench::BenchOptions options =
-        bench::BenchOptions::read(app.arguments(), {QDir::current().filePath(QStringLiteral("bench-backup")), 2.0, 3});
-    const QString dir = options.dir;
-    const double scale = options.scale;
-    g_repeat = options.repeat;
-    QDir().mkpath(dir);
-    const QString sample = dir + QStringLiteral("/sample-%1.dta").arg(scale);
-    const QString data = dir + QStringLiteral("/KVL.DTA");
-    const QString backup = dir + QStringLiteral("/bench.kvl");
+    const bench::BackupBenchStart run = bench::BackupBenchStart::read(app.arguments());
+    g_repeat = run.repeat;
+    const QString data = run.dir + QStringLiteral("/KVL.DTA");
+    const QString backup = run.dir + QStringLiteral("/bench.kvl");
 
-    if (!QFileInfo::exists(sample)) {
-        const double gen = once([&] { bench::writeSampleDataFile(sample, scale); });
-        std::printf("generated %s in %.1f s\n", qPrintable(sample), gen);
-    }
     QFile::remove(data);
-    QFile::copy(sample, data);
+    QFile::copy(run.sample, data);
     const qint64 n = QFileInfo(data).size();
-    std::printf("data file: %.1f MB (scale %.2f)\n\n", double(n) / 1e6, scale);
+    std::printf("data file: %.1f MB (scale %.2f)\n\n", double(n) / 1e6, run.scale);
 
     // The bare work: one-shot zlib at the default level on the bytes in memory.
     QByteArray raw;
@@ -116,7 +106,7 @@ int main(int argc, char **argv)
     const double checkSecs = seconds([&] { DataFileCheck::verify(data, bench::kPassword); });
 
     // Compaction beside the engine's VACUUM INTO alone, on a file with a tenth of its lines deleted.
-    const QString thinned = dir + QStringLiteral("/thinned.dta");
+    const QString thinned = run.dir + QStringLiteral("/thinned.dta");
     QFile::remove(thinned);
     QFile::copy(data, thinned);
     {
@@ -124,15 +114,8 @@ int main(int argc, char **argv)
         conn.connect(thinned, bench::kPassword);
         conn.exec(QStringLiteral("DELETE FROM kcmx WHERE id % 10 = 0"));
     }
-    const QString bareCopy = dir + QStringLiteral("/vacuum-into.dta");
-    const double vacuumSecs = seconds([&] {
-        QFile::remove(bareCopy);
-        Connection conn;
-        conn.connect(thinned, bench::kPassword);
-        Statement st(conn, QStringLiteral("VACUUM INTO ?"));
-        st.bind(1, Value(bareCopy));
-        st.exec();
-    });
+    const QString bareCopy = run.dir + QStringLiteral("/vacuum-into.dta");
+    const double vacuumSecs = bench::vacuumIntoSeconds(thinned, bareCopy, g_repeat);
     QFile::remove(bareCopy);
     const qint64 beforeCompact = QFileInfo(thinned).size();
     CompactResult compacted;

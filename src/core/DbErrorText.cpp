@@ -2,6 +2,8 @@
 // between {B} and {E}, or the text for the class of each engine error.
 #include "DbErrorText.h"
 
+#include "TextBlanks.h"
+
 namespace kvl {
 
 namespace {
@@ -13,17 +15,6 @@ QString upperAscii(const QString &s)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 'a' + 'A');
     return r;
-}
-
-// Blanks as the program trims them: spaces and control characters at both ends.
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= ' ')
-        ++b;
-    while (e > b && s[e - 1].unicode() <= ' ')
-        --e;
-    return s.mid(b, e - b);
 }
 
 QString numbered(const EngineError &e)

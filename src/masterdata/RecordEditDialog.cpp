@@ -7,18 +7,19 @@
 #include "CodeTablePicker.h"
 #include "Connection.h"
 #include "DataLink.h"
-#include "DbLineEdit.h"
 #include "Dataset.h"
 #include "DbButtonEdit.h"
 #include "DbCheckBox.h"
 #include "DbEdit.h"
 #include "DbErrorText.h"
+#include "DbLineEdit.h"
 #include "DbMemo.h"
 #include "DbNumericEdit.h"
 #include "EnterAsTab.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
+#include "TextBlanks.h"
 #include "WaitCursor.h"
 #include "ZPY.h"
 
@@ -236,16 +237,6 @@ void RecordEditDialog::build()
 
     EnterAsTab::install(this);
     CancelKey::attach(RzBitBtn2, this);
-}
-
-QString RecordEditDialog::trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= ' ')
-        ++b;
-    while (e > b && s[e - 1].unicode() <= ' ')
-        --e;
-    return s.mid(b, e - b);
 }
 
 void RecordEditDialog::bindRecord(Dataset *dataset)

@@ -73,8 +73,6 @@ protected:
     void bindRecord(Dataset *dataset);
     void setRowField(const QString &objectName, const QString &field);
     RecordEditForm &editableForm() { return m_form; }
-    // Blanks as the program trims them: spaces and control characters at both ends.
-    static QString trimBlanks(const QString &s);
     QLabel *rowLabel(const QString &objectName) const { return m_labels.value(objectName); }
 
     // A pick field's button, F4, Enter or double click: the code-table picker of the

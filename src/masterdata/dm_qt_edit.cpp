@@ -6,6 +6,7 @@
 #include "CodeTables.h"
 #include "Dataset.h"
 #include "DbEdit.h"
+#include "TextBlanks.h"
 #include "ZPY.h"
 
 #include <QEvent>

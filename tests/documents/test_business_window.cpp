@@ -3,8 +3,8 @@
 // colours, command enabling, deletion through the window, the editors opened
 // for new and existing documents, the reload after the settlement editor, the
 // two partner reports, export and the side bar's opening steps.
-#include "../platform/widgets/ClerkAtKeyboard.h"
 #include "ButtonEdit.h"
+#include "ClerkAtKeyboard.h"
 #include "DataGrid.h"
 #include "DocumentsFixture.h"
 #include "DocumentsWindows.h"
@@ -88,6 +88,15 @@ struct Business
     qint64 busyPartner()
     {
         return data.scalar("SELECT dw_id FROM sfk WHERE 类别='结帐' GROUP BY dw_id ORDER BY count(*) DESC, dw_id LIMIT 1");
+    }
+
+    // The partner of the most settlements chosen, all of its documents listed, the settled too.
+    qint64 chooseBusyPartnerWithAll()
+    {
+        const qint64 partner = busyPartner();
+        choose(partner);
+        w->CheckJZ->click();
+        return partner;
     }
 
     DocumentsData data;
@@ -292,9 +301,7 @@ private slots:
     void rowColours()
     {
         Business b;
-        const qint64 partner = b.busyPartner();
-        b.choose(partner);
-        b.w->CheckJZ->click();
+        const qint64 partner = b.chooseBusyPartnerWithAll();
         const QColor none, peach(255, 198, 140), brown(174, 87, 0), green(0, 128, 0);
         const QString p = QString::number(partner);
         struct Case { QString sql; QColor background, text; };
@@ -323,9 +330,7 @@ private slots:
     void detailFollowsTheDocument()
     {
         Business b;
-        const qint64 partner = b.busyPartner();
-        b.choose(partner);
-        b.w->CheckJZ->click();
+        const qint64 partner = b.chooseBusyPartnerWithAll();
         const qint64 settlement = b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
         const qint64 shipment = b.data.scalar(QStringLiteral("SELECT min(sf_id) FROM kcmx JOIN sfk ON sfk.id=kcmx.sf_id WHERE dw_id=%1").arg(partner));
         QVERIFY(b.locate(settlement));
@@ -507,9 +512,7 @@ private slots:
     void deletingSettledDocumentRefused()
     {
         Business b;
-        const qint64 partner = b.busyPartner();
-        b.choose(partner);
-        b.w->CheckJZ->click();
+        const qint64 partner = b.chooseBusyPartnerWithAll();
         const qint64 settled = b.data.scalar(QStringLiteral("SELECT min(sfid_mx) FROM jzmx JOIN sfk ON sfk.id=jzmx.sfid_mx WHERE dw_id=%1").arg(partner));
         const qint64 documents = b.data.scalar("SELECT count(*) FROM sfk");
         QVERIFY(b.locate(settled));
@@ -525,9 +528,7 @@ private slots:
     void deletingSettlementKeepsSortAndReopensDocuments()
     {
         Business b;
-        const qint64 partner = b.busyPartner();
-        b.choose(partner);
-        b.w->CheckJZ->click();
+        const qint64 partner = b.chooseBusyPartnerWithAll();
         DataGrid &g = *b.w->Grid;
         const int numberColumn = g.columnOfField(QStringLiteral("单号"));
         g.clickTitle(g.sectionOfColumn(numberColumn));
@@ -569,9 +570,7 @@ private slots:
     void failedDeleteKeepsTheLinks()
     {
         Business b;
-        const qint64 partner = b.busyPartner();
-        b.choose(partner);
-        b.w->CheckJZ->click();
+        const qint64 partner = b.chooseBusyPartnerWithAll();
         const qint64 settlement = b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
         const qint64 links = b.data.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id=%1").arg(settlement));
         QVERIFY(links > 0);
@@ -641,9 +640,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(bool, settled);
         Business b;
-        const qint64 partner = b.busyPartner();
-        b.choose(partner);
-        b.w->CheckJZ->click();
+        const qint64 partner = b.chooseBusyPartnerWithAll();
         if (!document.isEmpty()) {
             const qint64 id = b.data.scalar(document.arg(partner));
             QVERIFY(id > 0);
@@ -805,9 +802,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(bool, reloaded);
         Business b;
-        const qint64 partner = b.busyPartner();
-        b.choose(partner);
-        b.w->CheckJZ->click();
+        const qint64 partner = b.chooseBusyPartnerWithAll();
         const qint64 settlement = b.data.scalar(QStringLiteral("SELECT max(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
         const qint64 other = b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE dw_id=%1").arg(partner));
         QVERIFY(settlement != other);

@@ -6,7 +6,7 @@
 
 #include "ButtonEdit.h"
 #include "CalendarDropDown.h"
-#include "../platform/widgets/ClerkAtKeyboard.h"
+#include "ClerkAtKeyboard.h"
 #include "DataGrid.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"

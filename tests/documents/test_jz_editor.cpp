@@ -16,9 +16,9 @@
 #include "PurchaseRows.h"
 #include "ReportPreview.h"
 #include "ReportTemplates.h"
+#include "TypeText.h"
 #include "yw_jz.h"
 #include "yw_jz_sfkd.h"
-#include "../platform/widgets/TypeText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -169,6 +169,26 @@ qint64 footerAmount(const TFMyw_jz &ed)
     return ed.Grid->footerSum(0, ed.Grid->columnOfField("sfk_je_jy"), &units) ? units : -1;
 }
 
+// A new settlement's picker over a window of its own, offering the candidates as the
+// editor filters them.
+struct PickerOfNewSettlement
+{
+    JzData d;
+    Dataset &candidates;
+    QWidget owner;
+    TFMyw_jz_sfkd p;
+
+    PickerOfNewSettlement() : candidates(startNew(d)), p(&owner) { p.prepare(); }
+
+    static Dataset &startNew(JzData &d)
+    {
+        d.startNew(DocumentKind::Settlement);
+        Dataset &c = d.dm().DataSfk_jz;
+        c.setFiltered(true);
+        return c;
+    }
+};
+
 } // namespace
 
 class TestJzEditor : public QObject
@@ -181,13 +201,9 @@ private slots:
     // The picker's tool bar, context menu and colours as a clerk meets them.
     void pickerAsShown()
     {
-        JzData d;
-        d.startNew(DocumentKind::Settlement);
-        Dataset &c = d.dm().DataSfk_jz;
-        c.setFiltered(true);
-        QWidget owner;
-        TFMyw_jz_sfkd p(&owner);
-        p.prepare();
+        PickerOfNewSettlement picker;
+        Dataset &c = picker.candidates;
+        TFMyw_jz_sfkd &p = picker.p;
         QCOMPARE(p.windowTitle(), QStringLiteral("选择未结帐单据"));
         QVERIFY(p.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(p.windowFlags() & Qt::WindowCloseButtonHint);
@@ -239,13 +255,9 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(int, code);
-        JzData d;
-        d.startNew(DocumentKind::Settlement);
-        Dataset &c = d.dm().DataSfk_jz;
-        c.setFiltered(true);
-        QWidget owner;
-        TFMyw_jz_sfkd p(&owner);
-        p.prepare();
+        PickerOfNewSettlement picker;
+        Dataset &c = picker.candidates;
+        TFMyw_jz_sfkd &p = picker.p;
         ModalHandlers h;
         h.enqueue([&](QDialog &) {
             p.Grid->clickTitle(p.Grid->sectionOfColumn(p.Grid->columnOfField("单号")));

@@ -3,7 +3,7 @@
 // in a real box, the program goes on, and the editor keeps what was typed.
 #include "DocumentsFixture.h"
 
-#include "../platform/widgets/ClerkAtKeyboard.h"
+#include "ClerkAtKeyboard.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "MessageRecorder.h"

@@ -90,10 +90,7 @@ struct ExportFixture
 
     explicit ExportFixture(const QString &where = QString())
     {
-        Dataset &ds = file.dm->DataSfk;
-        ds.close();
-        ds.setSql(DataSfkBaseSql + where + QStringLiteral(" order by sfk.id"));
-        ds.open();
+        Dataset &ds = file.openDocuments(where);
         const QStringList fields = documentColumns().mid(0, 8);
         for (const QString &f : fields)
             grid.addColumn(f);
@@ -381,10 +378,7 @@ private slots:
         QFETCH(int, entry);
         const ExportFormat format = *exportFormatOfFilter(entry);
         GridTestFile file;
-        Dataset &ds = file.dm->DataDm_dw;
-        ds.close();
-        ds.setSql(QStringLiteral("select * from 往来单位 order by 单位编号"));
-        ds.open();
+        Dataset &ds = file.openPartners(QStringLiteral("单位编号"));
         QStringList expected;
         for (int r = 0; r < ds.recordCount(); ++r)
             expected << (ds.valueAt(r, ds.fieldIndex(QStringLiteral("暂停"))).toInt() ? QStringLiteral("是")

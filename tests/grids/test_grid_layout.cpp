@@ -149,9 +149,8 @@ private slots:
         QFETCH(QList<bool>, descending);
         QFETCH(QString, text);
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         QList<DataGrid::SortMark> marks;
         for (int i = 0; i < fields.size(); ++i)
             marks << DataGrid::SortMark{grid.columnOfField(fields[i]), descending[i]};
@@ -164,9 +163,8 @@ private slots:
     void sortByTwoColumnsAndBack()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         const int name = grid.addColumn(QStringLiteral("单位名称"));
         const int date = grid.columnOfField(QStringLiteral("制单日期"));
         // The window's handler of the marks, as every list window connects it.
@@ -208,9 +206,8 @@ private slots:
     void theDialogAsLaidOut()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        file.openDocumentsIn(grid);
         const int remark = grid.columnOfField(QStringLiteral("备注"));
         grid.setColumnShown(remark, false);
         grid.moveColumn(grid.columnOfField(QStringLiteral("单号")), 0);
@@ -268,9 +265,8 @@ private slots:
     void cancelChangesNothing()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        file.openDocumentsIn(grid);
         saveRow(file, QStringLiteral("单号"), 80, 0);
         LoadGridLayout(kKey, grid);
         const QList<LayoutRow> before = savedRows(file);
@@ -296,9 +292,8 @@ private slots:
         QList<int> widths;
         QStringList shown;
         {
-            Dataset &ds = file.openDocuments();
             DataGrid grid;
-            setUpGrid(grid, ds);
+            file.openDocumentsIn(grid);
             LoadGridLayout(kKey, grid); // a first opening: the default layout
             QCOMPARE(grid.visibleColumns().size(), documentColumns().size());
             const int number = grid.columnOfField(QStringLiteral("单号"));
@@ -352,9 +347,8 @@ private slots:
     void restoringTheDefaultsWritesNoRows()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        file.openDocumentsIn(grid);
         saveRow(file, QStringLiteral("单号"), 80, 0);
         saveRow(file, QStringLiteral("类别"), 90, 1);
         LoadGridLayout(kKey, grid);
@@ -381,9 +375,8 @@ private slots:
     void defaultWidthsAndOrderAreSavedAsMinusOne()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        file.openDocumentsIn(grid);
         grid.moveColumn(grid.columnOfField(QStringLiteral("结帐单号")), 0);
         grid.setColumnWidthOf(0, 222);
         ModalHandlers handlers;
@@ -406,9 +399,8 @@ private slots:
     void bestWidthsAreSaved()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         ModalHandlers handlers;
         handlers.enqueue([](QDialog &d) {
             d.findChild<QRadioButton *>(QStringLiteral("RadioButton5"))->setChecked(true);
@@ -432,9 +424,8 @@ private slots:
     void bestWidthsShowEveryTextWhole()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         grid.addColumn(QStringLiteral("单位名称"));
         grid.setFooter(1, FooterKind::Count);
         grid.setFooter(3, FooterKind::Sum);
@@ -477,9 +468,8 @@ private slots:
         QFETCH(qint64, index);
         QFETCH(bool, defaultWidth);
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        file.openDocumentsIn(grid);
         const int remark = grid.columnOfField(QStringLiteral("备注"));
         saveRow(file, QStringLiteral("类别"), 90, 0);
         saveRow(file, QStringLiteral("没有这一列"), 50, 1);
@@ -498,9 +488,8 @@ private slots:
     void databaseErrorsShowTheirText()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        setUpGrid(grid, ds);
+        file.openDocumentsIn(grid);
         grid.setColumnShown(1, false);
         file.dm->ConKVL.exec(QStringLiteral("DROP TABLE GridColSelect"));
         MessageRecorder messages;

@@ -4,11 +4,12 @@
 #pragma once
 
 #include "Connection.h"
+#include "FileBytes.h"
+#include "OneValue.h"
 #include "ProgramValues.h"
 #include "ProgressIndicator.h"
 #include "SampleData.h"
 #include "Schema.h"
-#include "OneValue.h"
 #include "Statement.h"
 #include "datakvl.h"
 
@@ -47,21 +48,11 @@ private:
     QString m_text;
 };
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
+using test::fileBytes;
+using test::writeBytes;
 
 // A data file with the tables, the PH row and, unless `empty`, the small sample.
-inline void makeDataFile(const QString &path, const QString &company, bool empty = false, quint64 seed = 20261211)
+inline void makeSampleFile(const QString &path, const QString &company, bool empty = false, quint64 seed = 20261211)
 {
     Schema::createDataFile(path, company);
     if (empty)
@@ -153,7 +144,7 @@ public:
         AppDir = m_dir;
         LoginPassword.clear();
         CompanyName.clear();
-        makeDataFile(data(), QStringLiteral("杭州测试商行"), empty);
+        makeSampleFile(data(), QStringLiteral("杭州测试商行"), empty);
         new TDataModKvl;
     }
     void tearDown() { delete DataModKvl; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "FileBytes.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "Statement.h"
@@ -19,18 +20,8 @@ namespace kvl::testdata {
 
 inline const QString kPassword = QStringLiteral("PlumHarbor7|XRZ");
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
+using test::fileBytes;
+using test::writeBytes;
 
 // Rows first..first+count-1 of the partner table, of a few hundred bytes each.
 inline void addPartners(Connection &conn, int first, int count)
@@ -50,8 +41,8 @@ inline void addPartners(Connection &conn, int first, int count)
 }
 
 // A data file with `partners` rows and a parameter row naming `company`.
-inline void makeDataFile(const QString &path, int partners, const QString &company = QStringLiteral("杭州测试商行"),
-                         const QString &password = kPassword)
+inline void makePartnersFile(const QString &path, int partners, const QString &company = QStringLiteral("杭州测试商行"),
+                             const QString &password = kPassword)
 {
     Connection::createDataFile(path, password);
     Connection conn;
@@ -65,7 +56,7 @@ inline void makeDataFile(const QString &path, int partners, const QString &compa
     addPartners(conn, 1, partners);
 }
 
-// Brings a file of makeDataFile to the program's current layout, as the program
+// Brings a file of makePartnersFile to the program's current layout, as the program
 // keeps its data file and a restore leaves it.
 inline void upgradeDataFile(const QString &path)
 {

@@ -70,7 +70,7 @@ private slots:
         QDir().mkpath(m_dir);
         QDir().mkpath(m_backups);
         m_data = m_dir + QStringLiteral("/KVL.DTA");
-        makeDataFile(m_data, 300);
+        makePartnersFile(m_data, 300);
         upgradeDataFile(m_data);
     }
 
@@ -228,7 +228,7 @@ print('ok', n)
             bad = lengthField(qint32(text.size())) + zlibOf(text);
         } else if (kind == "other-password") {
             const QString other = m_backups + QStringLiteral("/other.dta");
-            makeDataFile(other, 10, QStringLiteral("别家公司"), QStringLiteral("another password"));
+            makePartnersFile(other, 10, QStringLiteral("别家公司"), QStringLiteral("another password"));
             const QByteArray otherRaw = fileBytes(other);
             bad = lengthField(qint32(otherRaw.size())) + zlibOf(otherRaw);
         } else if (kind == "foreign-database") {
@@ -244,7 +244,7 @@ print('ok', n)
             if (kind == "no-tables") {
                 Connection::createDataFile(other, kPassword);
             } else {
-                makeDataFile(other, 10);
+                makePartnersFile(other, 10);
                 Connection conn;
                 conn.connect(other, kPassword);
                 conn.exec(kind == "empty-ph"       ? QStringLiteral("DELETE FROM PH")
@@ -460,7 +460,7 @@ print('ok', n)
     {
         QFETCH(bool, diskFull);
         const QString backup = m_backups + QStringLiteral("/b.kvl");
-        makeDataFile(m_dir + QStringLiteral("/SMALL.DTA"), 1);
+        makePartnersFile(m_dir + QStringLiteral("/SMALL.DTA"), 1);
         BackupRestore::backup(m_dir + QStringLiteral("/SMALL.DTA"), backup);
         const QByteArray old = fileBytes(backup);
         QVERIFY(old.size() < 4096);

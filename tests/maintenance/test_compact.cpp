@@ -28,7 +28,7 @@ private slots:
         m_dir = m_root.filePath(QStringLiteral("app%1").arg(++n));
         QDir().mkpath(m_dir);
         m_data = m_dir + QStringLiteral("/KVL.DTA");
-        makeDataFile(m_data, 3000);
+        makePartnersFile(m_data, 3000);
     }
 
     void shrinksAndKeepsContent()
@@ -103,7 +103,7 @@ private slots:
         QString path = m_data;
         if (kind == "password") {
             path = m_dir + QStringLiteral("/OTHER.DTA");
-            makeDataFile(path, 5, QStringLiteral("别家"), QStringLiteral("another"));
+            makePartnersFile(path, 5, QStringLiteral("别家"), QStringLiteral("another"));
         } else if (kind == "text") {
             writeBytes(m_data, QByteArray("not a data file\n").repeated(1000));
         } else {

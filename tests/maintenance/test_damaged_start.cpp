@@ -63,7 +63,7 @@ class TestDamagedStart : public QObject
         const QString folder = m_root.filePath(QStringLiteral("app%1/").arg(++m_folders));
         QDir().mkpath(folder);
         const QString data = folder + QStringLiteral("KVL.DTA");
-        makeDataFile(data, QStringLiteral("杭州测试商行"));
+        makeSampleFile(data, QStringLiteral("杭州测试商行"));
         AutoBackup::make(data, AutoBackupSettings::defaultFolder(data), 10, kAutoBackupMade);
         execOn(data, QStringLiteral("INSERT INTO 往来单位(id, 单位名称) VALUES(9001, '自动备份之后')"));
         BackupRestore::backup(data, chosenBackup());

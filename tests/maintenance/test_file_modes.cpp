@@ -79,7 +79,7 @@ private slots:
             QCOMPARE(QProcess::execute(QStringLiteral(KVL_MKDATA), {dir.filePath(QStringLiteral("新"))}), 0);
             QCOMPARE(modeOf(dir.filePath(QStringLiteral("新"))), QStringLiteral("700"));
         } else {
-            makeDataFile(data, 30);
+            makePartnersFile(data, 30);
             if (operation == "compact") {
                 setMode(data, before);
                 QVERIFY(CompactDataFile(data).replaced);

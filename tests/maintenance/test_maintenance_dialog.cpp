@@ -53,7 +53,7 @@ class TestMaintenanceDialog : public QObject
     {
         static int n = 0;
         const QString path = m_app.path(QStringLiteral("source%1.DTA").arg(++n));
-        makeDataFile(path, QStringLiteral("别处的商行"), true);
+        makeSampleFile(path, QStringLiteral("别处的商行"), true);
         execOn(path, sql);
         QFile data(path);
         data.open(QIODevice::ReadOnly);

@@ -38,7 +38,7 @@ private slots:
         AppDir = m_dir.path() + QLatin1Char('/');
         const QString data = AppDir + QStringLiteral("KVL.DTA");
         QFile::remove(data);
-        makeDataFile(data, QStringLiteral("远航贸易"));
+        makeSampleFile(data, QStringLiteral("远航贸易"));
         execOn(data, QStringLiteral("UPDATE PH SET pass='mima'"));
         WorkingWindows::setMaintenanceDialog(CreateMaintenanceDialog);
 

@@ -11,15 +11,10 @@
 #include <unistd.h>
 
 using namespace kvl;
+using kvl::testdata::fileBytes;
 using kvl::testdata::FileSizeLimit;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList temporaries(const QString &folder)
 {

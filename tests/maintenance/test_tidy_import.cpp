@@ -62,7 +62,7 @@ class TestTidyImport : public QObject
     {
         static int n = 0;
         const QString path = m_app.path(QStringLiteral("%1-%2").arg(++n).arg(name));
-        makeDataFile(path, QStringLiteral("老版本商行"), false, 4711);
+        makeSampleFile(path, QStringLiteral("老版本商行"), false, 4711);
         execOn(path, QStringLiteral("UPDATE PH SET pass='jiu', dh_ysk=dh_ysk+7;"
                                     "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('往来单位', 0, '单位名称', 80, 1);"
                                     "INSERT INTO report(Name, Template) VALUES('老模板', X'00')"));
@@ -76,16 +76,19 @@ class TestTidyImport : public QObject
         return businessDigest(c, withPassword);
     }
 
-    // What the dialog says when `older` (its password "jiu") is imported through it.
-    QStringList importThroughDialog(const QString &older)
+    // What the dialog says when `older` (its password "jiu") is imported through it: through
+    // `dialog` when given, else through a dialog of its own.
+    QStringList importThroughDialog(const QString &older, TFMzlsjk *dialog = nullptr)
     {
         ModalHandlers h;
         h.enqueue(typePassword(QStringLiteral("jiu")));
-        TFMzlsjk d;
+        std::optional<TFMzlsjk> own;
+        if (!dialog)
+            dialog = &own.emplace();
         FileDialogAnswers files;
         files.choose(older);
         MessageRecorder messages;
-        d.BsjClick();
+        dialog->BsjClick();
         return messages.texts();
     }
 
@@ -545,13 +548,7 @@ private slots:
         }
         QCOMPARE(m_app.closedBytes(), before);
         const QString good = olderFile(QStringLiteral("GOOD.DTA"));
-        ModalHandlers h;
-        h.enqueue(typePassword(QStringLiteral("jiu")));
-        FileDialogAnswers files;
-        files.choose(good);
-        MessageRecorder messages;
-        d.BsjClick();
-        QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::importDone()});
+        QCOMPARE(importThroughDialog(good, &d), QStringList{MaintenanceTexts::importDone()});
         QCOMPARE(businessDigest(current(), false), digestOf(good, false));
     }
 

@@ -5,33 +5,24 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
-#include "ProgramValues.h"
-#include "SampleData.h"
-#include "Schema.h"
 #include "OneValue.h"
+#include "ProgramValues.h"
+#include "SampleFolder.h"
 #include "Statement.h"
-#include "../platform/widgets/TypeText.h"
+#include "TypeText.h"
 #include "datakvl.h"
 #include "dm_dw_edit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace kvl;
+using kvl::testing::typeInto;
 
 namespace {
-
-void typeInto(QWidget *w, const QString &text)
-{
-    w->setFocus();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->selectAll();
-    kvl::testing::typeText(w, text);
-}
 
 QLineEdit *limitBox(QWidget &d)
 {
@@ -46,8 +37,8 @@ QLineEdit *limitBox(QWidget &d)
 class TestCreditLimits : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TDataModKvl> m_dm;
+    std::unique_ptr<test::SampleFolder> m_folder;
+    TDataModKvl *m_dm = nullptr;
 
     // The stored limit of a partner; -1: none.
     qint64 limitOf(qint64 id)
@@ -69,21 +60,14 @@ class TestCreditLimits : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        AppDir = m_dir->path() + QLatin1Char('/');
-        Schema::createDataFile(AppDir + "KVL.DTA", QStringLiteral("公司"));
-        {
-            Connection c;
-            c.connect(AppDir + "KVL.DTA", Schema::databasePassword());
-            SampleData::write(c, SampleData::small());
-        }
-        m_dm = std::make_unique<TDataModKvl>();
+        m_folder = std::make_unique<test::SampleFolder>();
+        m_dm = m_folder->dm.get();
         QVERIFY(DbConnected);
     }
     void cleanup()
     {
-        m_dm.reset();
-        m_dir.reset();
+        m_dm = nullptr;
+        m_folder.reset();
     }
 
     void addedWithItsLimitInOneSave()

@@ -12,12 +12,11 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
-#include "ProgramValues.h"
-#include "SampleData.h"
-#include "Schema.h"
 #include "OneValue.h"
+#include "ProgramValues.h"
+#include "SampleFolder.h"
 #include "Statement.h"
-#include "../platform/widgets/TypeText.h"
+#include "TypeText.h"
 #include "datakvl.h"
 #include "dm_dw_edit.h"
 #include "dm_qt_edit.h"
@@ -28,13 +27,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
 
 using namespace kvl;
+using kvl::testing::typeInto;
 
 namespace {
 
@@ -65,14 +64,6 @@ template<class T = DbEdit> T *box(QWidget &d, const char *name)
     return w;
 }
 
-void typeInto(QWidget *w, const QString &text)
-{
-    w->setFocus();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->selectAll();
-    kvl::testing::typeText(w, text);
-}
-
 void click(QAbstractButton *b)
 {
     QTest::mouseClick(b, Qt::LeftButton);
@@ -83,8 +74,8 @@ void click(QAbstractButton *b)
 class TestEditDialogs : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TDataModKvl> m_dm;
+    std::unique_ptr<test::SampleFolder> m_folder;
+    TDataModKvl *m_dm = nullptr;
 
     qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
     QString text(const QString &sql) { return test::textOf(m_dm->ConKVL, sql); }
@@ -92,23 +83,16 @@ class TestEditDialogs : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        AppDir = m_dir->path() + QLatin1Char('/');
-        Schema::createDataFile(AppDir + "KVL.DTA", QStringLiteral("公司"));
-        {
-            Connection c;
-            c.connect(AppDir + "KVL.DTA", Schema::databasePassword());
-            SampleData::write(c, SampleData::small());
-        }
-        m_dm = std::make_unique<TDataModKvl>();
+        m_folder = std::make_unique<test::SampleFolder>();
+        m_dm = m_folder->dm.get();
         QVERIFY(DbConnected);
         SetCodeTablePicker(nullptr);
     }
     void cleanup()
     {
         SetCodeTablePicker(nullptr);
-        m_dm.reset();
-        m_dir.reset();
+        m_dm = nullptr;
+        m_folder.reset();
     }
 
     void addSeriesTakesIdsFromPh_data()

@@ -17,15 +17,14 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
+#include "OneValue.h"
 #include "PickMode.h"
 #include "ProgramValues.h"
-#include "SampleData.h"
-#include "../platform/widgets/ShownWhole.h"
-#include "Schema.h"
-#include "OneValue.h"
+#include "SampleFolder.h"
+#include "ShownWhole.h"
 #include "Statement.h"
+#include "TypeText.h"
 #include "WorkingWindows.h"
-#include "../platform/widgets/TypeText.h"
 #include "datakvl.h"
 #include "dm_dw.h"
 #include "dm_qt_edit.h"
@@ -40,7 +39,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -92,8 +90,8 @@ QAction *menuItem(MasterListWindow &w, const char *name)
 class TestListWindows : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TDataModKvl> m_dm;
+    std::unique_ptr<test::SampleFolder> m_folder;
+    TDataModKvl *m_dm = nullptr;
 
     qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
     QString text(const QString &sql) { return test::textOf(m_dm->ConKVL, sql); }
@@ -102,23 +100,16 @@ class TestListWindows : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        AppDir = m_dir->path() + QLatin1Char('/');
-        Schema::createDataFile(AppDir + "KVL.DTA", QStringLiteral("公司"));
-        {
-            Connection c;
-            c.connect(AppDir + "KVL.DTA", Schema::databasePassword());
-            SampleData::write(c, SampleData::small());
-        }
-        m_dm = std::make_unique<TDataModKvl>();
+        m_folder = std::make_unique<test::SampleFolder>();
+        m_dm = m_folder->dm.get();
         QVERIFY(DbConnected);
         RegisterMasterDataWindows();
     }
     void cleanup()
     {
         SetCodeTablePicker(nullptr);
-        m_dm.reset();
-        m_dir.reset();
+        m_dm = nullptr;
+        m_folder.reset();
     }
 
     void emptyListDisablesWhatNeedsARecord_data() { addKinds(); }

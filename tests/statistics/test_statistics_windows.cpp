@@ -9,8 +9,8 @@
 #include "ProgramValues.h"
 #include "ReportPreview.h"
 #include "ReportVariables.h"
+#include "ShownWhole.h"
 #include "StatisticsWindowFixture.h"
-#include "../platform/widgets/ShownWhole.h"
 #include "StatisticsWindows.h"
 #include "WorkingWindows.h"
 #include "yw_tj_sp.h"
@@ -65,6 +65,20 @@ ReportPreview *previewOf(QDialog &d)
     return qobject_cast<ReportPreview *>(&d);
 }
 
+// The footer against the independent query's row `r`: 合计, the count r[0] (never none),
+// then the sums of `sumFields` in r[1], r[2], ...
+void checkFooter(const DataGrid &g, const std::vector<Value> &r, const QStringList &sumFields)
+{
+    QVERIFY(r[0].toInt() > 0);
+    QCOMPARE(g.footerText(0, 0), QStringLiteral("合计"));
+    QCOMPARE(g.footerText(0, 1).toLongLong(), r[0].toInt());
+    for (qsizetype i = 0; i < sumFields.size(); ++i) {
+        const qint64 shown = footerSumOf(g, sumFields[i]), figured = qint64(r[size_t(i) + 1].toDouble());
+        QVERIFY2(shown == figured,
+                 qPrintable(QStringLiteral("%1: %2, not %3").arg(sumFields[i]).arg(shown).arg(figured)));
+    }
+}
+
 } // namespace
 
 class TestStatisticsWindows : public QObject
@@ -94,13 +108,7 @@ private slots:
         setRange(*w, from, to);
 
         const auto r = data.rows(QString::fromUtf8(kOpenDocs), rangeParams(from, to, kind))[0];
-        QVERIFY(r[0].toInt() > 0);
-        const DataGrid &g = *w->grid();
-        QCOMPARE(g.footerText(0, 0), QStringLiteral("合计"));
-        QCOMPARE(g.footerText(0, 1).toLongLong(), r[0].toInt());
-        QCOMPARE(footerSumOf(g, QStringLiteral("应收款金额（出货）")), qint64(r[1].toDouble()));
-        QCOMPARE(footerSumOf(g, QStringLiteral("结帐、应付款金额（进货）")), qint64(r[2].toDouble()));
-        QCOMPARE(footerSumOf(g, QStringLiteral("应收款余额")), qint64(r[3].toDouble()));
+        checkFooter(*w->grid(), r, {"应收款金额（出货）", "结帐、应付款金额（进货）", "应收款余额"});
     }
 
     void goodsFooter_data()
@@ -132,14 +140,7 @@ private slots:
         Params p = rangeParams(from, to, kind);
         p.append({QStringLiteral(":jz"), Value::integer(withoutSettled ? 1 : 0)});
         const auto r = data.rows(QString::fromUtf8(kGoodsLines), p)[0];
-        QVERIFY(r[0].toInt() > 0);
-        const DataGrid &g = *w->grid();
-        QCOMPARE(g.footerText(0, 0), QStringLiteral("合计"));
-        QCOMPARE(g.footerText(0, 1).toLongLong(), r[0].toInt());
-        QCOMPARE(footerSumOf(g, QStringLiteral("sl")), qint64(r[1].toDouble()));
-        QCOMPARE(footerSumOf(g, QStringLiteral("出货（应收款）金额")), qint64(r[2].toDouble()));
-        QCOMPARE(footerSumOf(g, QStringLiteral("进货（应付款）金额")), qint64(r[3].toDouble()));
-        QCOMPARE(footerSumOf(g, QStringLiteral("应收款余额")), qint64(r[4].toDouble()));
+        checkFooter(*w->grid(), r, {"sl", "出货（应收款）金额", "进货（应付款）金额", "应收款余额"});
     }
 
     // The box refreshes the list on every change of its state, not only on a mouse click.

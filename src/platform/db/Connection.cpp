@@ -147,33 +147,13 @@ void Connection::connect(const QString &path, const QString &password)
         failWith(SQLITE_CANTOPEN, QStringLiteral("不能打开数据文件“%1”：%2").arg(path, m_hold.error()));
     }
 
-    // One thread uses a connection: the engine need not lock around every call,
-    // which fetching a large result makes a great many of.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             "unix-none");
-    if (rc != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
-        closeHandle();
-        m_hold.release();
-        failWith(rc, msg);
-    }
-    m_path = path;
-    m_serial = nextSerial();
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 0);
-    applyKey(password);
+    openHandle(path, path.toUtf8(), SQLITE_OPEN_READWRITE, "unix-none", password);
 
     // Without the engine's shared memory a file left in write-ahead mode opens
     // only in exclusive mode; it is turned back to a rollback journal below.
     rawExec(m_db, "PRAGMA locking_mode=EXCLUSIVE");
-    try {
-        // The first read also plays back the journal of an interrupted write.
-        checkGate(password);
-    } catch (...) {
-        closeHandle();
-        m_hold.release();
-        throw;
-    }
+    // The first read also plays back the journal of an interrupted write.
+    checkGateOrLetGo(password);
     rawExec(m_db, "PRAGMA journal_mode=DELETE");
     // Normal mode deletes the journal at each commit, so between transactions
     // nothing but the data file lies in its folder.
@@ -211,11 +191,20 @@ void Connection::connectReadOnly(const QString &path, const QString &password)
     // Immutable: the engine neither locks, nor looks for a journal or a log, nor
     // writes anything beside the file; it only reads the file's own pages.
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
-    int rc = sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    openHandle(path, uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr, password);
+    checkGateOrLetGo(password);
+}
+
+void Connection::openHandle(const QString &path, const QByteArray &name, int flags, const char *vfs,
+                            const QString &password)
+{
+    // One thread uses a connection: the engine need not lock around every call,
+    // which fetching a large result makes a great many of.
+    const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
         closeHandle();
+        m_hold.release();
         failWith(rc, msg);
     }
     m_path = path;
@@ -223,10 +212,15 @@ void Connection::connectReadOnly(const QString &path, const QString &password)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 0);
     applyKey(password);
+}
+
+void Connection::checkGateOrLetGo(const QString &password)
+{
     try {
         checkGate(password);
     } catch (...) {
         closeHandle();
+        m_hold.release();
         throw;
     }
 }

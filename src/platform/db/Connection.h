@@ -81,6 +81,11 @@ public:
 private:
     void applyKey(const QString &password); // the one place an encrypting engine would take a key
     void checkGate(const QString &password);
+    // The engine's handle on `name` (the path, or a URI) ready to read the file behind `password`;
+    // on failure nothing stays open or held.
+    void openHandle(const QString &path, const QByteArray &name, int flags, const char *vfs, const QString &password);
+    // The gate's check; on failure the handle is closed and the file let go.
+    void checkGateOrLetGo(const QString &password);
     void closeHandle();
     void removeStaleEngineFiles();
     [[noreturn]] void failLocked(const QString &path);

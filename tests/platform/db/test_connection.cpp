@@ -1,6 +1,7 @@
 // The connection on real data files: the password gate, exclusive use across
 // processes, transactions, parameters and the classes of the engine error list.
 #include "Connection.h"
+#include "FileBytes.h"
 #include "Statement.h"
 
 #include <QProcess>
@@ -10,16 +11,10 @@
 #include <sqlite3.h>
 
 using namespace kvl;
+using kvl::test::fileBytes;
 
 namespace {
 const QString kPassword = QStringLiteral("PlumHarbor7|XRZ");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 }
 
 class TestConnection : public QObject

@@ -179,10 +179,8 @@ private slots:
     void chosenRowBecomesCurrent()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         QVERIFY(showGrid(grid, {900, 400}));
         QVERIFY(ds.recordCount() > 6);
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
@@ -222,10 +220,8 @@ private slots:
     {
         QFETCH(QString, change);
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         QVERIFY(showGrid(grid, {1200, 400}));
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
         QAccessibleTableInterface *t = table->tableInterface();
@@ -313,10 +309,8 @@ private slots:
     {
         QFETCH(bool, rowTitles);
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        file.openDocumentsIn(grid);
         const int kind = grid.columnOfField(QStringLiteral("类别"));
         grid.setColumnShown(kind, false);
         const int remark = grid.columnOfField(QStringLiteral("备注"));
@@ -577,10 +571,8 @@ private slots:
     void contextMenuInReach()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        file.openDocumentsIn(grid);
         QVERIFY(showGrid(grid, {900, 400}));
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
         QVERIFY(!table->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
@@ -608,10 +600,8 @@ private slots:
     void footerRowsCanBeRead()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         const int date = grid.columnOfField(QStringLiteral("制单日期"));
         const int number = grid.columnOfField(QStringLiteral("单号"));
         const int balance = grid.columnOfField(QStringLiteral("应收款余额"));

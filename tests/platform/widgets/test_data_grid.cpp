@@ -136,10 +136,8 @@ private slots:
     void titleClicksSetSortMarks()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         QVERIFY(showGrid(grid));
         QSignalSpy marked(&grid, &DataGrid::sortMarkingChanged);
         const int number = grid.columnOfField(QStringLiteral("单号"));
@@ -187,10 +185,8 @@ private slots:
     void footerCountsTextsAndSums()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         const int date = grid.columnOfField(QStringLiteral("制单日期"));
         const int kind = grid.columnOfField(QStringLiteral("类别"));
         const int receivable = grid.columnOfField(QStringLiteral("应收款金额（出货）"));
@@ -261,10 +257,7 @@ private slots:
     void incrementalSearchLocatesInTheCurrentColumn()
     {
         GridTestFile file;
-        Dataset &ds = file.dm->DataDm_dw;
-        ds.close();
-        ds.setSql(QStringLiteral("select * from 往来单位 order by 单位名称"));
-        ds.open();
+        Dataset &ds = file.openPartners(QStringLiteral("单位名称"));
         DataGrid grid;
         const int code = grid.addColumn(QStringLiteral("单位编号"));
         grid.addColumn(QStringLiteral("单位名称"));
@@ -300,10 +293,8 @@ private slots:
     void rowColourHookPaintsRows()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         const int kindField = ds.fieldIndex(QStringLiteral("类别"));
         const QColor peach(255, 198, 140);
         grid.setRowColourHook([&ds, kindField, peach](int row) {
@@ -538,10 +529,8 @@ private slots:
     void frozenColumnsStayInPlace()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        grid.setDataset(&ds);
+        Dataset &ds = file.openDocumentsIn(grid);
         grid.setColumnShown(0, false);
         QVERIFY(showGrid(grid));
         grid.resize(400, 300);

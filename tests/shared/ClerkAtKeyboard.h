@@ -82,7 +82,7 @@ private:
         const Step step = m_steps.first();
         if (const auto *answer = std::get_if<Answer>(&step)) {
             if (!box || !box->isVisible())
-                return;   // waits for the box
+                return; // waits for the box
             m_steps.removeFirst();
             if (QAbstractButton *b = box->button(answer->button))
                 b->click();
@@ -94,10 +94,13 @@ private:
                 return;
             m_steps.removeFirst();
             // Outside the timer's own call, so it ticks on in the boxes the act opens.
-            QMetaObject::invokeMethod(this, [run = act->act, d = QPointer<QDialog>(dialog)] {
-                if (d)
-                    run(*d);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [run = act->act, d = QPointer<QDialog>(dialog)] {
+                    if (d)
+                        run(*d);
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (!box && !QApplication::activeWindow()) {
@@ -115,10 +118,13 @@ private:
         // Keys are pressed outside the timer's own call too: a box opened while one is
         // handled must not stop the clerk.
         if (to)
-            QMetaObject::invokeMethod(this, [key, target = QPointer<QWidget>(to)] {
-                if (target)
-                    QTest::keyClick(target, Qt::Key(key.key), key.modifiers);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [key, target = QPointer<QWidget>(to)] {
+                    if (target)
+                        QTest::keyClick(target, Qt::Key(key.key), key.modifiers);
+                },
+                Qt::QueuedConnection);
     }
 
     QList<Step> m_steps;

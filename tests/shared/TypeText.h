@@ -3,6 +3,7 @@
 // as an input method's keys do.
 #pragma once
 
+#include <QLineEdit>
 #include <QTest>
 
 namespace kvl::testing {
@@ -15,6 +16,15 @@ inline void typeText(QWidget *w, const QString &text)
         else
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+// Typing that replaces what a box holds, as a user who clicks into it, selects all and types.
+inline void typeInto(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+    typeText(w, text);
 }
 
 } // namespace kvl::testing

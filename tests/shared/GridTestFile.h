@@ -1,0 +1,82 @@
+// The sample folder with what the grid tests open on it: the document list as the
+// business window shows it, the partner list, and goods lines edited in batch.
+#pragma once
+
+#include "DataGrid.h"
+#include "SampleFolder.h"
+
+#include <QTest>
+
+namespace kvl::test {
+
+// The document list's columns as the business window defines them.
+inline const QStringList &documentColumns()
+{
+    static const QStringList c = {QStringLiteral("制单日期"),
+                                  QStringLiteral("类别"),
+                                  QStringLiteral("单号"),
+                                  QStringLiteral("应收款金额（出货）"),
+                                  QStringLiteral("结帐、应付款金额（进货）"),
+                                  QStringLiteral("应收款余额"),
+                                  QStringLiteral("员工姓名"),
+                                  QStringLiteral("备注"),
+                                  QStringLiteral("结帐单号")};
+    return c;
+}
+
+inline void addDocumentColumns(DataGrid &grid)
+{
+    for (const QString &f : documentColumns())
+        grid.addColumn(f);
+}
+
+struct GridTestFile : SampleFolder
+{
+    // Every document of the file that `where` (a clause or nothing) lets through, in id order.
+    Dataset &openDocuments(const QString &where = QString())
+    {
+        Dataset &ds = dm->DataSfk;
+        ds.close();
+        ds.setSql(DataSfkBaseSql + where + QStringLiteral(" order by sfk.id"));
+        ds.open();
+        return ds;
+    }
+
+    // Every document of the file in `grid`, under the document list's columns.
+    Dataset &openDocumentsIn(DataGrid &grid)
+    {
+        Dataset &ds = openDocuments();
+        addDocumentColumns(grid);
+        grid.setDataset(&ds);
+        return ds;
+    }
+
+    // The partner list's dataset on every partner, in the order of `field`.
+    Dataset &openPartners(const QString &field)
+    {
+        Dataset &ds = dm->DataDm_dw;
+        ds.close();
+        ds.setSql(QStringLiteral("select * from 往来单位 order by ") + field);
+        ds.open();
+        return ds;
+    }
+
+    // Every goods line of the file in id order, in `ds`, edited in batch as a document's lines are.
+    void openLinesForEditing(Dataset &ds)
+    {
+        ds.setSql(QStringLiteral("select * from kcmx order by id"));
+        ds.setColumnType(QStringLiteral("je"), ValueType::Money);
+        ds.setBatchMode(true);
+        ds.open();
+    }
+};
+
+// True once the grid is on the screen at `size`.
+inline bool showGrid(DataGrid &grid, QSize size = {1000, 420})
+{
+    grid.resize(size);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
+
+} // namespace kvl::test
