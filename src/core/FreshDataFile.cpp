@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "ReportTemplates.h"
+#include "SafeFile.h"
 #include "Schema.h"
 
 #include <QFile>
@@ -17,16 +18,28 @@ QString defaultCompanyName()
 
 void create(const QString &path, const QString &companyName)
 {
-    // A file already there is refused below and must outlive the refusal.
-    const bool existed = QFileInfo::exists(path);
+    // A file already there is refused, in the words of every other refusal to make one.
+    if (QFileInfo::exists(path))
+        Connection::createDataFile(path, Schema::databasePassword());
+    // Made under a temporary name of the kind a start clears away, and put in place whole:
+    // a program killed meanwhile leaves no half-made file the next start would take for data.
+    QString temporary;
+    {
+        SafeFile name(path);
+        name.open();
+        temporary = name.temporaryPath();
+        name.discard();
+    }
     try {
-        Schema::createDataFile(path, companyName);
-        Connection conn;
-        conn.connect(path, Schema::databasePassword());
-        ReportTemplates::store(conn);
+        Schema::createDataFile(temporary, companyName);
+        {
+            Connection conn;
+            conn.connect(temporary, Schema::databasePassword());
+            ReportTemplates::store(conn);
+        }
+        SafeFile::replace(temporary, path);
     } catch (const DbError &) {
-        if (!existed)
-            QFile::remove(path);
+        QFile::remove(temporary);
         throw;
     }
 }

@@ -9,8 +9,8 @@ namespace kvl::FreshDataFile {
 // The name a fresh file carries until the business enters its own.
 QString defaultCompanyName(); // "本公司"
 
-// Writes the data file `path`, which must not exist. Throws DbError; a file it began
-// is removed, so a failed attempt leaves nothing a later start would take for data.
+// Writes the data file `path`, which must not exist, and puts it in place only when
+// whole. Throws DbError; a failed attempt leaves nothing a later start would take for data.
 void create(const QString &path, const QString &companyName = defaultCompanyName());
 
 } // namespace kvl::FreshDataFile
