@@ -234,8 +234,11 @@ StartupOutcome Startup::run()
 
     AppDir = programDirectory(m_options.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                          : m_options.appDir);
-    DataDir = dataDirectory(AppDir);
-    const bool told = DataDir != AppDir && !makeFirstDataFile(DataDir);
+    // Kept only when it is not the program's folder: whoever sets AppDir afterwards (a
+    // test, a tool) then finds the data file there too, not where an earlier start put it.
+    const QString dataFolder = dataDirectory(AppDir);
+    DataDir = dataFolder == AppDir ? QString() : dataFolder;
+    const bool told = !DataDir.isEmpty() && !makeFirstDataFile(DataDir);
 
     const bool haveDataFile = openDataFile();
     m_createdModule = haveDataFile;
