@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils python3 python3-openpyxl
   python3-dogtail python3-pyatspi at-spi2-core dbus-x11
   fp-utils xchm xdg-utils shared-mime-info desktop-file-utils appstream
+  dpkg-dev file
 )
 
 missing=()

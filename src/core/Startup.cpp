@@ -4,7 +4,9 @@
 #include "Connection.h"
 #include "DataFileSideFiles.h"
 #include "DbErrorText.h"
+#include "FreshDataFile.h"
 #include "Messages.h"
+#include "OwnerOnly.h"
 #include "ProgramValues.h"
 #include "SingleInstance.h"
 #include "Statement.h"
@@ -20,6 +22,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
@@ -54,6 +57,26 @@ void installChineseQtTexts()
         }
     }
     delete translator;
+}
+
+// The user's data folder starts with a fresh data file, as a per-user installation does
+// beside the program. A failure the user can mend (a full disk, a read-only folder) is told
+// here; any other leaves no file and the start says the data file is missing.
+bool makeFirstDataFile(const QString &folder)
+{
+    const QString data = folder + QStringLiteral("KVL.DTA");
+    if (QFileInfo::exists(data) || !OwnerOnly::makePath(folder))
+        return true;
+    try {
+        FreshDataFile::create(data);
+    } catch (const DbError &e) {
+        const QString text = FileConditionText(e);
+        if (text.isEmpty())
+            return true;
+        Messages::warning(text);
+        return false;
+    }
+    return true;
 }
 
 void (*&damagedFileStep())()
@@ -94,10 +117,22 @@ QString Startup::programDirectory(const QString &executableDir)
     return dir;
 }
 
+QString Startup::systemWideMarker()
+{
+    return QStringLiteral("system-wide");
+}
+
+QString Startup::dataDirectory(const QString &programDir)
+{
+    if (!QFileInfo::exists(programDir + systemWideMarker()))
+        return programDir;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kavelo/");
+}
+
 bool Startup::openDataFile()
 {
     DbConnected = false;
-    const QString data = AppDir + QStringLiteral("KVL.DTA");
+    const QString data = dataDir() + QStringLiteral("KVL.DTA");
     if (!QFileInfo(data).isFile())
         return false;
     new TDataModKvl; // becomes DataModKvl
@@ -159,6 +194,9 @@ QStringList Startup::damageOf(Connection &conn)
 void Startup::applyProgramLook()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kavelo"));
+    // The desktop matches the windows to the launcher by this name (and by the window
+    // class "Kavelo", the application's name, where it reads WM_CLASS).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kavelo.Kavelo"));
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     const QString family = QStringLiteral("Noto Sans CJK SC");
@@ -196,10 +234,15 @@ StartupOutcome Startup::run()
 
     AppDir = programDirectory(m_options.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                          : m_options.appDir);
+    // Kept only when it is not the program's folder: whoever sets AppDir afterwards (a
+    // test, a tool) then finds the data file there too, not where an earlier start put it.
+    const QString dataFolder = dataDirectory(AppDir);
+    DataDir = dataFolder == AppDir ? QString() : dataFolder;
+    const bool told = !DataDir.isEmpty() && !makeFirstDataFile(DataDir);
 
     const bool haveDataFile = openDataFile();
     m_createdModule = haveDataFile;
-    if (!haveDataFile)
+    if (!haveDataFile && !told)
         Messages::warning(missingDataFileText());
 
     if (m_options.wait)

@@ -50,7 +50,7 @@ public:
     static constexpr int kSplashPause = 1000;
     static QString missingDataFileText(); // "找不到本系统的数据库！"
 
-    // The start's step on the data file: creates the data module on AppDir's KVL.DTA
+    // The start's step on the data file: creates the data module on dataDir()'s KVL.DTA
     // (a failure has shown its one message) and, once the file is held, removes what
     // interrupted operations left beside it. False when there is no data file.
     static bool openDataFile();
@@ -67,6 +67,13 @@ public:
     // `executableDir` trimmed, ending with the separator; upper-cased (ASCII letters) only
     // where file names ignore case, since upper-casing breaks paths on Linux.
     static QString programDirectory(const QString &executableDir);
+    // The file an installation for the whole system puts beside the program: the program's
+    // folder is then not the user's to write, so the data file lives in the user's data folder.
+    static QString systemWideMarker(); // "system-wide"
+    // The folder of KVL.DTA and its backups for the program folder `programDir` (ending with
+    // the separator): `programDir` itself, or with the marker there the user's data folder
+    // ($XDG_DATA_HOME/Kavelo/, ~/.local/share/Kavelo/ by default).
+    static QString dataDirectory(const QString &programDir);
     // Application title, Fusion style, the Chinese interface font and Qt's own Chinese texts.
     static void applyProgramLook();
     // Brings `window` to the front, restored when minimised (maximised stays maximised).

@@ -311,7 +311,7 @@ void TDataModKvl::create()
     DataTJSpBaseSql = BaseQueries::dataTJSpLines();
     try {
         ConKVL.disconnect();
-        ConKVL.connect(QDir(AppDir).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
+        ConKVL.connect(QDir(dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
         SchemaUpgrade::upgrade(ConKVL);
         for (Dataset *d : {&DataXyed, &DataDm_dw, &DataDm_spdw, &DataDm_spcd, &DataDm_splb, &DataDm_zg, &DataKcsp})
             d->open();

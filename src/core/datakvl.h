@@ -14,7 +14,7 @@ class TDataModKvl : public QObject
 {
     Q_OBJECT
 public:
-    // Runs the creation steps: connect to AppDir + "KVL.DTA", open the master
+    // Runs the creation steps: connect to dataDir() + "KVL.DTA", open the master
     // data, read PH. On failure shows the one message and leaves DbConnected false.
     explicit TDataModKvl(QObject *parent = nullptr);
     ~TDataModKvl() override;

@@ -48,7 +48,7 @@ QString chosenBackup(const QList<AutoBackup::Entry> &backups, const QString &dat
     }
     FileDialogRequest request;
     TFMzlsjk::setUpRestoreDialog(request, nullptr);
-    request.initialDir = AppDir;
+    request.initialDir = dataDir();
     const FileDialogResult chosen = FileDialogs::run(request);
     if (!chosen.accepted)
         return QString();

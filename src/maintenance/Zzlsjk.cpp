@@ -103,7 +103,7 @@ QString shownCounter(const Value &stored)
 
 QString TFMzlsjk::dataFilePath()
 {
-    return QDir(AppDir).filePath(QStringLiteral("KVL.DTA"));
+    return QDir(dataDir()).filePath(QStringLiteral("KVL.DTA"));
 }
 
 TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
@@ -305,8 +305,8 @@ void TFMzlsjk::buildLayout()
 
 bool TFMzlsjk::FormCreate()
 {
-    SaveDialog1.initialDir = AppDir;
-    OpenDialog1.initialDir = AppDir;
+    SaveDialog1.initialDir = dataDir();
+    OpenDialog1.initialDir = dataDir();
     rq->setDate(QDate::currentDate());
     xtdl->setChecked(!LoginPassword.isEmpty());
     const QString shown = LoginPassword.isEmpty() ? QString() : passwordInUseMark();

@@ -43,7 +43,7 @@ public:
     void BzdbfmlClick();
     void BzdbfhfClick();
 
-    // The data file this dialog works on: AppDir + "KVL.DTA".
+    // The data file this dialog works on: dataDir() + "KVL.DTA".
     static QString dataFilePath();
     // The open dialog of a restore: its title, filter and extension.
     static void setUpRestoreDialog(FileDialogRequest &request, QWidget *parent);

@@ -4,9 +4,11 @@
 #include "LoggedWindow.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
+#include "OwnerOnly.h"
 #include "SideBar.h"
 #include "SingleInstance.h"
 #include "Startup.h"
+#include "Statement.h"
 #include "ZProgress.h"
 #include "ZSplash.h"
 #include "Zlogin.h"
@@ -15,7 +17,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -87,6 +91,8 @@ private slots:
     void secondStartRestoresMinimisedMainWindow();
     void programDirectory_data();
     void programDirectory();
+    void dataFolder_data();
+    void dataFolder();
 };
 
 void TestStartup::earlyEnds_data()
@@ -392,6 +398,105 @@ void TestStartup::programDirectory()
     QFETCH(QString, executableDir);
     QFETCH(QString, appDir);
     QCOMPARE(Startup::programDirectory(executableDir), appDir);
+}
+
+namespace {
+
+// Every file under `folder` with its content's hash: what a start wrote there shows.
+QMap<QString, QByteArray> contentOf(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        f.open(QIODevice::ReadOnly);
+        files.insert(it.filePath(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+    }
+    return files;
+}
+
+} // namespace
+
+// An installation for the whole system cannot write beside the program: its data file
+// is the user's own, made at the first start and kept after. Without the marker the
+// program's folder holds the data file as before.
+void TestStartup::dataFolder_data()
+{
+    QTest::addColumn<bool>("systemWide");
+    QTest::addColumn<QString>("besideProgram"); // the company of a file beside the program, if any
+    QTest::addColumn<QString>("inUserFolder");  // the company of a file in the user's data folder, if any
+    QTest::addColumn<QString>("opened");        // the company of the file the start opened
+    QTest::newRow("per user: beside the program") << false << "远航贸易"
+                                                  << ""
+                                                  << "远航贸易";
+    QTest::newRow("per user: the user's folder is not looked at") << false << "远航贸易"
+                                                                  << "宏达商贸"
+                                                                  << "远航贸易";
+    QTest::newRow("system-wide: first start makes a fresh file") << true << ""
+                                                                 << ""
+                                                                 << "本公司";
+    QTest::newRow("system-wide: a file beside the program is not the user's") << true << "远航贸易"
+                                                                              << ""
+                                                                              << "本公司";
+    QTest::newRow("system-wide: later start keeps the user's file") << true << ""
+                                                                    << "宏达商贸"
+                                                                    << "宏达商贸";
+}
+
+void TestStartup::dataFolder()
+{
+    QFETCH(bool, systemWide);
+    QFETCH(QString, besideProgram);
+    QFETCH(QString, inUserFolder);
+    QFETCH(QString, opened);
+    CoreTestData program;
+    if (!besideProgram.isEmpty())
+        program.create(besideProgram);
+    if (systemWide) {
+        QFile marker(program.folder() + Startup::systemWideMarker());
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir xdg;
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path()));
+    auto restoreXdg = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", savedXdg);
+        DataDir.clear();
+    });
+    const QString userFolder = xdg.path() + QStringLiteral("/Kavelo/");
+    if (!inUserFolder.isEmpty()) {
+        QVERIFY(QDir().mkpath(userFolder));
+        Schema::createDataFile(userFolder + QStringLiteral("KVL.DTA"), inUserFolder);
+    }
+    const QMap<QString, QByteArray> programBefore = contentOf(program.folder());
+    const QMap<QString, QByteArray> userBefore = contentOf(xdg.path());
+
+    MessageRecorder messages;
+    ModalHandlers dialogs;
+    PauseProbe pause;
+    {
+        Startup start(pause.options(program.folder(), "data folder"));
+        QCOMPARE(start.run(), StartupOutcome::Running);
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(AppDir, program.folder());
+        QCOMPARE(dataDir(), systemWide ? userFolder : program.folder());
+        QCOMPARE(CompanyName, opened);
+        QCOMPARE(DataModKvl->ConKVL.path(), dataDir() + QStringLiteral("KVL.DTA"));
+        if (systemWide && inUserFolder.isEmpty()) {
+            // A fresh file is a whole one: the reports find their templates in it.
+            Statement templates(DataModKvl->ConKVL, QStringLiteral("SELECT count(*) FROM report"));
+            QVERIFY(templates.next() && templates.int64(0) > 0);
+            // The books are the user's alone, in a folder the program made.
+            QCOMPARE(QFile(userFolder).permissions()
+                         & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     OwnerOnly::kFolder);
+        }
+    }
+    if (systemWide) {
+        QCOMPARE(contentOf(program.folder()), programBefore);
+    } else {
+        QCOMPARE(contentOf(xdg.path()), userBefore);
+    }
 }
 
 QTEST_MAIN(TestStartup)

@@ -2,6 +2,7 @@
 // DIR/KVL.DTA with the report templates. kvl-mkdata DIR --add-templates: gives an existing DIR/KVL.DTA the
 // templates it lacks.
 #include "Connection.h"
+#include "FreshDataFile.h"
 #include "OwnerOnly.h"
 #include "PasswordHash.h"
 #include "ReportTemplates.h"
@@ -59,7 +60,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    QString dir, company = QStringLiteral("本公司"), sample, loginPassword;
+    QString dir, company = FreshDataFile::defaultCompanyName(), sample, loginPassword;
     bool templatesOnly = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--add-templates"))
@@ -91,10 +92,9 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     try {
-        Schema::createDataFile(path, company);
+        FreshDataFile::create(path, company);
         Connection conn;
         conn.connect(path, Schema::databasePassword());
-        ReportTemplates::store(conn);
         if (!loginPassword.isEmpty()) {
             // Kept as the login keeps it: as its hash, never as typed.
             Statement st(conn, QStringLiteral("UPDATE PH SET pass=?"));
