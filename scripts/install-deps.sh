@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the tests and the program need.
 # Idempotent: packages already present are skipped without touching apt.
+#   scripts/install-deps.sh [--ime]
+# --ime adds what scripts/ime-test.sh needs besides (an input method and a window manager),
+# which neither the build nor the test suite uses.
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +18,9 @@ PACKAGES=(
   python3-dogtail python3-pyatspi at-spi2-core dbus-x11
   fp-utils xchm xdg-utils shared-mime-info desktop-file-utils appstream
 )
+if [ "${1:-}" = --ime ]; then
+  PACKAGES+=(fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 openbox)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
