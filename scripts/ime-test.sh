@@ -2,8 +2,9 @@
 # Chinese typed into the program through a real pinyin input method, under Xvfb:
 #   scripts/ime-test.sh [BUILD_DIR [PICTURES_DIR]]
 # fcitx5 with its pinyin engine and its Qt 6 frontend (QT_IM_MODULE=fcitx) runs in a session
-# bus of its own beside the AT-SPI registry, with openbox as the window manager when it is there; tests/atspi/ime_day.py types names key by key
-# into every kind of box and checks what the program shows and stores. With PICTURES_DIR,
+# bus of its own beside the AT-SPI registry, with openbox as the window manager when it is
+# there; tests/atspi/ime_day.py types names key by key into every kind of box and checks what
+# the program shows and stores. With PICTURES_DIR,
 # each composition and its result is photographed there. It needs the Debian packages fcitx5,
 # fcitx5-chinese-addons and fcitx5-frontend-qt6, which the build and the test suite do not:
 # without them it says so and ends with 77 (skipped). Its own folder is removed when it ends.
