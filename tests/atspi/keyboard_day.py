@@ -125,6 +125,19 @@ def row_of(grid, column, value, timeout=15):
         find_row(grid, column, value)), timeout)[0]
 
 
+def refused_date(box, text, field):
+    """A date that does not exist, typed over the selection: the program's message, and the
+    box keeps the text for mending."""
+    focus(box)
+    keys("ctrl+a")
+    type_text(text)
+    keys("Tab")
+    shown = answer_containing("不是有效的日期", ("确定", "OK"))
+    check(shown == "%s：“%s”不是有效的日期。" % (field, text), "the program's message for %s (%s)" % (text, shown))
+    check(text_of(box) == text, "the impossible date stays to be mended (%s)"
+          % text_of(box))
+
+
 def choose_row(picker_title, column, value):
     picker = window(picker_title)
     grid = wait_for("list of " + picker_title, lambda: find(picker, None, pyatspi.ROLE_TABLE))
@@ -179,10 +192,11 @@ def add_goods(main_window):
     type_text("ab")  # typed keys first: the short code follows each key
     check(text_of(box_of(unit, "拼音简码")) == "ab", "the short code follows typed keys (%s)"
           % text_of(box_of(unit, "拼音简码")))
+    # Then set as a dictation tool sets it, and 确定 pressed without leaving the box.
     name.queryEditableText().setTextContents(UNIT)
-    keys("Tab")  # leaving the name sets its short code from the name as it now stands
+    time.sleep(0.5)
     short = text_of(box_of(unit, "拼音简码"))
-    check(short == UNIT_CODE, "leaving the unit's name fills its short code from the name (%s)" % short)
+    check(short == UNIT_CODE, "the short code follows the name set from outside (%s)" % short)
     press(button(unit, "确定(Yes)"))
     wait_for("fresh unit", lambda: text_of(box_of(unit, "计量单位")) == "" or None, 10)
     press(button(unit, "取消(Esc)"))
@@ -208,6 +222,7 @@ def shipment_over_credit(main_window):
 
     editor = new_document(business, "出货（应收款）")
     number = text_of(box_of(editor, "单号"))
+    refused_date(box_of(editor, "日期"), "2025/02/30", "制单日期")
     type_date(box_of(editor, "日期"), TYPED_DATE)
     lines = wait_for("goods lines", lambda: find(editor, "商品明细", pyatspi.ROLE_TABLE))
     press(cell(lines, 0, "商品名称"))
