@@ -15,9 +15,9 @@ import time
 import pyatspi
 
 import clerks_day as day
-from clerks_day import app, button, cell, check, closed, find, find_row, new_document, press, set_cell, text_of, \
-    toggle, wait_for, window
-from keyboard_day import box_of, dialog, focus, keys, row_of, working_window
+from clerks_day import app, button, cell, check, closed, find, new_document, press, set_cell, text_of, toggle, \
+    wait_for, window
+from keyboard_day import add_in, box_of, code_from_name, focus, keys, row_of, save_and_end_series, working_window
 
 SHOTS = sys.argv[2] if len(sys.argv) > 2 else None
 shot_number = [0]
@@ -59,23 +59,15 @@ def compose(word, what):
 
 def master_data(main_window):
     press(button(main_window, "基础资料"))
-    press(button(main_window, "往来单位"))
-    partners = working_window(main_window, "往来单位")
-    press(button(partners, "添加"))
-    edit = dialog("往来单位")
+    partners, edit = add_in(main_window, "往来单位")
     name = box_of(edit, "单位名称")
     focus(name)
     settle()
     compose(BEIJING, "partner-name")
     compose(GONGSI, "partner-name")
     check(text_of(name) == PARTNER, "the dialog's name box took %s (%s)" % (PARTNER, text_of(name)))
-    press(button(edit, "“单位名称”的拼音简码(P)"))
-    code = wait_for("code", lambda: text_of(box_of(edit, "单位编号")) or None, 5)
-    check(code == "BJGS", "the code from the typed name (%s)" % code)
-    press(button(edit, "确定(Yes)"))
-    wait_for("fresh record", lambda: text_of(box_of(edit, "单位名称")) == "" or None, 10)
-    press(button(edit, "取消(Esc)"))
-    wait_for("dialog closed", lambda: not edit.getState().contains(pyatspi.STATE_SHOWING) or None, 10)
+    code_from_name(edit, "单位名称", "单位编号", "BJGS")
+    save_and_end_series(edit, "单位名称")
 
     # The filter line, on the names.
     column = box_of(partners, "过滤条件")
@@ -93,11 +85,7 @@ def master_data(main_window):
 
 
 def shipment(main_window):
-    press(button(main_window, "收付款管理"))
-    press(button(main_window, "办理业务"))
-    business = window("办理业务")
-    press(button(business, "往来单位(D)"))
-    picker = window("选择往来单位")
+    business, picker = day.open_partner_picker(main_window)
     grid = wait_for("partner list", lambda: find(picker, "往来单位", pyatspi.ROLE_TABLE))
     # The picker's typing search, in the name column.
     toggle(cell(grid, 0, "单位名称"))
@@ -173,22 +161,9 @@ def main():
     master_data(main_window)
     partner, goods, number = shipment(main_window)
     statistics(main_window, partner, number)
-    press(button(main_window, "系统管理"))
-    press(button(main_window, "退出本系统"))
-    end = time.time() + 20
-    while time.time() < end and app() is not None:
-        day.answer_questions()
-        time.sleep(0.5)
-    check(app() is None, "the program ended")
+    day.leave(main_window)
     verify_file(partner, goods, number)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        day.failures.append(str(e))
-        print("FAIL", e, flush=True)
-        shot("failure")
-    print("%d failure(s)" % len(day.failures), flush=True)
-    sys.exit(1 if day.failures else 0)
+    day.run(main, lambda: shot("failure"))

@@ -12,7 +12,6 @@ import os
 import re
 import sqlite3
 import subprocess
-import sys
 import time
 import zipfile
 
@@ -147,25 +146,40 @@ def choose_row(picker_title, column, value):
     closed(picker_title)
 
 
+def add_in(main_window, title):
+    """The master-data list window from the side bar, and its dialog for a new record."""
+    press(button(main_window, title))
+    records = working_window(main_window, title)
+    press(button(records, "添加"))
+    return records, dialog(title)
+
+
+def code_from_name(edit, name_field, code_field, expected):
+    """The pinyin button writes the code of the name into the code box."""
+    press(button(edit, "“%s”的拼音简码(P)" % name_field))
+    code = wait_for("code", lambda: text_of(box_of(edit, code_field)) or None, 5)
+    check(code == expected, "the pinyin button fills %s from %s (%s)" % (code_field, name_field, code))
+
+
 def add_partner(main_window):
     press(button(main_window, "基础资料"))
-    press(button(main_window, "往来单位"))
-    partners = working_window(main_window, "往来单位")
-    press(button(partners, "添加"))
-    edit = dialog("往来单位")
+    partners, edit = add_in(main_window, "往来单位")
     set_text(edit, "单位名称", PARTNER)
-    press(button(edit, "“单位名称”的拼音简码(P)"))
-    code = wait_for("partner code", lambda: text_of(box_of(edit, "单位编号")) or None, 5)
-    check(code == PARTNER_CODE, "the pinyin button fills the partner's code from its name (%s)" % code)
+    code_from_name(edit, "单位名称", "单位编号", PARTNER_CODE)
     set_text(edit, "信用额度", "100")
-    press(button(edit, "确定(Yes)"))
-    # Saved, the dialog stays open on a fresh record for the next partner.
-    wait_for("fresh record", lambda: text_of(box_of(edit, "单位名称")) == "" or None, 10)
-    press(button(edit, "取消(Esc)"))
-    closed_dialog(edit)
+    save_and_end_series(edit, "单位名称")
     grid = find(partners, "往来单位", pyatspi.ROLE_TABLE)
     check(find_row(grid, "单位名称", PARTNER) is not None, "the new partner is listed")
     press(button(partners, "返回"))
+
+
+def save_and_end_series(edit, name):
+    """确定 saves the record and leaves the dialog on a fresh one for the next; 取消 then ends
+    the series without a question."""
+    press(button(edit, "确定(Yes)"))
+    wait_for("fresh record", lambda: text_of(box_of(edit, name)) == "" or None, 10)
+    press(button(edit, "取消(Esc)"))
+    closed_dialog(edit)
 
 
 def closed_dialog(node):
@@ -173,14 +187,9 @@ def closed_dialog(node):
 
 
 def add_goods(main_window):
-    press(button(main_window, "商品资料"))
-    goods = working_window(main_window, "商品资料")
-    press(button(goods, "添加"))
-    edit = dialog("商品资料")
+    goods, edit = add_in(main_window, "商品资料")
     set_text(edit, "商品名称", GOODS)
-    press(button(edit, "“商品名称”的拼音简码(P)"))
-    code = wait_for("goods code", lambda: text_of(box_of(edit, "商品编号")) or None, 5)
-    check(code == GOODS_CODE, "the pinyin button fills the goods code from its name (%s)" % code)
+    code_from_name(edit, "商品名称", "商品编号", GOODS_CODE)
 
     # A unit the code table does not have yet, added inside its picker and then chosen.
     press(find(box_of(edit, "计量单位"), "选择", pyatspi.ROLE_PUSH_BUTTON))
@@ -197,26 +206,17 @@ def add_goods(main_window):
     time.sleep(0.5)
     short = text_of(box_of(unit, "拼音简码"))
     check(short == UNIT_CODE, "the short code follows the name set from outside (%s)" % short)
-    press(button(unit, "确定(Yes)"))
-    wait_for("fresh unit", lambda: text_of(box_of(unit, "计量单位")) == "" or None, 10)
-    press(button(unit, "取消(Esc)"))
-    closed_dialog(unit)
+    save_and_end_series(unit, "计量单位")
     choose_row("选择计量单位", "计量单位", UNIT)
     check(text_of(box_of(edit, "计量单位")) == UNIT, "the unit chosen in the picker is the goods item's")
 
     set_text(edit, "参考销价", "50")
-    press(button(edit, "确定(Yes)"))
-    wait_for("fresh goods record", lambda: text_of(box_of(edit, "商品名称")) == "" or None, 10)
-    press(button(edit, "取消(Esc)"))
-    closed_dialog(edit)
+    save_and_end_series(edit, "商品名称")
     press(button(goods, "返回"))
 
 
 def shipment_over_credit(main_window):
-    press(button(main_window, "收付款管理"))
-    press(button(main_window, "办理业务"))
-    business = window("办理业务")
-    press(button(business, "往来单位(D)"))
+    business, _ = day.open_partner_picker(main_window)
     choose_row("选择往来单位", "单位名称", PARTNER)
     wait_for("partner chosen", lambda: text_of(find(business, "往来单位", pyatspi.ROLE_TEXT)) == PARTNER or None)
 
@@ -338,7 +338,7 @@ def export_xlsx(window_, number):
     # The type from the keyboard: the box after the file name's, its last entry.
     path = os.path.join(day.DATA_DIR, "未结帐统计.xlsx")
     type_file_name(save, path)
-    focus(file_name_box(save))
+    focus(day.file_name_box(save))
     keys("Tab")
     wait_for("focus on the file type", lambda: kind.getState().contains(pyatspi.STATE_FOCUSED) or None, 5)
     keys("End")
@@ -356,32 +356,10 @@ def export_xlsx(window_, number):
             check(number in shared + sheet, "the sheet holds the shipment %s" % number)
 
 
-def file_name_box(dialog_):
-    queue = [dialog_]
-    while queue:
-        node = queue.pop(0)
-        st = node.getState()
-        if node.getRole() == pyatspi.ROLE_TEXT and st.contains(pyatspi.STATE_EDITABLE) \
-                and st.contains(pyatspi.STATE_SHOWING) and node.parent.getRole() != pyatspi.ROLE_COMBO_BOX:
-            return node
-        if node.getRole() not in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST):
-            queue.extend(node[i] for i in range(node.childCount))
-    raise AssertionError("no file name box in " + dialog_.name)
-
-
 def find_combo_with(root, text):
-    queue = [root]
-    while queue:
-        node = queue.pop(0)
-        if node is None:
-            continue
-        if node.getRole() == pyatspi.ROLE_COMBO_BOX and node.childCount:
-            items = node[0]
-            if any(text in items[i].name for i in range(items.childCount)):
-                return node
-        if node.getRole() not in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST):
-            queue.extend(node[i] for i in range(node.childCount))
-    return None
+    """The combo box whose list has an entry holding text."""
+    return day.first(root, lambda node: node.getRole() == pyatspi.ROLE_COMBO_BOX and node.childCount > 0 and any(
+        text in node[0][i].name for i in range(node[0].childCount)))
 
 
 def verify_file(number):
@@ -410,23 +388,9 @@ def main():
     closed("办理业务")
     statistics(main_window, number)
 
-    press(button(main_window, "系统管理"))
-    press(button(main_window, "退出本系统"))
-    end = time.time() + 20
-    while time.time() < end and app() is not None:
-        day.answer_questions()
-        time.sleep(0.5)
-    check(app() is None, "the program ended")
+    day.leave(main_window)
     verify_file(number)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        day.failures.append(str(e))
-        print("FAIL", e, flush=True)
-        for box in boxes():
-            print("box on screen:", box.name, [box[i].name for i in range(box.childCount)], flush=True)
-    print("%d failure(s)" % len(day.failures), flush=True)
-    sys.exit(1 if day.failures else 0)
+    day.run(main)
