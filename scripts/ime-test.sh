@@ -4,10 +4,11 @@
 # fcitx5 with its pinyin engine and its Qt 6 frontend (QT_IM_MODULE=fcitx) runs in a session
 # bus of its own beside the AT-SPI registry, with openbox as the window manager when it is
 # there; tests/atspi/ime_day.py types names key by key into every kind of box and checks what
-# the program shows and stores. With PICTURES_DIR,
-# each composition and its result is photographed there. It needs the Debian packages fcitx5,
-# fcitx5-chinese-addons and fcitx5-frontend-qt6, which the build and the test suite do not:
-# without them it says so and ends with 77 (skipped). Its own folder is removed when it ends.
+# the program shows and stores. With PICTURES_DIR, each composition and its result is
+# photographed there. It needs the Debian packages fcitx5, fcitx5-chinese-addons and
+# fcitx5-frontend-qt6 (scripts/install-deps.sh --ime), which the build and the test suite do
+# not: without them it says so and ends with 77 (skipped). Its own folder is removed when it
+# ends.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
