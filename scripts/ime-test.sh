@@ -60,6 +60,17 @@ CONFIG
 
 HOME="$dir" QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -c '
+  # Ended for sure before the folder goes: fcitx5 still starting lets a TERM wait, and
+  # openbox lets one wait for a display that is going away.
+  stop() {
+      kill "$@" 2>/dev/null || true
+      for _ in $(seq 10); do
+          kill -0 "$@" 2>/dev/null || break
+          sleep 0.2
+      done
+      kill -KILL "$@" 2>/dev/null || true
+      wait 2>/dev/null || true
+  }
   /usr/libexec/at-spi-bus-launcher --launch-immediately &
   bus=$!
   wm=""
@@ -82,16 +93,12 @@ HOME="$dir" QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx QT_LINUX_ACCESSIBILITY_ALWAY
   if ! owned || [ "$(fcitx5-remote 2>/dev/null)" != 2 ]; then
       echo "ime-test: fcitx5 did not start with pinyin on" >&2
       cat "$1/fcitx5.log" >&2
-      kill "$ime" "$bus" 2>/dev/null || true
-      [ -z "$wm" ] || kill -KILL "$wm" 2>/dev/null || true
+      stop "$ime" "$bus" $wm
       exit 1
   fi
   "$1/kvl" &
   program=$!
   rc=0
   /usr/bin/python3 "$2/tests/atspi/ime_day.py" "$1/kvl" ${3:+"$3"} || rc=$?
-  kill "$program" "$ime" "$bus" 2>/dev/null || true
-  # openbox lets a TERM wait for a display that is going away.
-  [ -z "$wm" ] || kill -KILL "$wm" 2>/dev/null || true
-  wait 2>/dev/null || true
+  stop "$program" "$ime" "$bus" $wm
   exit $rc' ime "$dir" "$src" "$pictures"
