@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The program driven through the accessibility bus alone, outside the default test suite
 # because it needs a display and an AT-SPI bus:
-#   scripts/atspi-test.sh [BUILD_DIR]
+#   scripts/atspi-test.sh [BUILD_DIR [SCRIPT...]]
 # Each run starts the program from BUILD_DIR (default: build) in a temporary folder of its own
-# on a fresh sample data file, under Xvfb, in a session bus of its own with the AT-SPI
-# registry: the clerk's day (tests/atspi/clerks_day.py), then a screen reader's and a
-# dictation tool's checks on a file with a login password (tests/atspi/screen_reader.py).
+# on a fresh data file, under Xvfb, in a session bus of its own with the AT-SPI registry: the
+# clerk's day (tests/atspi/clerks_day.py) on the sample file, a screen reader's and a
+# dictation tool's checks on a file with a login password (tests/atspi/screen_reader.py), and
+# the keyboard user's master data, credit, statistics and export (tests/atspi/keyboard_day.py)
+# on the sample file and on an empty one. SCRIPTs name the ones to run (default: all).
 # Every folder it makes is removed when it ends, however it ends.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,14 +20,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# run SCRIPT [LOGIN_PASSWORD]
+wanted=("${@:2}")
+
+# run SCRIPT sample|empty [LOGIN_PASSWORD]
 run() {
     local dir
+    if [ ${#wanted[@]} -gt 0 ] && [[ ! " ${wanted[*]} " =~ " $1 " ]]; then
+        return 0
+    fi
     dir=$(mktemp -d)
     folders+=("$dir")
     cp "$build/kvl" "$dir/"
-    "$build/kvl-mkdata" "$dir" --sample small ${2:+--login-password "$2"} >/dev/null
-    echo "== $1"
+    local sample=()
+    [ "$2" = sample ] && sample=(--sample small)
+    "$build/kvl-mkdata" "$dir" "${sample[@]}" ${3:+--login-password "$3"} >/dev/null
+    echo "== $1 on the $2 file"
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 HOME="$dir" \
         xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
       /usr/libexec/at-spi-bus-launcher --launch-immediately &
@@ -42,6 +51,8 @@ run() {
 }
 
 rc=0
-run clerks_day.py || rc=1
-run screen_reader.py mima || rc=1
+run clerks_day.py sample || rc=1
+run screen_reader.py sample mima || rc=1
+run keyboard_day.py sample || rc=1
+run keyboard_day.py empty || rc=1
 exit $rc

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the tests and the program need.
 # Idempotent: packages already present are skipped without touching apt.
+#   scripts/install-deps.sh [--ime]
+# --ime adds what scripts/ime-test.sh needs besides (an input method and a window manager),
+# which neither the build nor the test suite uses.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format clang-tidy
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-image-formats-plugins qt6-translations-l10n
-  libsqlite3-dev sqlite3 zlib1g-dev libsodium-dev libxlsxwriter-dev libfontconfig-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libsodium-dev libxlsxwriter-dev libfontconfig-dev libx11-dev
   fonts-noto-cjk
   libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool
@@ -16,6 +19,9 @@ PACKAGES=(
   fp-utils xchm xdg-utils shared-mime-info desktop-file-utils appstream
   dpkg-dev file
 )
+if [ "${1:-}" = --ime ]; then
+  PACKAGES+=(fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6 openbox)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,12 +1,14 @@
 // Help file, download question and the web link.
 #include "ProgramHelp.h"
 
+#include "DesktopWindows.h"
 #include "Messages.h"
 #include "ProgramValues.h"
 #include "UrlOpener.h"
 #include "WaitCursor.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace kvl {
@@ -14,6 +16,14 @@ namespace kvl {
 namespace {
 // The one place the maker's address is written.
 const char kMakerWebSite[] = "https://www.example.com/kavelo/";
+
+// The viewer the help was opened in. Never destroyed: destroying a running process kills it,
+// and a viewer stays open after the program ends, as one the desktop opened always did.
+QProcess &viewer()
+{
+    static QProcess *process = new QProcess;
+    return *process;
+}
 } // namespace
 
 QString ProgramHelp::webSite()
@@ -35,12 +45,20 @@ void ProgramHelp::run(QWidget *parent)
 {
     const QString file = helpFile();
     if (QFileInfo(file).isFile()) {
-        // The desktop's viewer brings up its own window for a file it already shows.
-        UrlOpener::open(QUrl::fromLocalFile(file));
+        // Viewers open a second window for a file they already show.
+        if (viewerRunning())
+            DesktopWindows::activateWindowOf(viewer().processId());
+        else
+            UrlOpener::open(QUrl::fromLocalFile(file), viewer());
         return;
     }
     if (Messages::question(missingHelpQuestion(), parent) == QMessageBox::Yes)
         openWebSite();
+}
+
+bool ProgramHelp::viewerRunning()
+{
+    return viewer().state() != QProcess::NotRunning;
 }
 
 void ProgramHelp::openWebSite()

@@ -15,8 +15,10 @@ public:
     static QString helpFile();            // AppDir + "KVL.CHM"
     static QString missingHelpQuestion(); // the download question
 
-    // Opens the help file with the desktop's viewer for it, or asks whether to download it.
+    // Opens the help file with the desktop's viewer for it, or brings forward the viewer it
+    // opened before and that is still open; asks whether to download a missing file.
     static void run(QWidget *parent = nullptr);
+    static bool viewerRunning();
     // Opens the web site in the browser, with the wait cursor while the browser starts.
     static void openWebSite();
 };

@@ -2,6 +2,7 @@
 #include "UrlOpener.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 
 namespace kvl {
 
@@ -18,6 +19,22 @@ bool UrlOpener::open(const QUrl &url)
     if (const Handler &h = handler())
         return h(url);
     return QDesktopServices::openUrl(url);
+}
+
+bool UrlOpener::open(const QUrl &url, QProcess &process)
+{
+    if (const Handler &h = handler())
+        return h(url);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The opener Qt's desktop services start too, kept as a child instead of let go.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("xdg-open"), {url.toString(QUrl::PreferLocalFile)});
+    return process.waitForStarted();
+#else
+    Q_UNUSED(process);
+    return QDesktopServices::openUrl(url);
+#endif
 }
 
 UrlOpener::Handler UrlOpener::setHandler(Handler h)

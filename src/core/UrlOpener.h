@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QProcess;
+
 namespace kvl {
 
 class UrlOpener
@@ -15,6 +17,10 @@ public:
 
     // Opens `url` with the desktop's program for it; false when that failed.
     static bool open(const QUrl &url);
+    // Opens `url` the same way with the desktop's opener run in `process`, which on a plain
+    // desktop runs as long as the program it opened `url` with. A test's opener leaves
+    // `process` as it was.
+    static bool open(const QUrl &url, QProcess &process);
 
     // Replaces the opener (null restores the desktop's) and returns the one before.
     static Handler setHandler(Handler handler);

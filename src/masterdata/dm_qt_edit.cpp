@@ -39,6 +39,13 @@ TFMdm_qt_edit::TFMdm_qt_edit(QWidget *parent)
     RzDBEdit1->installEventFilter(this);
     // An input method hands over its characters without key events of their own.
     connect(RzDBEdit1, &QLineEdit::textEdited, this, &TFMdm_qt_edit::PYKeyUp);
+    // Text set from outside (a dictation tool, a screen reader) comes with neither a key nor,
+    // when 确定 is pressed the same way, a leaving of the box; the box has written it into the
+    // record by now. A record merely shown is unmodified, and its code is left as stored.
+    connect(RzDBEdit1, &QLineEdit::textChanged, this, [this] {
+        if (dataset() && dataset()->modified())
+            PYKeyUp();
+    });
 }
 
 bool TFMdm_qt_edit::bindTable(const QString &table)

@@ -163,17 +163,23 @@ def footer_amount(table, title):
     return units(m.group(1)) if m else 0
 
 
-def find_prefix(root, prefix):
+def first(root, wanted):
+    """The first showing object under root, breadth first, that `wanted` accepts; the cells of
+    tables, the entries of lists are not walked."""
     queue = [root]
     while queue:
         node = queue.pop(0)
         if node is None:
             continue
-        if node.name.startswith(prefix) and node.getState().contains(pyatspi.STATE_SHOWING):
+        if node.getState().contains(pyatspi.STATE_SHOWING) and wanted(node):
             return node
-        if node.getRole() != pyatspi.ROLE_TABLE:
+        if node.getRole() not in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST):
             queue.extend(node[i] for i in range(node.childCount))
     return None
+
+
+def find_prefix(root, prefix):
+    return first(root, lambda node: node.name.startswith(prefix))
 
 
 def boxes():
@@ -212,19 +218,22 @@ def answer(text, buttons, timeout=20):
     raise AssertionError("no button %s in the box %s" % (buttons, text))
 
 
+def file_name_box(dialog):
+    """The file dialog's name box, or None while it is not shown."""
+    queue = [dialog]
+    while queue:
+        node = queue.pop(0)
+        st = node.getState()
+        if node.getRole() == pyatspi.ROLE_TEXT and st.contains(pyatspi.STATE_EDITABLE) \
+                and st.contains(pyatspi.STATE_SHOWING) and node.parent.getRole() != pyatspi.ROLE_COMBO_BOX:
+            return node
+        if node.getRole() not in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST):
+            queue.extend(node[i] for i in range(node.childCount))
+    return None
+
+
 def type_file_name(dialog, path):
-    def box():
-        queue = [dialog]
-        while queue:
-            node = queue.pop(0)
-            st = node.getState()
-            if node.getRole() == pyatspi.ROLE_TEXT and st.contains(pyatspi.STATE_EDITABLE) \
-                    and st.contains(pyatspi.STATE_SHOWING) and node.parent.getRole() != pyatspi.ROLE_COMBO_BOX:
-                return node
-            if node.getRole() not in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST):
-                queue.extend(node[i] for i in range(node.childCount))
-        return None
-    name = wait_for("file name box", box)
+    name = wait_for("file name box", lambda: file_name_box(dialog))
     name.queryEditableText().setTextContents(path)
     check(text_of(name) == path, "the file name typed into %s" % dialog.name)
 
@@ -258,6 +267,46 @@ def enter_line(lines, row, goods_row, quantity, price, amount):
     shown = wait_for("amount", lambda: (lambda t: t if amount in t else None)(cell(lines, row, "金额").name), 10)
     check(amount in shown, "line %d: %s x %s of %s makes %s" % (row + 1, quantity, price, name, shown))
     return name, units(quantity), units(price), units(amount)
+
+
+def open_partner_picker(main_window):
+    """办理业务 from the side bar and its partner picker; the business window and the picker."""
+    press(button(main_window, "收付款管理"))
+    press(button(main_window, "办理业务"))
+    business = window("办理业务")
+    press(button(business, "往来单位(D)"))
+    return business, window("选择往来单位")
+
+
+def leave(main_window):
+    """系统管理 › 退出本系统, and the program ended."""
+    press(button(main_window, "系统管理"))
+    press(button(main_window, "退出本系统"))
+    program_ended()
+
+
+def program_ended():
+    """Waits for the program to end, answering yes to any question on the way."""
+    end = time.time() + 20
+    while time.time() < end and app() is not None:
+        answer_questions()
+        time.sleep(0.5)
+    check(app() is None, "the program ended")
+
+
+def run(day_of, on_failure=None):
+    """Runs a script's day and ends with its failures counted: 0 for none, 1 otherwise."""
+    try:
+        day_of()
+    except AssertionError as e:
+        failures.append(str(e))
+        print("FAIL", e, flush=True)
+        for box in boxes():
+            print("box on screen:", box.name, [box[i].name for i in range(box.childCount)], flush=True)
+        if on_failure:
+            on_failure()
+    print("%d failure(s)" % len(failures), flush=True)
+    sys.exit(1 if failures else 0)
 
 
 def pick_document(number):
@@ -465,20 +514,10 @@ def main():
 
     # The end of the day: any question on the way answered yes.
     press(button(main_window, "退出本系统"))
-    end = time.time() + 20
-    while time.time() < end and app() is not None:
-        answer_questions()
-        time.sleep(0.5)
-    check(app() is None, "the program ended")
+    program_ended()
 
     verify_file(chosen_name, shipment_no, purchase_no, settlement_no, goods)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        failures.append(str(e))
-        print("FAIL", e, flush=True)
-    print("%d failure(s)" % len(failures), flush=True)
-    sys.exit(1 if failures else 0)
+    run(main)

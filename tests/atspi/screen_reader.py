@@ -8,7 +8,6 @@
 import os
 import sqlite3
 import subprocess
-import sys
 import time
 
 import pyatspi
@@ -105,11 +104,7 @@ def dictated_text_on_file(code):
 
 
 def focus_and_names_in_grids(main_window):
-    press(button(main_window, "收付款管理"))
-    press(button(main_window, "办理业务"))
-    business = window("办理业务")
-    press(button(business, "往来单位(D)"))
-    picker = window("选择往来单位")
+    business, picker = day.open_partner_picker(main_window)
     grid = wait_for("partner list", lambda: find(picker, "往来单位", pyatspi.ROLE_TABLE))
     grid.queryTable().addRowSelection(2)
     press(button(picker, "选定"))
@@ -163,21 +158,9 @@ def main():
     login_holds(main_window)
     code = dictated_text_is_stored(main_window)
     focus_and_names_in_grids(main_window)
-    press(button(main_window, "系统管理"))
-    press(button(main_window, "退出本系统"))
-    end = time.time() + 20
-    while time.time() < end and app() is not None:
-        day.answer_questions()
-        time.sleep(0.5)
-    check(app() is None, "the program ended")
+    day.leave(main_window)
     dictated_text_on_file(code)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AssertionError as e:
-        day.failures.append(str(e))
-        print("FAIL", e, flush=True)
-    print("%d failure(s)" % len(day.failures), flush=True)
-    sys.exit(1 if day.failures else 0)
+    day.run(main)

@@ -18,11 +18,13 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -99,6 +101,7 @@ private slots:
     void undecodablePictureLeavesBackground();
     void help_data();
     void help();
+    void helpViewerOnce();
     void webLink();
 
 private:
@@ -417,6 +420,55 @@ void TestMainWindow::help()
         QCOMPARE(urls.waitCursor, QList<bool>{true});
     }
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestMainWindow::helpViewerOnce()
+{
+    QFile chm(m_data->folder() + QStringLiteral("KVL.CHM"));
+    QVERIFY(chm.open(QIODevice::WriteOnly));
+    chm.write("ITSF");
+    chm.close();
+    // The desktop's opener on PATH is a stand-in that notes each start and, like a viewer,
+    // runs until it is closed (or its folder is gone, so a failed test leaves nothing running).
+    const QString bin = m_data->folder() + QStringLiteral("bin/");
+    const QString started = m_data->folder() + QStringLiteral("started");
+    const QString closed = m_data->folder() + QStringLiteral("closed");
+    QVERIFY(QDir().mkpath(bin));
+    QFile opener(bin + QStringLiteral("xdg-open"));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write(
+        QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nwhile [ ! -e '%2' ] && [ -d '%3' ]; do sleep 0.05; done\n")
+            .arg(started, closed, bin)
+            .toUtf8());
+    opener.close();
+    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const auto starts = [&] {
+        QFile f(started);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+
+    start();
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QTest::keyClick(m_main->dxSideBar1, Qt::Key_F1);
+    QTRY_COMPARE(starts().size(), 1);
+    QCOMPARE(QUrl::fromUserInput(starts().constFirst()), QUrl::fromLocalFile(chm.fileName()));
+    QVERIFY(ProgramHelp::viewerRunning());
+    QTest::keyClick(m_main->dxSideBar1, Qt::Key_F1);
+    m_main->NhelpClick();
+    QTest::qWait(300); // a second start would have written by now
+    QCOMPARE(starts().size(), 1);
+
+    // Once the viewer is closed, F1 opens it again.
+    QVERIFY(QFile(closed).open(QIODevice::WriteOnly));
+    QTRY_VERIFY(!ProgramHelp::viewerRunning());
+    QTest::keyClick(m_main->dxSideBar1, Qt::Key_F1);
+    QTRY_COMPARE(starts().size(), 2);
+    QTRY_VERIFY(!ProgramHelp::viewerRunning());
 }
 
 void TestMainWindow::webLink()

@@ -594,6 +594,30 @@ private slots:
             QCOMPARE(text(QStringLiteral("SELECT 拼音简码 FROM 计量单位 WHERE 计量单位='%1'").arg(name)), code);
     }
 
+    void codeTablePinyinFollowsTextSetFromOutside()
+    {
+        // A dictation tool sets the name and presses 确定 through the accessibility interface:
+        // no key is released in the name box and the focus never leaves it.
+        TFMdm_qt_edit d;
+        QVERIFY(d.bindTable("计量单位"));
+        ModalHandlers h;
+        h.enqueue([&](QDialog &) {
+            d.RzDBEdit2->setFocus();
+            QAccessibleInterface *name = QAccessible::queryAccessibleInterface(d.RzDBEdit1);
+            QVERIFY(name && name->editableTextInterface());
+            name->editableTextInterface()->replaceText(0, name->textInterface()->characterCount(), "千克");
+            QCOMPARE(d.RzDBEdit2->text(), "QK");
+            QAccessibleInterface *ok = QAccessible::queryAccessibleInterface(d.RzBitBtn1);
+            ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY(d.RzDBEdit1->text().isEmpty()); // saved, on a fresh record
+            click(d.RzBitBtn2);
+        });
+        MessageRecorder rec;
+        QCOMPARE(d.runAdding(), int(mrAbort));
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(text("SELECT 拼音简码 FROM 计量单位 WHERE 计量单位='千克'"), "QK");
+    }
+
     void codeTableRefusalStaysInTheDialog()
     {
         TFMdm_qt_edit d;
