@@ -49,8 +49,9 @@ bool ShipmentWithinCreditLimit(Dataset &header, qint64 partnerId, qint64 total, 
         if (!limit)
             return true;
         const Value documentId = header.state() == Dataset::State::Insert ? Value() : header.value(QStringLiteral("id"));
-        if (__builtin_add_overflow(openBalanceOfOthers(conn, partnerId, documentId), total, &after))
-            after = std::numeric_limits<qint64>::max();
+        const std::optional<Money> balance =
+            Money::fromUnits(openBalanceOfOthers(conn, partnerId, documentId)) + Money::fromUnits(total);
+        after = balance ? balance->units() : std::numeric_limits<qint64>::max();
         name = partnerName(conn, partnerId);
     } catch (const DbError &) {
         // The limit is advice to the clerk; a file that cannot tell it does not stop the save.

@@ -9,7 +9,6 @@
 #include "DocumentWrite.h"
 #include "Messages.h"
 
-#include <limits>
 #include <optional>
 
 namespace kvl {
@@ -45,14 +44,14 @@ bool blankLine(const Dataset &lines)
 }
 
 // A null figure counts as 0 and is written as 0, as the clerk sees it.
-qint64 figure(Dataset &lines, const QString &field)
+Money figure(Dataset &lines, const QString &field)
 {
     if (!lines.value(field).isNull())
-        return lines.value(field).moneyUnits();
+        return lines.value(field).asMoney();
     if (lines.state() == Dataset::State::Browse)
         lines.edit();
     lines.setValue(field, Value::money(0));
-    return 0;
+    return Money();
 }
 
 // Ends the line being typed: an edited line goes into the batch; the empty
@@ -77,7 +76,7 @@ DocumentSaveResult refuse(Dataset &lines, const QString &message, int line, cons
     return {DocumentSaveResult::Refused, message, line, field};
 }
 
-const qint64 kTotalLimit = qint64(100000000) * 10000;
+constexpr Money kTotalLimit = Money::fromUnits(qint64(100000000) * kMoneyScale);
 
 // Checks the lines in order; on success `total` holds the sum of the amounts.
 std::optional<DocumentSaveResult> checkLines(Dataset &lines, qint64 *total, QWidget *parent)
@@ -92,30 +91,29 @@ std::optional<DocumentSaveResult> checkLines(Dataset &lines, qint64 *total, QWid
         if (blankLine(lines))
             lines.deleteRecord();
     }
-    qint64 sum = 0;
+    MoneySum sum;
     for (int i = 0; i < lines.recordCount(); ++i) {
         lines.moveTo(i);
         if (lineWithoutGoods(lines))
             return refuse(lines, QStringLiteral("请选择商品资料！"), i, kGoods, parent);
-        if (figure(lines, kQuantity) <= 0)
+        if (figure(lines, kQuantity) <= Money())
             return refuse(lines, QStringLiteral("数量要大于０，请录入正确的数量！"), i, kQuantity, parent);
-        if (figure(lines, kPrice) <= 0)
+        if (figure(lines, kPrice) <= Money())
             return refuse(lines, QStringLiteral("商品单价要大于０，请录入正确的单价！"), i, kPrice, parent);
-        const qint64 amount = figure(lines, kAmount);
-        if (__builtin_add_overflow(sum, amount, &sum))
-            sum = amount < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        sum += figure(lines, kAmount);
         if (lines.state() != Dataset::State::Browse && lines.modified())
             lines.post();
     }
     const int last = lines.recordCount() - 1;
-    if (sum <= 0)
+    // A total that left the range, either way, is beyond what the system allows.
+    if (sum.total() && *sum.total() <= Money())
         return refuse(lines, QStringLiteral("合计金额要大于０，请录入正确的金额！"), last, kAmount, parent);
-    if (sum > kTotalLimit)
+    if (!sum.total() || *sum.total() > kTotalLimit)
         return refuse(lines, QStringLiteral("合计金额超出系统充许范围，请录入正确的数量和单价！"), last, kAmount,
                       parent);
     if (lines.isEmpty())
         return refuse(lines, noLines, -1, kGoods, parent);
-    *total = sum;
+    *total = sum.total()->units();
     return std::nullopt;
 }
 

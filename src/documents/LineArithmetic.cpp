@@ -3,45 +3,21 @@
 
 #include "Dataset.h"
 
-#include <limits>
 #include <optional>
 
 namespace kvl {
 
-namespace {
-
-constexpr qint64 kScale = 10000;
-
-std::optional<qint64> fitted(__int128 v)
-{
-    if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
-        return std::nullopt;
-    return qint64(v);
-}
-
-// Rounds n / d half away from zero.
-__int128 roundedQuotient(__int128 n, __int128 d)
-{
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
-    const __int128 half = d / 2;
-    return n >= 0 ? (n + half) / d : -((-n + half) / d);
-}
-
-} // namespace
-
+// The same arithmetic on bare units, for callers that hold stored figures.
 std::optional<qint64> MultiplyUnits(qint64 a, qint64 b)
 {
-    return fitted(roundedQuotient(__int128(a) * b, kScale));
+    const std::optional<Money> r = Money::fromUnits(a).times(Money::fromUnits(b));
+    return r ? std::optional<qint64>(r->units()) : std::nullopt;
 }
 
 std::optional<qint64> DivideUnits(qint64 a, qint64 b)
 {
-    if (b == 0)
-        return std::nullopt;
-    return fitted(roundedQuotient(__int128(a) * kScale, b));
+    const std::optional<Money> r = Money::fromUnits(a).dividedBy(Money::fromUnits(b));
+    return r ? std::optional<qint64>(r->units()) : std::nullopt;
 }
 
 LineColumn LineColumnOf(const QString &field)
@@ -71,10 +47,9 @@ namespace {
 
 const QString kTooLarge = QStringLiteral("计算结果超出系统充许范围，请录入正确的数量、单价和金额！");
 
-qint64 unitsOf(const Dataset &lines, const QString &field)
+Money figureOf(const Dataset &lines, const QString &field)
 {
-    const Value v = lines.value(field);
-    return v.isNull() ? 0 : v.moneyUnits();
+    return lines.value(field).asMoney();
 }
 
 } // namespace
@@ -85,21 +60,21 @@ QString LineFigureProblem(const Dataset &lines, LineColumn column, const QString
         return QString();
     if (value.isNull())
         return QStringLiteral("请录入%1！").arg(caption);
-    const qint64 units = value.moneyUnits();
-    if (units < 0)
+    const Money typed = value.asMoney();
+    if (typed < Money())
         return QStringLiteral("%1不能为负数，请录入正确的%1！").arg(caption);
     if (!LineHasGoods(lines))
         return QString();
     // The arithmetic that leaving the cell runs must have a result the line can hold.
-    const qint64 sl = unitsOf(lines, QStringLiteral("sl"));
-    const qint64 dj = unitsOf(lines, QStringLiteral("dj"));
+    const Money sl = figureOf(lines, QStringLiteral("sl"));
+    const Money dj = figureOf(lines, QStringLiteral("dj"));
     bool fits = true;
     if (column == LineColumn::Quantity)
-        fits = MultiplyUnits(dj, units).has_value();
+        fits = dj.times(typed).has_value();
     else if (column == LineColumn::Price)
-        fits = MultiplyUnits(units, sl).has_value();
-    else if (sl != 0)
-        fits = DivideUnits(units, sl).has_value();
+        fits = typed.times(sl).has_value();
+    else if (sl != Money())
+        fits = typed.dividedBy(sl).has_value();
     return fits ? QString() : kTooLarge;
 }
 
@@ -115,12 +90,12 @@ QString ApplyLineArithmetic(Dataset &lines, LineColumn left)
             lines.setValue(f, Value::money(0));
         }
     }
-    const qint64 sl = lines.value(fields[0]).moneyUnits();
-    const qint64 dj = lines.value(fields[1]).moneyUnits();
-    const qint64 je = lines.value(fields[2]).moneyUnits();
+    const Money sl = figureOf(lines, fields[0]);
+    const Money dj = figureOf(lines, fields[1]);
+    const Money je = figureOf(lines, fields[2]);
     const QString &tooLarge = kTooLarge;
     if (left == LineColumn::Quantity || left == LineColumn::Price) {
-        const std::optional<qint64> amount = MultiplyUnits(dj, sl);
+        const std::optional<Money> amount = dj.times(sl);
         if (!amount)
             return tooLarge;
         if (*amount != je) {
@@ -128,8 +103,8 @@ QString ApplyLineArithmetic(Dataset &lines, LineColumn left)
                 lines.edit();
             lines.setValue(fields[2], Value::money(*amount));
         }
-    } else if (left == LineColumn::Amount && sl != 0) {
-        const std::optional<qint64> price = DivideUnits(je, sl);
+    } else if (left == LineColumn::Amount && sl != Money()) {
+        const std::optional<Money> price = je.dividedBy(sl);
         if (!price)
             return tooLarge;
         if (*price != dj) {

@@ -2,6 +2,8 @@
 // Money and quantities are ten-thousandths (four decimals) held in int64.
 #pragma once
 
+#include "Money.h"
+
 #include <QString>
 #include <optional>
 
@@ -10,8 +12,7 @@ namespace kvl {
 class Dataset;
 class Value;
 
-// Products and quotients kept to four decimals, rounded half away from zero;
-// nullopt when the result leaves the int64 range.
+// Money::times and Money::dividedBy on bare ten-thousandths.
 std::optional<qint64> MultiplyUnits(qint64 a, qint64 b);
 std::optional<qint64> DivideUnits(qint64 a, qint64 b);   // b != 0
 

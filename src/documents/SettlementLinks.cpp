@@ -51,20 +51,20 @@ void UnlinkCurrent(Dataset &candidates, Dataset &links)
     links.deleteRecord();
 }
 
-qint64 SettlementTotal(Dataset &candidates, Dataset &links)
+std::optional<Money> SettlementTotal(Dataset &candidates, Dataset &links)
 {
-    qint64 total = 0;
+    MoneySum total;
     const bool wasFiltered = candidates.filtered();
     candidates.setFiltered(false);
     for (int i = 0; i < links.recordCount(); ++i) {
         const Value picked = links.valueAt(i, links.fieldIndex(QStringLiteral("sfid_mx")));
         if (picked.isNull() || !candidates.locate(QStringLiteral("id"), picked))
             continue;
-        total += candidates.value(QStringLiteral("应收款金额（出货）")).moneyUnits()
-               - candidates.value(QStringLiteral("结帐、应付款金额（进货）")).moneyUnits();
+        total += candidates.value(QStringLiteral("应收款金额（出货）")).asMoney();
+        total -= candidates.value(QStringLiteral("结帐、应付款金额（进货）")).asMoney();
     }
     candidates.setFiltered(wasFiltered);
-    return total;
+    return total.total();
 }
 
 } // namespace kvl

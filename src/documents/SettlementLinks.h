@@ -2,7 +2,9 @@
 // the candidate documents (in memory only; the file learns of them at save).
 #pragma once
 
-#include <QtGlobal>
+#include "Money.h"
+
+#include <optional>
 
 namespace kvl {
 
@@ -14,7 +16,8 @@ void LinkCandidate(Dataset &candidates, Dataset &links);
 // Removes the current link and offers its document in the picker again.
 void UnlinkCurrent(Dataset &candidates, Dataset &links);
 
-// Sum of the linked documents' balances: shipments count positive, purchases negative.
-qint64 SettlementTotal(Dataset &candidates, Dataset &links);
+// Sum of the linked documents' balances: shipments count positive, purchases negative;
+// nullopt when it leaves the range.
+std::optional<Money> SettlementTotal(Dataset &candidates, Dataset &links);
 
 } // namespace kvl

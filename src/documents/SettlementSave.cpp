@@ -57,12 +57,17 @@ DocumentSaveResult SaveSettlement(Dataset &header, Dataset &links, Dataset &cand
         header.setValue(QStringLiteral("xszg_id"), Value());
     else if (entry.staffId > 0)
         header.setValue(QStringLiteral("xszg_id"), Value::integer(entry.staffId));
-    const qint64 total = SettlementTotal(candidates, links);
+    const std::optional<Money> total = SettlementTotal(candidates, links);
+    if (!total) {
+        const QString message = QStringLiteral("结帐金额超出系统充许范围！");
+        Messages::warning(message, parent);
+        return {DocumentSaveResult::Refused, message, -1, QStringLiteral("sfk_zdrq")};
+    }
     return WriteDocument(header, links, NumberedRow::Settlement, [&](bool isNew) {
         if (isNew)
             header.setValue(QStringLiteral("类别"), QStringLiteral("结帐"));
         header.setValue(QStringLiteral("应收款金额（出货）"), Value::money(0));
-        header.setValue(QStringLiteral("结帐、应付款金额（进货）"), Value::money(total));
+        header.setValue(QStringLiteral("结帐、应付款金额（进货）"), Value::money(*total));
         header.setValue(QStringLiteral("制单日期"), Value::dateTime(entry.date.startOfDay()));
         header.setValue(QStringLiteral("dw_id"), Value::integer(entry.partnerId));
     }, parent);

@@ -84,7 +84,7 @@ void TFMyw_jz::setUpGrid()
     Grid->setRowColourHook(PurchasesInGreen(*Grid, QStringLiteral("sfk_lb")));
 }
 
-qint64 TFMyw_jz::netAmount() const
+std::optional<Money> TFMyw_jz::netAmount() const
 {
     return SettlementTotal(candidates(), links());
 }

@@ -6,6 +6,9 @@
 
 #include "DocumentEditor.h"
 #include "DocumentSave.h"
+#include "Money.h"
+
+#include <optional>
 
 namespace kvl {
 
@@ -18,8 +21,8 @@ public:
     TFMyw_jz(bool isNew, qint64 partnerId, QWidget *parent = nullptr);
     ~TFMyw_jz() override;
 
-    // The sum of 本次结帐金额 over the links, in ten-thousandths.
-    qint64 netAmount() const;
+    // The sum of 本次结帐金额 over the links; nullopt when it leaves the range.
+    std::optional<Money> netAmount() const;
 
     // The grid's ellipsis, Enter in the grid and N1: pick one more document.
     void GridEditButtonClick();

@@ -4,6 +4,8 @@
 // writer that sizes its columns to the texts reads them twice.
 #pragma once
 
+#include "Money.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -33,6 +35,8 @@ struct ExportCell
     qint64 units = 0;       // the value in ten-thousandths, exact for money
     bool hasDate = false;
     qint64 dateSecs = 0;    // a naive date-time, seconds since 1970-01-01 00:00:00
+
+    Money amount() const { return Money::fromUnits(units); }
 
     static ExportCell textCell(const QString &text) { return {text, false, 0}; }
     static ExportCell numberCell(const QString &text, qint64 tenThousandths) { return {text, true, tenThousandths}; }

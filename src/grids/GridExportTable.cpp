@@ -84,7 +84,7 @@ ExportTable GridExportTable(const DataGrid &grid, const QString &title)
             if (grid.footerSum(r, c, &units) && grid.isNumericColumn(c))
                 footer << ExportCell::numberCell(text, units);
             else if (grid.footerKind(r, c) == FooterKind::Count)
-                footer << ExportCell::numberCell(text, text.toLongLong() * kMoneyScale);
+                footer << ExportCell::numberCell(text, Money::fromWhole(text.toLongLong()).value_or(Money()).units());
             else
                 footer << ExportCell::textCell(text);
         }

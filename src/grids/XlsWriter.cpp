@@ -160,8 +160,8 @@ public:
             if (cell.hasDate)
                 number(quint16(c), xf, excelDateSerial(cell.dateSecs));
             else if (cell.hasNumber)
-                number(quint16(c), cell.units % kMoneyScale == 0 ? m_formats.columnWholeXf.at(c) : xf,
-                       double(cell.units) / double(kMoneyScale));
+                number(quint16(c), cell.amount().isWhole() ? m_formats.columnWholeXf.at(c) : xf,
+                       cell.amount().toDouble());
             else
                 label(quint16(c), xf, cell.text);
         }

@@ -109,8 +109,8 @@ void XlsxWriter::write(const ExportTable &table, ExportSink &out, const ExportPr
             if (cell.hasDate)
                 check(worksheet_write_number(sheet, row, lxw_col_t(c), excelDateSerial(cell.dateSecs), formats[c]));
             else if (cell.hasNumber)
-                check(worksheet_write_number(sheet, row, lxw_col_t(c), double(cell.units) / double(kMoneyScale),
-                                             cell.units % kMoneyScale == 0 ? wholeFormats[c] : formats[c]));
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), cell.amount().toDouble(),
+                                             cell.amount().isWhole() ? wholeFormats[c] : formats[c]));
             else
                 check(worksheet_write_string(sheet, row, lxw_col_t(c), cell.text.toUtf8().constData(), formats[c]));
         }

@@ -6,6 +6,7 @@
 #include "datakvl.h"
 
 #include <QHash>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <numeric>
@@ -140,12 +141,12 @@ public:
         if (*slot < 0) {
             *slot = int(m_ids.size());
             m_ids.push_back(id);
-            m_sums.resize(m_sums.size() + size_t(m_width), 0);
+            m_sums.resize(m_sums.size() + size_t(m_width));
             m_summed.push_back(false);
         }
         return size_t(*slot);
     }
-    void add(size_t slot, int k, qint64 amount)
+    void add(size_t slot, int k, Money amount)
     {
         m_sums[slot * size_t(m_width) + size_t(k)] += amount;
         m_sums[slot * size_t(m_width) + size_t(m_width) - 1] += amount;
@@ -154,7 +155,7 @@ public:
 
     size_t count() const { return m_ids.size(); }
     qint64 id(size_t slot) const { return m_ids[slot]; }
-    const qint64 *sums(size_t slot) const { return &m_sums[slot * size_t(m_width)]; }
+    const MoneySum *sums(size_t slot) const { return &m_sums[slot * size_t(m_width)]; }
     bool summed(size_t slot) const { return m_summed[slot]; }
 
 private:
@@ -162,7 +163,7 @@ private:
     std::vector<int> m_dense;
     QHash<qint64, int> m_sparse;
     std::vector<qint64> m_ids;
-    std::vector<qint64> m_sums;
+    std::vector<MoneySum> m_sums;
     std::vector<bool> m_summed;
 };
 
@@ -229,7 +230,7 @@ std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const TDat
         int k = 0;
         while (k + 1 < n && t < from[size_t(k)])
             ++k;
-        sums.add(slot, k, amount->intAt(r));
+        sums.add(slot, k, Money::fromUnits(amount->intAt(r)));
     }
 
     // In order of 单位编号 as the engine compares texts (bytes; none first), then of id.
@@ -264,10 +265,16 @@ std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const TDat
             const Column *text = c == 1 ? code : name;
             out[size_t(c)].append(r < 0 || !text ? Value() : text->value(r));
         }
-        const qint64 *amounts = sums.sums(slot);
+        const MoneySum *amounts = sums.sums(slot);
+        for (int k = 0; k <= n; ++k)
+            if (!amounts[k].total()) {
+                // What the engine says when its own sum of the same amounts overflows.
+                const QString text = QStringLiteral("integer overflow");
+                throw DbError(text, {EngineError{SQLITE_ERROR, text}});
+            }
         for (int k = 0; k < n; ++k)
-            out[size_t(3 + k)].append(Value::money(amounts[k]));
-        out[size_t(3 + n)].append(sums.summed(slot) ? Value::money(amounts[n]) : Value());
+            out[size_t(3 + k)].append(Value::money(*amounts[k].total()));
+        out[size_t(3 + n)].append(sums.summed(slot) ? Value::money(*amounts[n].total()) : Value());
     }
     return out;
 }

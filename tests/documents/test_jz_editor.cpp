@@ -392,7 +392,7 @@ private slots:
         QCOMPARE(h.pending(), 0);
         QCOMPARE(linkNumbers(d), (picked + QStringList{QString()}));
         QCOMPARE(footerAmount(*ed), amount);
-        QCOMPARE(ed->netAmount(), amount);
+        QCOMPARE(ed->netAmount(), std::optional(Money::fromUnits(amount)));
         QCOMPARE(ed->Grid->footerText(0, 0), QStringLiteral("合计"));
         QCOMPARE(ed->Grid->rowColourHook()(1).text, kPurchaseTextColour);
         QCOMPARE(ed->Grid->rowColourHook()(0).text, picked[0].startsWith("JH") ? kPurchaseTextColour : QColor());

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace kvl;
 using namespace kvl::test;
 
@@ -74,7 +76,7 @@ private slots:
         const qint64 sfk = d.scalar("SELECT sfk FROM PH"), sk = d.scalar("SELECT dh_sk FROM PH");
         for (qint64 id : picked)
             pick(d, id);
-        QCOMPARE(SettlementTotal(d.dm().DataSfk_jz, d.dm().DataJzmx), total);
+        QCOMPARE(SettlementTotal(d.dm().DataSfk_jz, d.dm().DataJzmx), std::optional(Money::fromUnits(total)));
         MessageRecorder rec;
         QCOMPARE(SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, d.dm().DataSfk_jz, entry(d)).outcome,
                  DocumentSaveResult::Saved);
@@ -130,6 +132,30 @@ private slots:
         QCOMPARE(r.field, QStringLiteral("sfk_zdrq"));
         QCOMPARE(d.scalar("SELECT sfk FROM PH"), sfk);
         QCOMPARE(d.dm().DataSfk.state(), Dataset::State::Insert);
+    }
+
+    // Two shipments whose balances add up beyond the int64 range: no settlement with a
+    // wrapped amount is written.
+    void totalBeyondTheRangeRefused()
+    {
+        DocumentsData d;
+        d.conn().exec(QString::fromUtf8(kPartnerRows));
+        d.conn().exec(QStringLiteral("UPDATE sfk SET 应收款金额（出货）=%1 WHERE id=900001")
+                          .arg(std::numeric_limits<qint64>::max() - 100));
+        d.openPartner(9001);
+        d.partner = 9001;
+        d.startNew(DocumentKind::Settlement);
+        const qint64 sfk = d.scalar("SELECT sfk FROM PH"), rows = d.scalar("SELECT count(*) FROM sfk");
+        pick(d, 900001);
+        pick(d, 900003);
+        QVERIFY(!SettlementTotal(d.dm().DataSfk_jz, d.dm().DataJzmx));
+        MessageRecorder rec;
+        const DocumentSaveResult r = SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, d.dm().DataSfk_jz, entry(d));
+        QCOMPARE(r.outcome, DocumentSaveResult::Refused);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("结帐金额超出系统充许范围！")});
+        QCOMPARE(d.scalar("SELECT sfk FROM PH"), sfk);
+        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), rows);
+        QCOMPARE(d.dm().DataJzmx.recordCount(), 2);
     }
 
     // Editing a settlement: one document taken out, saved; it is open again and

@@ -7,13 +7,14 @@
 #include "AgingRanges.h"
 #include "AgingRangesDialog.h"
 #include "AgingReportColumns.h"
+#include "DbError.h"
 #include "FileDialogAnswers.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
-#include "StatisticsWindowFixture.h"
 #include "StatisticsRefresh.h"
+#include "StatisticsWindowFixture.h"
 #include "StatisticsWindows.h"
 #include "yw_tj_zl.h"
 
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+#include <limits>
 #include <map>
 
 using namespace kvl;
@@ -191,6 +194,44 @@ private slots:
         QCOMPARE(shownBuckets(data.dm().DataTJ_zl, ranges.size()), expected);
         if (name == "王'记")
             QCOMPARE(expected.size(), size_t(1));
+    }
+
+    // Two open amounts of one partner that add up beyond the int64 range: the table held
+    // in memory refuses as the engine's own sum of them does, and shows no wrapped figure.
+    void sumBeyondTheRangeRefusedAsTheEngine()
+    {
+        StatisticsData data;
+        data.exec(
+            QStringLiteral(
+                "INSERT INTO 往来单位(id, 单位编号, 单位名称) VALUES (9005, 'OV', '大额商行');"
+                "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, 结帐、应付款金额（进货）, 备注) "
+                "VALUES (100020, date('now','-3 days') || ' 09:00:00', '出货', 'OV1', 9005, %1, 0, ''),"
+                "(100021, date('now','-4 days') || ' 09:00:00', '出货', 'OV2', 9005, 200, 0, '')")
+                .arg(std::numeric_limits<qint64>::max() - 100));
+        const QList<AgingRange> ranges = AgingRanges::defaults();
+        AgingFilter f;
+        f.jzhrq = QDate::currentDate();
+        Dataset &ds = data.dm().DataTJ_zl;
+        ds.close();
+        AgingFilter::defineFields(ds, ranges);
+        auto failure = [](const std::function<void()> &run) {
+            try {
+                run();
+            } catch (const DbError &e) {
+                return std::make_pair(e.message(), e.errors());
+            }
+            return std::make_pair(QString(), QList<EngineError>());
+        };
+        const auto engine = failure([&] {
+            Dataset byStatement(data.conn());
+            AgingFilter::defineFields(byStatement, ranges);
+            refreshStatistics(byStatement, f.query(ranges));
+        });
+        QVERIFY(!engine.first.isEmpty());
+        const auto held = failure([&] { refreshAging(f, ranges); });
+        QCOMPARE(held.first, engine.first);
+        QVERIFY(held.second == engine.second);
+        QVERIFY(!ds.isActive());
     }
 
     // A document settled after the as-of date was open on it.

@@ -99,7 +99,7 @@ struct Doc
     int partner = 0;
     int staff = 0;     // 0: none
     int lines = 0;
-    qint64 amount = 0; // total of the lines, or the settled amount
+    Money amount;        // total of the lines, or the settled amount
     int settlement = -1; // index of the settlement that links it
     qint64 id = 0;
     QString number;
@@ -261,15 +261,19 @@ void write(Connection &conn, const Shape &shape)
         for (Doc &d : docs) {
             for (int l = 0; l < d.lines; ++l) {
                 const int goods = g.between(1, shape.goods);
-                const qint64 sl = g.chance(90) ? qint64(g.between(1, 200)) * 10000 : qint64(g.between(1, 4000)) * 25;
-                const qint64 dj = d.kind == 0 ? sellPrice[goods] : buyPrice[goods];
-                const qint64 je = (sl * dj + 5000) / 10000;
-                d.amount += je;
+                const Money sl = g.chance(90) ? *Money::fromWhole(g.between(1, 200))
+                                              : Money::fromUnits(qint64(g.between(1, 4000)) * 25);
+                const Money dj = Money::fromUnits(d.kind == 0 ? sellPrice[goods] : buyPrice[goods]);
+                // The sample's figures are small by construction: value() stops it rather than wrap.
+                const Money je = dj.times(sl).value();
+                d.amount = (d.amount + je).value();
                 exec(ins, {Value::integer(d.id), Value::integer(goods), Value::money(sl), Value::money(dj),
                            Value::money(je), Value(g.chance(5) ? QStringLiteral("赠品") : QString())});
             }
             if (d.settlement >= 0)
-                settlements[d.settlement].amount += d.kind == 0 ? d.amount : -d.amount;
+                settlements[d.settlement].amount = (d.kind == 0 ? settlements[d.settlement].amount + d.amount
+                                                                : settlements[d.settlement].amount - d.amount)
+                                                       .value();
         }
     }
 
@@ -281,8 +285,8 @@ void write(Connection &conn, const Shape &shape)
         for (const Doc *d : all)
             exec(ins, {Value::integer(d->id), Value::dateTimeSecs(d->secs), Value(kinds[d->kind]), Value(d->number),
                        Value::integer(d->partner), d->staff ? Value::integer(d->staff) : Value(),
-                       Value::money(d->kind == 0 ? d->amount : 0), Value::money(d->kind == 0 ? 0 : d->amount),
-                       Value(d->remark)});
+                       Value::money(d->kind == 0 ? d->amount : Money()),
+                       Value::money(d->kind == 0 ? Money() : d->amount), Value(d->remark)});
     }
     {
         Statement ins(conn, QStringLiteral("INSERT INTO jzmx(sf_id, sfid_mx) VALUES(?, ?)"));

@@ -686,24 +686,28 @@ void Dataset::moveTo(int index)
 
 // ---- current row ----------------------------------------------------------------------------
 
-qint64 Dataset::moneySum(int field) const
+std::optional<Money> Dataset::moneySum(int field) const
 {
     if (field < 0 || field >= m_fields.size())
-        return 0;
+        return Money();
     const FieldDef &f = m_fields[field];
     const Column *c = f.isLookup() ? nullptr : &(*m_columns)[size_t(f.column)];
     const bool editing = m_state == State::Edit || m_state == State::Insert;
-    qint64 sum = 0;
+    MoneySum sum;
     if (c && c->type() == ValueType::Money && !editing) {
         // Straight down the stored units: a footer over a million rows builds no value per row.
         for (const quint32 r : m_view)
             if (!c->isNull(r))
-                sum += c->intAt(r);
-        return sum;
+                sum += Money::fromUnits(c->intAt(r));
+        return sum.total();
     }
-    for (int i = 0; i < int(m_view.size()); ++i)
-        sum += valueAt(i, field).moneyUnits();
-    return sum;
+    for (int i = 0; i < int(m_view.size()); ++i) {
+        const std::optional<Money> m = valueAt(i, field).toMoney();
+        if (!m)
+            return std::nullopt;
+        sum += *m;
+    }
+    return sum.total();
 }
 
 Value Dataset::valueAt(int index, int field) const

@@ -151,8 +151,9 @@ public:
 
     // Any row, by its position in the current order (what a view shows).
     Value valueAt(int index, int field) const;
-    // The sum of Value::moneyUnits() of `field` over the rows shown (the edit buffer's value for the row edited).
-    qint64 moneySum(int field) const;
+    // The sum of Value::asMoney() of `field` over the rows shown (the edit buffer's value for the row
+    // edited); nullopt when it leaves the range.
+    std::optional<Money> moneySum(int field) const;
     QString displayTextAt(int index, int field) const;
 
     // ---- editing ---------------------------------------------------------------------

@@ -344,11 +344,10 @@ Value literalValue(const Operand &o)
     case Operand::Text: return Value(o.text);
     case Operand::Bool: return Value::boolean(o.boolValue);
     case Operand::Number: {
-        qint64 u = 0;
-        if (Formatter::parseMoney(o.text, &u, nullptr)) {
-            if (u % kMoneyScale == 0)
-                return Value::integer(u / kMoneyScale);
-            return Value::money(u);
+        if (const std::optional<Money> m = Money::parse(o.text)) {
+            if (m->isWhole())
+                return Value::integer(m->whole());
+            return Value::money(*m);
         }
         return Value::real(o.text.toDouble());
     }

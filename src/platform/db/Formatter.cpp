@@ -471,14 +471,11 @@ bool Formatter::convert(const Value &v, ValueType type, Value *out, QString *err
         return true;
     case ValueType::Money: {
         qint64 u = 0;
-        if (from == ValueType::Integer) {
-            if (__builtin_mul_overflow(v.toInt(), kMoneyScale, &u))
+        if (from == ValueType::Integer || from == ValueType::Float) {
+            const std::optional<Money> m = v.toMoney();
+            if (!m)
                 return outOfRange();
-        } else if (from == ValueType::Float) {
-            const double d = std::round(v.toDouble() * kMoneyScale);
-            if (!(std::fabs(d) < 9.2e18))
-                return outOfRange();
-            u = qint64(d);
+            u = m->units();
         } else if (from == ValueType::Text) {
             if (v.toString().trimmed().isEmpty()) {
                 *out = Value();
@@ -496,8 +493,8 @@ bool Formatter::convert(const Value &v, ValueType type, Value *out, QString *err
         qint64 i = 0;
         if (from == ValueType::Boolean)
             i = v.toInt();
-        else if (from == ValueType::Money && v.moneyUnits() % kMoneyScale == 0)
-            i = v.moneyUnits() / kMoneyScale;
+        else if (from == ValueType::Money && v.asMoney().isWhole())
+            i = v.asMoney().whole();
         else if (from == ValueType::Float && std::trunc(v.toDouble()) == v.toDouble() && std::fabs(v.toDouble()) < 9e18)
             i = qint64(v.toDouble());
         else if (from == ValueType::Text) {

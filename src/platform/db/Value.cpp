@@ -3,6 +3,7 @@
 
 
 #include <cmath>
+#include <limits>
 
 namespace kvl {
 
@@ -29,7 +30,7 @@ qint64 Value::toInt() const
     case ValueType::DateTime:
         return std::get<qint64>(m_data);
     case ValueType::Money:
-        return std::get<qint64>(m_data) / kMoneyScale;
+        return Money::fromUnits(std::get<qint64>(m_data)).whole();
     case ValueType::Float:
         return qint64(std::llround(std::get<double>(m_data)));
     case ValueType::Text:
@@ -39,19 +40,27 @@ qint64 Value::toInt() const
     }
 }
 
-qint64 Value::moneyUnits() const
+std::optional<Money> Value::toMoney() const
 {
     switch (m_type) {
     case ValueType::Money:
-        return std::get<qint64>(m_data);
+        return Money::fromUnits(std::get<qint64>(m_data));
     case ValueType::Integer:
     case ValueType::Boolean:
-        return std::get<qint64>(m_data) * kMoneyScale;
+        return Money::fromWhole(std::get<qint64>(m_data));
     case ValueType::Float:
-        return qint64(std::llround(std::get<double>(m_data) * kMoneyScale));
+        return Money::fromDouble(std::get<double>(m_data));
     default:
-        return 0;
+        return Money();
     }
+}
+
+qint64 Value::moneyUnits() const
+{
+    if (const std::optional<Money> m = toMoney())
+        return m->units();
+    const bool negative = m_type == ValueType::Float ? std::get<double>(m_data) < 0 : std::get<qint64>(m_data) < 0;
+    return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 double Value::toDouble() const
@@ -60,7 +69,7 @@ double Value::toDouble() const
     case ValueType::Float:
         return std::get<double>(m_data);
     case ValueType::Money:
-        return double(std::get<qint64>(m_data)) / kMoneyScale;
+        return Money::fromUnits(std::get<qint64>(m_data)).toDouble();
     case ValueType::Integer:
     case ValueType::Boolean:
     case ValueType::DateTime:

@@ -2,6 +2,8 @@
 // ten-thousandths), float, text, boolean, date-time or bytes.
 #pragma once
 
+#include "Money.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -12,9 +14,6 @@ namespace kvl {
 
 enum class ValueType : std::uint8_t { Null, Integer, Money, Float, Text, Boolean, DateTime, Bytes };
 
-// Money is held as a signed 64-bit count of ten-thousandths everywhere.
-constexpr qint64 kMoneyScale = 10000;
-
 class Value
 {
 public:
@@ -24,6 +23,7 @@ public:
 
     static Value integer(qint64 v);
     static Value money(qint64 tenThousandths);
+    static Value money(Money m) { return money(m.units()); }
     static Value real(double v);
     static Value boolean(bool v);
     // Date-times are naive wall-clock times, kept as seconds since 1970-01-01 00:00:00
@@ -36,7 +36,11 @@ public:
     bool isNull() const { return m_type == ValueType::Null; }
 
     qint64 toInt() const;          // integer, money units, boolean 0/1, date secs
-    qint64 moneyUnits() const;     // money as ten-thousandths; integers scale up
+    qint64 moneyUnits() const;     // money as ten-thousandths; integers scale up, held at the int64 ends
+    // Money for arithmetic: integers and floats scaled up, null and text as nothing;
+    // nullopt when a number has no place in the range.
+    std::optional<Money> toMoney() const;
+    Money asMoney() const { return Money::fromUnits(moneyUnits()); } // a stored amount, 0 when null
     double toDouble() const;       // money divided by the scale
     bool toBool() const;
     QString toString() const;      // plain text form, money with up to 4 decimals

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <memory>
+#include <optional>
 
 namespace kvl {
 
@@ -48,11 +49,13 @@ struct Accumulator
     QStringList links;
     qint64 count = 0;
     Value sum;
+    bool sumLost = false; // a step left the int64 range: no figure from here on
 
     void reset()
     {
         count = 0;
         sum = Value();
+        sumLost = false;
     }
 };
 
@@ -86,7 +89,8 @@ bool mentionsName(const Node &n, const QString &name)
     return false;
 }
 
-Value addValues(const Value &a, const Value &b)
+// nullopt when an exact sum leaves the int64 range.
+std::optional<Value> addValues(const Value &a, const Value &b)
 {
     if (b.isNull())
         return a;
@@ -94,9 +98,15 @@ Value addValues(const Value &a, const Value &b)
         return b.type() == ValueType::Text ? Value::real(b.toDouble()) : b;
     if (a.type() == ValueType::Float || b.type() == ValueType::Float || b.type() == ValueType::Text)
         return Value::real(a.toDouble() + b.toDouble());
-    if (a.type() == ValueType::Money || b.type() == ValueType::Money)
-        return Value::money(a.moneyUnits() + b.moneyUnits());
-    return Value::integer(a.toInt() + b.toInt());
+    if (a.type() == ValueType::Money || b.type() == ValueType::Money) {
+        const std::optional<Money> x = a.toMoney(), y = b.toMoney();
+        const std::optional<Money> sum = x && y ? *x + *y : std::nullopt;
+        return sum ? std::optional<Value>(Value::money(*sum)) : std::nullopt;
+    }
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a.toInt(), b.toInt(), &sum))
+        return std::nullopt;
+    return Value::integer(sum);
 }
 
 class Engine : public ReportExpressionContext
@@ -175,6 +185,8 @@ public:
             return Value();
         if (call.name == QLatin1String("COUNT"))
             return Value::integer(acc->count);
+        if (acc->sumLost)
+            return Value(QStringLiteral("超出范围"));
         return acc->sum.isNull() ? Value::integer(0) : acc->sum;
     }
 
@@ -337,7 +349,10 @@ private:
                 if (call.args.isEmpty() || !v.isNull())
                     ++acc->count;
             } else {
-                acc->sum = addValues(acc->sum, v);
+                const std::optional<Value> sum = acc->sumLost ? std::nullopt : addValues(acc->sum, v);
+                acc->sumLost = !sum;
+                if (sum)
+                    acc->sum = *sum;
                 ++acc->count;
             }
         }

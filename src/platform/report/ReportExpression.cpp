@@ -212,7 +212,9 @@ private:
                 // Decimal literals are exact money so sums and comparisons stay exact.
                 const qsizetype dot = t.indexOf(QLatin1Char('.'));
                 const QString frac = t.mid(dot + 1).leftJustified(4, QLatin1Char('0')).left(4);
-                n->literal = Value::money(t.left(dot).toLongLong() * kMoneyScale + frac.toLongLong());
+                const std::optional<Money> whole = Money::fromWhole(t.left(dot).toLongLong());
+                const std::optional<Money> exact = whole ? *whole + Money::fromUnits(frac.toLongLong()) : std::nullopt;
+                n->literal = exact ? Value::money(*exact) : Value();
             } else {
                 n->literal = Value::integer(t.toLongLong());
             }
@@ -345,19 +347,22 @@ Value arithmetic(const QString &op, const Value &a, const Value &b)
         const double p = x.toDouble(), q = y.toDouble();
         return Value::real(op == QLatin1String("+") ? p + q : op == QLatin1String("-") ? p - q : p * q);
     }
+    // Exact arithmetic that leaves the int64 range has no value, as a division by nothing.
     if (t == ValueType::Integer) {
         const qint64 p = x.toInt(), q = y.toInt();
-        return Value::integer(op == QLatin1String("+") ? p + q : op == QLatin1String("-") ? p - q : p * q);
+        qint64 r = 0;
+        const bool lost = op == QLatin1String("+")   ? __builtin_add_overflow(p, q, &r)
+                          : op == QLatin1String("-") ? __builtin_sub_overflow(p, q, &r)
+                                                     : __builtin_mul_overflow(p, q, &r);
+        return lost ? Value() : Value::integer(r);
     }
-    const qint64 p = x.moneyUnits(), q = y.moneyUnits();
-    if (op == QLatin1String("+"))
-        return Value::money(p + q);
-    if (op == QLatin1String("-"))
-        return Value::money(p - q);
-    // Money times money: ten-thousandths squared, brought back with rounding half away from zero.
-    const __int128 prod = __int128(p) * q;
-    const __int128 half = prod < 0 ? -kMoneyScale / 2 : kMoneyScale / 2;
-    return Value::money(qint64((prod + half) / kMoneyScale));
+    const std::optional<Money> p = x.toMoney(), q = y.toMoney();
+    if (!p || !q)
+        return Value();
+    const std::optional<Money> r = op == QLatin1String("+")   ? *p + *q
+                                   : op == QLatin1String("-") ? *p - *q
+                                                              : p->times(*q);
+    return r ? Value::money(*r) : Value();
 }
 
 void collectAggregates(const Node &n, QList<const Node *> &out)

@@ -309,7 +309,7 @@ int DataGrid::defaultColumnWidth(int column) const
 QString DataGrid::widestAmount(int column) const
 {
     // A hundred million, negative: every digit of a figure is as wide as any other.
-    const Value amount = Value::money(-qint64(100000000) * kMoneyScale);
+    const Value amount = Value::money(*Money::fromWhole(-100000000));
     const int f = fieldIndexOf(column);
     if (f < 0)
         return Formatter::displayText(amount, ValueType::Money, QString(), true);
@@ -587,7 +587,7 @@ void DataGrid::invalidateFooter()
 
 void DataGrid::computeSums() const
 {
-    m_sums.assign(m_columns.size(), 0);
+    m_sums.assign(m_columns.size(), Money());
     m_sumsValid = true;
     if (!m_dataset || !m_dataset->isActive())
         return;
@@ -613,9 +613,10 @@ bool DataGrid::footerSum(int row, int column, qint64 *units) const
         return false;
     if (!m_sumsValid)
         computeSums();
-    if (units)
-        *units = m_sums[size_t(column)];
-    return true;
+    const std::optional<Money> &sum = m_sums[size_t(column)];
+    if (units && sum)
+        *units = sum->units();
+    return sum.has_value();
 }
 
 QString DataGrid::footerSummary() const
@@ -655,19 +656,21 @@ QString DataGrid::footerText(int row, int column) const
         return QString::number(m_dataset && m_dataset->isActive() ? m_dataset->recordCount() : 0);
     case FooterKind::Sum: {
         qint64 units = 0;
-        footerSum(row, column, &units);
+        const bool inRange = footerSum(row, column, &units);
         const int f = fieldIndexOf(column);
         if (f < 0)
             return QString();
+        if (!inRange)
+            return QStringLiteral("超出范围");
+        const Money sum = Money::fromUnits(units);
         const FieldDef &d = m_dataset->fields()[f];
         switch (d.type) {
         case ValueType::Integer:
-            return Formatter::displayText(Value::integer(units / kMoneyScale), d.type, d.displayFormat, d.currency);
+            return Formatter::displayText(Value::integer(sum.whole()), d.type, d.displayFormat, d.currency);
         case ValueType::Float:
-            return Formatter::displayText(Value::real(double(units) / kMoneyScale), d.type, d.displayFormat,
-                                          d.currency);
+            return Formatter::displayText(Value::real(sum.toDouble()), d.type, d.displayFormat, d.currency);
         default:
-            return Formatter::displayText(Value::money(units), ValueType::Money, d.displayFormat, d.currency);
+            return Formatter::displayText(Value::money(sum), ValueType::Money, d.displayFormat, d.currency);
         }
     }
     }

@@ -8,10 +8,12 @@
 #pragma once
 
 #include "GridColumn.h"
+#include "Money.h"
 
 #include <QPointer>
 #include <QTableView>
 
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -115,7 +117,8 @@ public:
     // The footer rows as read aloud: each shown column's cell in the order shown, a count or a
     // sum after its column's title ("合计，单号 12，应收款余额 1,234.00").
     QString footerSummary() const;
-    // A sum cell's exact value in ten-thousandths; false for other cells.
+    // A sum cell's exact value in ten-thousandths; false for other cells and for a sum that
+    // leaves the range (the cell then says so instead of showing a figure).
     bool footerSum(int row, int column, qint64 *units) const;
     FooterKind footerKind(int row, int column) const;
     QColor footerColour() const { return m_footerColour; }
@@ -235,7 +238,7 @@ private:
     int m_footerRows = 0;
     QColor m_footerColour;
     mutable bool m_sumsValid = false;
-    mutable std::vector<qint64> m_sums;   // per grid column, ten-thousandths
+    mutable std::vector<std::optional<Money>> m_sums; // per grid column; nullopt: out of range
 
     QList<SortMark> m_sortMarks;
     bool m_multiSort = true;

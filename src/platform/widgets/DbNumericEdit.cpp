@@ -29,7 +29,7 @@ bool DbNumericEdit::parse(const QString &text, Value *out, QString *error) const
     if (!Formatter::parseMoney(text, &units, error))
         return false;
     if (f && f->type == ValueType::Float)
-        *out = Value::real(double(units) / double(kMoneyScale));
+        *out = Value::real(Money::fromUnits(units).toDouble());
     else
         *out = Value::money(units);
     return true;

@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(column(sums, QStringLiteral("单位名称")), (QStringList{"上海南方商行", "北京东方公司", ""}));
         QCOMPARE(sums.displayTextAt(0, sums.fieldIndex(QStringLiteral("金额"))), QStringLiteral("12.50"));
         QVERIFY(sums.valueAt(2, sums.fieldIndex(QStringLiteral("金额"))).isNull());
-        QCOMPARE(sums.moneySum(sums.fieldIndex(QStringLiteral("金额"))), 120000);
+        QCOMPARE(sums.moneySum(sums.fieldIndex(QStringLiteral("金额"))), std::optional(Money::fromUnits(120000)));
         sums.setSortText(QStringLiteral("金额"));
         QCOMPARE(column(sums, QStringLiteral("dw_id")), (QStringList{"", "1", "2"}));
 

@@ -1,8 +1,11 @@
 // Number and date formats of printed values, and amounts in Chinese capital numerals.
 #include "ChineseAmount.h"
+#include "ReportExpression.h"
 #include "ReportFormatter.h"
 
 #include <QTest>
+
+#include <limits>
 
 using namespace kvl;
 
@@ -78,6 +81,39 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(ReportFormatter::format(value, format), expected);
+    }
+
+    // Exact arithmetic in printed expressions: products rounded as the line arithmetic
+    // rounds them, and a result beyond the int64 range prints as nothing, never wrapped.
+    void arithmetic_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<Value>("value");
+        QTest::newRow("difference") << "1.5 - 2" << Value::money(-5000);
+        QTest::newRow("product rounds half away") << "0.0005 * 0.5" << Value::money(3);
+        QTest::newRow("whole times money") << "3 * 3.3333" << Value::money(99999);
+        QTest::newRow("largest literal") << "922337203685477.5807 + 0"
+                                         << Value::money(std::numeric_limits<qint64>::max());
+        QTest::newRow("money past the largest") << "922337203685477.5807 + 0.0001" << Value();
+        QTest::newRow("literal past the largest") << "922337203685478.0" << Value();
+        QTest::newRow("money product too large") << "922337203685477.0 * 1.5" << Value();
+        QTest::newRow("whole sum too large") << "9223372036854775807 + 1" << Value();
+        QTest::newRow("whole product too large") << "3037000500 * 3037000500" << Value();
+    }
+    void arithmetic()
+    {
+        QFETCH(QString, expression);
+        QFETCH(Value, value);
+        struct NoData : ReportExpressionContext
+        {
+            Value field(const QString &, const QString &) const override { return {}; }
+            Value name(const QString &) const override { return {}; }
+            Value aggregate(const ReportExpression::Node &) const override { return {}; }
+        } none;
+        const ReportExpression e = ReportExpression::parse(expression);
+        QVERIFY2(e.isValid(), qPrintable(e.error()));
+        const Value got = e.evaluate(none);
+        QVERIFY2(got == value, qPrintable(got.toString()));
     }
 
     void capitalAmounts_data()

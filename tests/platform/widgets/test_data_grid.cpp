@@ -19,6 +19,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <limits>
+
 using namespace kvl;
 using namespace kvl::test;
 
@@ -30,6 +32,29 @@ QPoint titlePoint(const DataGrid &grid, int column)
     const int s = grid.sectionOfColumn(column);
     return QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2);
 }
+
+// A money column "amount" read by `sql`, in a grid that sums it in its footer.
+struct AmountFooter
+{
+    explicit AmountFooter(const QString &sql) : ds(file.dm->ConKVL)
+    {
+        ds.setSql(sql);
+        ds.setColumnType(QStringLiteral("amount"), ValueType::Money);
+        FieldDef amount;
+        amount.name = QStringLiteral("amount");
+        amount.displayFormat = QStringLiteral(",0.00##");
+        ds.setFieldDefs({amount});
+        ds.open();
+        column = grid.addColumn(QStringLiteral("amount"), QStringLiteral("金额"));
+        grid.setDataset(&ds);
+        grid.setFooter(column, FooterKind::Sum);
+    }
+
+    GridTestFile file;
+    Dataset ds;
+    DataGrid grid;
+    int column = -1;
+};
 
 } // namespace
 
@@ -233,25 +258,38 @@ private slots:
 
     void sumsAreExactMoney()
     {
-        GridTestFile file;
         // One huge amount and ten of the smallest: a sum in doubles loses the small ones.
-        Dataset ds(file.dm->ConKVL);
-        ds.setSql(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10) "
-                                 "select i, 1 as amount from n union all select 0, 900000000000000"));
-        ds.setColumnType(QStringLiteral("amount"), ValueType::Money);
-        FieldDef amount;
-        amount.name = QStringLiteral("amount");
-        amount.displayFormat = QStringLiteral(",0.00##");
-        ds.setFieldDefs({amount});
-        ds.open();
-        DataGrid grid;
-        const int c = grid.addColumn(QStringLiteral("amount"), QStringLiteral("金额"));
-        grid.setDataset(&ds);
-        grid.setFooter(c, FooterKind::Sum);
+        AmountFooter t(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10) "
+                                      "select i, 1 as amount from n union all select 0, 900000000000000"));
         qint64 units = 0;
-        QVERIFY(grid.footerSum(0, c, &units));
+        QVERIFY(t.grid.footerSum(0, t.column, &units));
         QCOMPARE(units, Q_INT64_C(900000000000010));
-        QCOMPARE(grid.footerText(0, c), QStringLiteral("90,000,000,000.001"));
+        QCOMPARE(t.grid.footerText(0, t.column), QStringLiteral("90,000,000,000.001"));
+    }
+
+    void sumsLeavingTheRangeSaySo_data()
+    {
+        QTest::addColumn<QList<qint64>>("amounts");
+        QTest::addColumn<QString>("shown");
+        const qint64 max = std::numeric_limits<qint64>::max(), min = std::numeric_limits<qint64>::min();
+        QTest::newRow("up to the largest") << QList<qint64>{max, -1, 1} << "922,337,203,685,477.5807";
+        QTest::newRow("past the largest") << QList<qint64>{max, 1} << "超出范围";
+        QTest::newRow("past the smallest") << QList<qint64>{min, -1} << "超出范围";
+        // As the engine's own sum: a step out of the range is not undone by a later one.
+        QTest::newRow("out and back") << QList<qint64>{max, 1, -1} << "超出范围";
+    }
+    void sumsLeavingTheRangeSaySo()
+    {
+        QFETCH(QList<qint64>, amounts);
+        QFETCH(QString, shown);
+        QStringList rows;
+        for (int i = 0; i < amounts.size(); ++i)
+            rows << QStringLiteral("select %1 as i, %2 as amount").arg(i).arg(amounts[i]);
+        AmountFooter t(
+            QStringLiteral("select amount from (%1) order by i").arg(rows.join(QStringLiteral(" union all "))));
+        QCOMPARE(t.grid.footerText(0, t.column), shown);
+        qint64 units = 0;
+        QCOMPARE(t.grid.footerSum(0, t.column, &units), !shown.startsWith(u'超'));
     }
 
     void incrementalSearchLocatesInTheCurrentColumn()
