@@ -13,6 +13,7 @@
 #include "DbCheckBox.h"
 #include "DbEdit.h"
 #include "DbErrorText.h"
+#include "datakvl.h"
 #include "DbMemo.h"
 #include "DbNumericEdit.h"
 #include "EnterAsTab.h"
