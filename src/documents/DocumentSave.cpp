@@ -100,20 +100,26 @@ DocumentSaveResult shown(const DocumentResult &r, QWidget *parent)
             r.line, r.field};
 }
 
-void keepTexts(Dataset &header, const DocumentDraft &draft, const DocumentResult &r)
+DocumentSaveResult finish(Dataset &header, Dataset &details, const DocumentDraft &draft, const DocumentResult &r,
+                          void (*openDetails)(Dataset &, qint64), QWidget *parent)
 {
+    const DocumentSaveResult shownResult = shown(r, parent);
     if (r.outcome == DocumentResult::Refused || header.state() == Dataset::State::Browse)
-        return;
+        return shownResult;
+    // The checks passed: the header shows the number and remark as they were meant to be stored.
     header.setValue(QStringLiteral("单号"), draft.number.trimmed());
     const QString remark = draft.remark.trimmed();
     header.setValue(QStringLiteral("备注"), remark.isEmpty() ? Value() : Value(remark));
-}
-
-void keepStoredHeader(Dataset &header, qint64 id)
-{
+    if (r.outcome != DocumentResult::Done)
+        return shownResult;
     if (header.state() == Dataset::State::Insert)
-        header.setValue(QStringLiteral("id"), Value::integer(id));
+        header.setValue(QStringLiteral("id"), Value::integer(r.id));
     header.postWritten();
+    openDetails(details, r.id);
+    // Reading them again began an edit the clerk never asked for.
+    if (details.state() != Dataset::State::Browse)
+        details.cancel();
+    return shownResult;
 }
 
 } // namespace DocumentSaving
@@ -128,14 +134,8 @@ DocumentSaveResult SaveDocument(Dataset &header, Dataset &lines, const DocumentE
     draft.lines = draftLines(lines);
     BoxQuestions questions(parent);
     const DocumentResult r = SaveGoodsDocument(header.connection(), draft, questions);
-    result = DocumentSaving::shown(r, parent);
-    DocumentSaving::keepTexts(header, draft, r);
-    if (r.outcome == DocumentResult::Done) {
-        DocumentSaving::keepStoredHeader(header, r.id);
-        OpenDocumentLines(lines, r.id);
-        if (lines.state() != Dataset::State::Browse)
-            lines.cancel();
-    } else if (r.outcome == DocumentResult::Refused && r.line >= 0 && r.line < lines.recordCount()) {
+    result = DocumentSaving::finish(header, lines, draft, r, OpenDocumentLines, parent);
+    if (r.outcome == DocumentResult::Refused && r.line >= 0 && r.line < lines.recordCount()) {
         lines.moveTo(r.line);
         lines.edit();
     }

@@ -54,15 +54,11 @@ namespace DocumentSaving {
 bool unchanged(Dataset &header, DocumentSaveResult *result);
 DocumentDraft headerDraft(Dataset &header, const DocumentEntry &entry);
 
-// The rules' result as the editors take it: a refusal or failure shown in a box.
-DocumentSaveResult shown(const DocumentResult &r, QWidget *parent);
-
-// Once the checks passed (saved, declined or failed), the header shows the number
-// and remark as they were meant to be stored: trimmed.
-void keepTexts(Dataset &header, const DocumentDraft &draft, const DocumentResult &r);
-
-// After a save: the header stands on the stored document, read back.
-void keepStoredHeader(Dataset &header, qint64 id);
+// The rules' answer taken in: a refusal or failure shown; once the checks passed,
+// the number and remark shown trimmed; after a save the header read back as
+// stored and the details (`openDetails`) read again.
+DocumentSaveResult finish(Dataset &header, Dataset &details, const DocumentDraft &draft, const DocumentResult &r,
+                          void (*openDetails)(Dataset &, qint64), QWidget *parent);
 
 } // namespace DocumentSaving
 

@@ -34,23 +34,14 @@ QList<qint64> linkedDocuments(Dataset &links)
 DocumentSaveResult SaveSettlement(Dataset &header, Dataset &links, Dataset &, const DocumentEntry &entry,
                                   QWidget *parent)
 {
-    DocumentSaveResult result;
-    if (DocumentSaving::unchanged(header, &result))
+    if (DocumentSaveResult result; DocumentSaving::unchanged(header, &result))
         return result;
     DocumentDraft draft = DocumentSaving::headerDraft(header, entry);
     // The settlement belongs to the business window's partner, whatever it held.
     draft.partnerId = entry.partnerId;
     draft.settles = linkedDocuments(links);
     const DocumentResult r = SaveSettlementDocument(header.connection(), draft);
-    result = DocumentSaving::shown(r, parent);
-    DocumentSaving::keepTexts(header, draft, r);
-    if (r.outcome == DocumentResult::Done) {
-        DocumentSaving::keepStoredHeader(header, r.id);
-        OpenSettlementLinks(links, r.id);
-        if (links.state() != Dataset::State::Browse)
-            links.cancel();
-    }
-    return result;
+    return DocumentSaving::finish(header, links, draft, r, OpenSettlementLinks, parent);
 }
 
 } // namespace kvl

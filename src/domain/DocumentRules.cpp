@@ -182,45 +182,33 @@ qint64 writeHeader(Connection &conn, const DocumentDraft &draft, const HeaderFig
     const Value date = Value::dateTime(draft.date.startOfDay());
     const Value remark = storedText(draft.remark.trimmed());
     const Value number = storedText(draft.number.trimmed());
-    if (draft.id == 0) {
-        const qint64 id = AllocateId(conn, DocumentNumberedRow(draft.kind));
-        Statement st(
-            conn,
-            QStringLiteral(
-                "INSERT INTO sfk (id, 制单日期, 类别, 单号, dw_id, xszg_id, 应收款金额（出货）, "
-                "结帐、应付款金额（进货）, 备注, 结帐) "
-                "VALUES (:id, :date, :kind, :number, :partner, :staff, :receivable, :payable, :remark, :settled)"));
-        st.bind(QStringLiteral("id"), Value::integer(id));
-        st.bind(QStringLiteral("date"), date);
-        st.bind(QStringLiteral("kind"), Value(DocumentKindName(draft.kind)));
-        st.bind(QStringLiteral("number"), number);
-        st.bind(QStringLiteral("partner"), Value::integer(draft.partnerId));
-        st.bind(QStringLiteral("staff"), staffValue(draft));
-        st.bind(QStringLiteral("receivable"), Value::money(figures.receivable));
-        st.bind(QStringLiteral("payable"), Value::money(figures.payable));
-        st.bind(QStringLiteral("remark"), remark);
-        st.bind(QStringLiteral("settled"), settledMark(draft));
-        st.exec();
-        return id;
-    }
-    Statement st(
-        conn,
-        QStringLiteral(
-            "UPDATE sfk SET 制单日期=CASE WHEN substr(制单日期,1,10)=substr(:date,1,10) THEN 制单日期 ELSE :date END, "
-            "类别=:kind, 单号=:number, xszg_id=:staff, 应收款金额（出货）=:receivable, "
-            "结帐、应付款金额（进货）=:payable, "
-            "备注=:remark, 结帐=ifnull(:settled,结帐) WHERE id=:id"));
-    st.bind(QStringLiteral("id"), Value::integer(draft.id));
+    const bool isNew = draft.id == 0;
+    const qint64 id = isNew ? AllocateId(conn, DocumentNumberedRow(draft.kind)) : draft.id;
+    Statement st(conn,
+                 isNew ? QStringLiteral("INSERT INTO sfk (id, 制单日期, 类别, 单号, dw_id, xszg_id, "
+                                        "应收款金额（出货）, 结帐、应付款金额（进货）, 备注, 结帐) VALUES "
+                                        "(:id, :date, :kind, :number, :partner, :staff, :receivable, "
+                                        ":payable, :remark, :settled)")
+                       : QStringLiteral("UPDATE sfk SET 制单日期=CASE WHEN substr(制单日期,1,10)=substr(:date,1,10) "
+                                        "THEN 制单日期 ELSE :date END, 类别=:kind, 单号=:number, xszg_id=:staff, "
+                                        "应收款金额（出货）=:receivable, 结帐、应付款金额（进货）=:payable, "
+                                        "备注=:remark, 结帐=ifnull(:settled,结帐) WHERE id=:id"));
+    st.bind(QStringLiteral("id"), Value::integer(id));
     st.bind(QStringLiteral("date"), date);
     st.bind(QStringLiteral("kind"), Value(DocumentKindName(draft.kind)));
     st.bind(QStringLiteral("number"), number);
+    if (isNew)
+        st.bind(QStringLiteral("partner"), Value::integer(draft.partnerId));
     st.bind(QStringLiteral("staff"), staffValue(draft));
     st.bind(QStringLiteral("receivable"), Value::money(figures.receivable));
     st.bind(QStringLiteral("payable"), Value::money(figures.payable));
     st.bind(QStringLiteral("remark"), remark);
     st.bind(QStringLiteral("settled"), settledMark(draft));
-    st.execOnRow();
-    return draft.id;
+    if (isNew)
+        st.exec();
+    else
+        st.execOnRow();
+    return id;
 }
 
 // Stored lines the draft no longer holds go; its lines are written in its order.
@@ -274,21 +262,20 @@ void writeLinks(Connection &conn, qint64 settlementId, const QList<qint64> &docu
             stored.insert(st.int64(0));
     }
     const QSet<qint64> chosen(documents.begin(), documents.end());
-    for (const qint64 id : stored) {
-        if (chosen.contains(id))
-            continue;
-        Statement del(conn, QStringLiteral("DELETE FROM jzmx WHERE sf_id=? AND sfid_mx=?"));
-        del.bind(1, Value::integer(settlementId));
-        del.bind(2, Value::integer(id));
-        del.exec();
-    }
+    const auto link = [&](const QString &sql, qint64 document) {
+        Statement st(conn, sql);
+        st.bind(1, Value::integer(settlementId));
+        st.bind(2, Value::integer(document));
+        st.exec();
+    };
+    for (const qint64 id : stored)
+        if (!chosen.contains(id))
+            link(QStringLiteral("DELETE FROM jzmx WHERE sf_id=? AND sfid_mx=?"), id);
     for (const qint64 id : documents) {
-        if (stored.contains(id))
-            continue;
-        Statement ins(conn, QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx) VALUES (?, ?)"));
-        ins.bind(1, Value::integer(settlementId));
-        ins.bind(2, Value::integer(id));
-        ins.exec();
+        // A document picked twice is linked once.
+        if (!stored.contains(id))
+            link(QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx) VALUES (?, ?)"), id);
+        stored.insert(id);
     }
 }
 
