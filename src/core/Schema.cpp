@@ -5,6 +5,7 @@
 #include "Schema.h"
 
 #include "Connection.h"
+#include "DataFilePassword.h"
 #include "PasswordHash.h"
 #include "SchemaUpgrade.h"
 #include "Statement.h"
@@ -13,7 +14,10 @@
 
 namespace kvl::Schema {
 
-QString databasePassword() { return QStringLiteral("PlumHarbor7|XRZ"); }
+QString databasePassword()
+{
+    return DataFilePassword();
+}
 
 namespace {
 

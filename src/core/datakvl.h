@@ -87,4 +87,7 @@ void resolveFieldFromSchema(FieldDef &field);
 // maintenance operations re-create it.
 inline TDataModKvl *DataModKvl = nullptr;
 
+// DbErrorText of a failure on the module's main connection, reading its error list.
+QString DbErrorText(const QString &message, const QString &context);
+
 } // namespace kvl

@@ -1,58 +1,18 @@
-// The save of a shipment or purchase: checks in the clerk's order, then one
-// transaction for the counters, the header and every line.
+// The editors' side of a save: the draft built from their datasets, the rules'
+// answer shown, and the datasets brought to the file after a save.
 #include "DocumentSave.h"
 
-#include "CreditCheck.h"
+#include "BoxQuestions.h"
 #include "Dataset.h"
-#include "DatasetFreeze.h"
-#include "DocumentNumber.h"
-#include "DocumentWrite.h"
+#include "DocumentRules.h"
+#include "DocumentStart.h"
 #include "Messages.h"
-
-#include <optional>
 
 namespace kvl {
 
 namespace {
 
-const QString kGoods = QStringLiteral("kcsp_spmc");
-const QString kGoodsId = QStringLiteral("kcsp_id");
-const QString kQuantity = QStringLiteral("sl");
-const QString kPrice = QStringLiteral("dj");
-const QString kAmount = QStringLiteral("je");
-const QString kRemark = QStringLiteral("备注");
-
-bool blankText(const Value &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
-bool nullOrZero(const Value &v)
-{
-    return v.isNull() || v.moneyUnits() == 0;
-}
-
-bool lineWithoutGoods(const Dataset &lines)
-{
-    return blankText(lines.value(kGoods)) || lines.value(kGoodsId).isNull();
-}
-
-bool blankLine(const Dataset &lines)
-{
-    return lineWithoutGoods(lines) && nullOrZero(lines.value(kQuantity)) && nullOrZero(lines.value(kPrice))
-        && nullOrZero(lines.value(kAmount)) && blankText(lines.value(kRemark));
-}
-
-// A null figure counts as 0 and is written as 0, as the clerk sees it.
-Money figure(Dataset &lines, const QString &field)
-{
-    if (!lines.value(field).isNull())
-        return lines.value(field).asMoney();
-    if (lines.state() == Dataset::State::Browse)
-        lines.edit();
-    lines.setValue(field, Value::money(0));
-    return Money();
-}
+const QString kLineId = QStringLiteral("id");
 
 // Ends the line being typed: an edited line goes into the batch; the empty
 // line a new document starts with counts as a line (and fails as one).
@@ -66,109 +26,120 @@ void settleCurrentLine(Dataset &lines)
         lines.cancel();
 }
 
-DocumentSaveResult refuse(Dataset &lines, const QString &message, int line, const QString &field, QWidget *parent)
+std::optional<qint64> figureAt(const Dataset &lines, int row, const QString &field)
 {
-    Messages::warning(message, parent);
-    if (line >= 0 && line < lines.recordCount())
-        lines.moveTo(line);
-    if (lines.state() == Dataset::State::Browse && !lines.isEmpty())
-        lines.edit();
-    return {DocumentSaveResult::Refused, message, line, field};
+    const Value v = lines.valueAt(row, lines.fieldIndex(field));
+    return v.isNull() ? std::nullopt : std::optional<qint64>(v.moneyUnits());
 }
 
-constexpr Money kTotalLimit = Money::fromUnits(qint64(100000000) * kMoneyScale);
-
-// Checks the lines in order; on success `total` holds the sum of the amounts.
-std::optional<DocumentSaveResult> checkLines(Dataset &lines, qint64 *total, QWidget *parent)
+QList<DraftLine> draftLines(const Dataset &lines)
 {
-    const QString noLines = QStringLiteral("请添加商品明细！");
-    settleCurrentLine(lines);
-    lines.first();
-    if (lines.isEmpty())
-        return refuse(lines, noLines, -1, kGoods, parent);
-    if (lines.recordCount() >= 2) {
-        lines.last();
-        if (blankLine(lines))
-            lines.deleteRecord();
-    }
-    MoneySum sum;
+    QList<DraftLine> out;
     for (int i = 0; i < lines.recordCount(); ++i) {
-        lines.moveTo(i);
-        if (lineWithoutGoods(lines))
-            return refuse(lines, QStringLiteral("请选择商品资料！"), i, kGoods, parent);
-        if (figure(lines, kQuantity) <= Money())
-            return refuse(lines, QStringLiteral("数量要大于０，请录入正确的数量！"), i, kQuantity, parent);
-        if (figure(lines, kPrice) <= Money())
-            return refuse(lines, QStringLiteral("商品单价要大于０，请录入正确的单价！"), i, kPrice, parent);
-        sum += figure(lines, kAmount);
-        if (lines.state() != Dataset::State::Browse && lines.modified())
-            lines.post();
+        DraftLine l;
+        l.id = lines.valueAt(i, lines.fieldIndex(kLineId)).toInt();
+        l.goodsId = lines.valueAt(i, lines.fieldIndex(QStringLiteral("kcsp_id"))).toInt();
+        l.goodsName = lines.valueAt(i, lines.fieldIndex(QStringLiteral("kcsp_spmc"))).toString();
+        l.quantity = figureAt(lines, i, QStringLiteral("sl"));
+        l.price = figureAt(lines, i, QStringLiteral("dj"));
+        l.amount = figureAt(lines, i, QStringLiteral("je"));
+        l.remark = lines.valueAt(i, lines.fieldIndex(QStringLiteral("备注"))).toString();
+        out << l;
     }
-    const int last = lines.recordCount() - 1;
-    // A total that left the range, either way, is beyond what the system allows.
-    if (sum.total() && *sum.total() <= Money())
-        return refuse(lines, QStringLiteral("合计金额要大于０，请录入正确的金额！"), last, kAmount, parent);
-    if (!sum.total() || *sum.total() > kTotalLimit)
-        return refuse(lines, QStringLiteral("合计金额超出系统充许范围，请录入正确的数量和单价！"), last, kAmount,
-                      parent);
-    if (lines.isEmpty())
-        return refuse(lines, noLines, -1, kGoods, parent);
-    *total = sum.total()->units();
-    return std::nullopt;
+    return out;
 }
 
 } // namespace
 
-std::optional<DocumentSaveResult> WriteHeaderTexts(Dataset &header, const DocumentEntry &entry, QWidget *parent)
+namespace DocumentSaving {
+
+bool unchanged(Dataset &header, DocumentSaveResult *result)
 {
-    const QString number = entry.number.trimmed();
-    const QString tooLong = DocumentNumberProblem(number);
-    if (!tooLong.isEmpty()) {
-        Messages::warning(tooLong, parent);
-        return DocumentSaveResult{DocumentSaveResult::Refused, tooLong, -1, QStringLiteral("单号")};
-    }
-    header.setValue(QStringLiteral("单号"), number);
-    const QString remark = entry.remark.trimmed();
-    header.setValue(QStringLiteral("备注"), remark.isEmpty() ? Value() : Value(remark));
-    return std::nullopt;
+    if (header.modified())
+        return false;
+    header.cancel();
+    *result = {};
+    return true;
 }
+
+DocumentDraft headerDraft(Dataset &header, const DocumentEntry &entry)
+{
+    const bool isNew = header.state() == Dataset::State::Insert;
+    DocumentDraft d;
+    d.kind = entry.kind;
+    d.id = isNew ? 0 : header.value(QStringLiteral("id")).toInt();
+    d.partnerId = isNew ? entry.partnerId : header.value(QStringLiteral("dw_id")).toInt();
+    d.date = entry.date;
+    d.number = entry.number;
+    d.remark = entry.remark;
+    // An emptied staff box clears the staff member; otherwise the one the picker chose
+    // now, or the one the document had.
+    const Value held = header.value(QStringLiteral("xszg_id"));
+    if (!entry.staffName.trimmed().isEmpty()) {
+        if (entry.staffId > 0)
+            d.staffId = entry.staffId;
+        else if (!held.isNull())
+            d.staffId = held.toInt();
+    }
+    return d;
+}
+
+DocumentSaveResult shown(const DocumentResult &r, QWidget *parent)
+{
+    switch (r.outcome) {
+    case DocumentResult::Done:
+        return {DocumentSaveResult::Saved, QString(), -1, QString()};
+    case DocumentResult::Declined:
+        return {DocumentSaveResult::Refused, QString(), -1, QString()};
+    case DocumentResult::Refused:
+    case DocumentResult::Failed:
+        break;
+    }
+    Messages::warning(r.message, parent);
+    return {r.outcome == DocumentResult::Refused ? DocumentSaveResult::Refused : DocumentSaveResult::Failed, r.message,
+            r.line, r.field};
+}
+
+DocumentSaveResult finish(Dataset &header, Dataset &details, const DocumentDraft &draft, const DocumentResult &r,
+                          void (*openDetails)(Dataset &, qint64), QWidget *parent)
+{
+    const DocumentSaveResult shownResult = shown(r, parent);
+    if (r.outcome == DocumentResult::Refused || header.state() == Dataset::State::Browse)
+        return shownResult;
+    // The checks passed: the header shows the number and remark as they were meant to be stored.
+    header.setValue(QStringLiteral("单号"), draft.number.trimmed());
+    const QString remark = draft.remark.trimmed();
+    header.setValue(QStringLiteral("备注"), remark.isEmpty() ? Value() : Value(remark));
+    if (r.outcome != DocumentResult::Done)
+        return shownResult;
+    if (header.state() == Dataset::State::Insert)
+        header.setValue(QStringLiteral("id"), Value::integer(r.id));
+    header.postWritten();
+    openDetails(details, r.id);
+    // Reading them again began an edit the clerk never asked for.
+    if (details.state() != Dataset::State::Browse)
+        details.cancel();
+    return shownResult;
+}
+
+} // namespace DocumentSaving
 
 DocumentSaveResult SaveDocument(Dataset &header, Dataset &lines, const DocumentEntry &entry, QWidget *parent)
 {
-    if (!header.modified()) {
-        header.cancel();
-        return {};
+    DocumentSaveResult result;
+    if (DocumentSaving::unchanged(header, &result))
+        return result;
+    settleCurrentLine(lines);
+    DocumentDraft draft = DocumentSaving::headerDraft(header, entry);
+    draft.lines = draftLines(lines);
+    BoxQuestions questions(parent);
+    const DocumentResult r = SaveGoodsDocument(header.connection(), draft, questions);
+    result = DocumentSaving::finish(header, lines, draft, r, OpenDocumentLines, parent);
+    if (r.outcome == DocumentResult::Refused && r.line >= 0 && r.line < lines.recordCount()) {
+        lines.moveTo(r.line);
+        lines.edit();
     }
-    DatasetFreeze frozen(lines);
-    qint64 total = 0;
-    if (std::optional<DocumentSaveResult> refused = checkLines(lines, &total, parent))
-        return *refused;
-    // A document without a date would drop out of every list that starts from a date.
-    if (!entry.date.isValid()) {
-        const QString message = QStringLiteral("请录入制单日期！");
-        Messages::warning(message, parent);
-        return {DocumentSaveResult::Refused, message, -1, QStringLiteral("制单日期")};
-    }
-
-    if (std::optional<DocumentSaveResult> refused = WriteHeaderTexts(header, entry, parent))
-        return *refused;
-    if (entry.staffName.trimmed().isEmpty() && !header.value(QStringLiteral("xszg_id")).isNull())
-        header.setValue(QStringLiteral("xszg_id"), Value());
-
-    const bool shipment = entry.kind == DocumentKind::Shipment;
-    const qint64 partnerId = header.state() == Dataset::State::Insert ? entry.partnerId : header.value(QStringLiteral("dw_id")).toInt();
-    if (shipment && !ShipmentWithinCreditLimit(header, partnerId, total, parent))
-        return {DocumentSaveResult::Refused, QString(), -1, QString()};
-    return WriteDocument(header, lines, DocumentNumberedRow(entry.kind), [&](bool isNew) {
-        header.setValue(QStringLiteral("类别"), DocumentKindName(entry.kind));
-        header.setValue(QStringLiteral("应收款金额（出货）"), Value::money(shipment ? total : 0));
-        header.setValue(QStringLiteral("结帐、应付款金额（进货）"), Value::money(shipment ? 0 : total));
-        header.setValue(QStringLiteral("结帐"), Value::boolean(false));
-        if (isNew) {
-            header.setValue(QStringLiteral("制单日期"), Value::dateTime(entry.date.startOfDay()));
-            header.setValue(QStringLiteral("dw_id"), Value::integer(entry.partnerId));
-        }
-    }, parent);
+    return result;
 }
 
 } // namespace kvl

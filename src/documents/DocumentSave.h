@@ -1,7 +1,8 @@
-// Saving a shipment or purchase: the checks, then header, counters and lines
-// in one transaction.
+// The editors' side of saving a document: the draft built from their datasets,
+// the rules (DocumentRules) run on it, their answer shown.
 #pragma once
 
+#include "DocumentDraft.h"
 #include "DocumentKind.h"
 
 #include <QDate>
@@ -36,16 +37,29 @@ struct DocumentSaveResult
     bool closes() const { return outcome == Saved || outcome == Unchanged; }
 };
 
-// The number (refused when it does not fit, with its warning) and the remark of
-// `entry`, trimmed, written to the header; both editors' saves start with it.
-std::optional<DocumentSaveResult> WriteHeaderTexts(Dataset &header, const DocumentEntry &entry, QWidget *parent);
-
 // `header` stands on the document (Insert for a new one, Edit otherwise),
-// `lines` holds its goods lines in batch mode. Shows its warning itself. A
-// refusal or a failure leaves both datasets as they were before the save
-// (typed values and pending lines kept), so saving again stores the document
-// exactly once.
+// `lines` holds its goods lines in batch mode. The document is built from them
+// and `entry` and saved by the rules; the warning or question is shown here.
+// A refusal or a failure leaves both datasets as typed (only the line being
+// typed is ended, and the cursor put on the refused line); a save brings them
+// to what the file now holds: the header read back, the lines read again.
 DocumentSaveResult SaveDocument(Dataset &header, Dataset &lines, const DocumentEntry &entry,
                                 QWidget *parent = nullptr);
+
+namespace DocumentSaving {
+
+// Both editors' saves start here: an unchanged header closes as it is (and
+// `result` says so); otherwise the header's part of the draft, the staff member
+// as the editor's box and picker leave it.
+bool unchanged(Dataset &header, DocumentSaveResult *result);
+DocumentDraft headerDraft(Dataset &header, const DocumentEntry &entry);
+
+// The rules' answer taken in: a refusal or failure shown; once the checks passed,
+// the number and remark shown trimmed; after a save the header read back as
+// stored and the details (`openDetails`) read again.
+DocumentSaveResult finish(Dataset &header, Dataset &details, const DocumentDraft &draft, const DocumentResult &r,
+                          void (*openDetails)(Dataset &, qint64), QWidget *parent);
+
+} // namespace DocumentSaving
 
 } // namespace kvl

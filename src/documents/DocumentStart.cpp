@@ -23,6 +23,16 @@ void reopen(Dataset &ds, const QString &sql, qint64 documentId = -1)
 
 } // namespace
 
+void OpenDocumentLines(Dataset &lines, qint64 id)
+{
+    reopen(lines, DataKcmxBaseSql + QStringLiteral(" where kcmx.sf_id= :sfkid"), id);
+}
+
+void OpenSettlementLinks(Dataset &links, qint64 id)
+{
+    reopen(links, QStringLiteral("select * from jzmx where jzmx.sf_id= :sfkid"), id);
+}
+
 void StartNewDocument(DocumentKind kind, qint64 partnerId)
 {
     TDataModKvl &dm = *DataModKvl;
@@ -35,7 +45,7 @@ void StartNewDocument(DocumentKind kind, qint64 partnerId)
         dm.openWhole(dm.DataKcsp);
         reopen(dm.DataKcmx, QStringLiteral("select * from kcmx where id=0 and id<0"));
     }
-    dm.DataSfk.setValue(QStringLiteral("单号"), ProposeDocumentNumber(kind));
+    dm.DataSfk.setValue(QStringLiteral("单号"), ProposeDocumentNumber(dm.ConKVL, kind));
 }
 
 void StartEditDocument(qint64 partnerId)
@@ -45,11 +55,11 @@ void StartEditDocument(qint64 partnerId)
     if (dm.DataSfk.value(QStringLiteral("类别")).toString() == QStringLiteral("结帐")) {
         dm.DataSfk.edit();
         PrepareSettlementCandidates(dm.DataSfk_jz, partnerId, id);
-        reopen(dm.DataJzmx, QStringLiteral("select * from jzmx where jzmx.sf_id= :sfkid"), id);
+        OpenSettlementLinks(dm.DataJzmx, id);
         dm.DataJzmx.first();
     } else {
         dm.openWhole(dm.DataKcsp);
-        reopen(dm.DataKcmx, DataKcmxBaseSql + QStringLiteral(" where kcmx.sf_id= :sfkid"), id);
+        OpenDocumentLines(dm.DataKcmx, id);
         dm.DataKcmx.first();
         dm.DataSfk.edit();
     }

@@ -19,4 +19,8 @@ void StartNewDocument(DocumentKind kind, qint64 partnerId);
 // (and, for a settlement, its candidates).
 void StartEditDocument(qint64 partnerId);
 
+// The stored goods lines, or settlement links, of document `id` opened in `details`.
+void OpenDocumentLines(Dataset &lines, qint64 id);
+void OpenSettlementLinks(Dataset &links, qint64 id);
+
 } // namespace kvl

@@ -6,6 +6,7 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbErrorText.h"
+#include "datakvl.h"
 #include "EnterAsTab.h"
 #include "ExportGrid.h"
 #include "GridLayout.h"

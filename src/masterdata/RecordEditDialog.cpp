@@ -13,6 +13,7 @@
 #include "DbEdit.h"
 #include "DbErrorText.h"
 #include "DbLineEdit.h"
+#include "datakvl.h"
 #include "DbMemo.h"
 #include "DbNumericEdit.h"
 #include "EnterAsTab.h"

@@ -935,6 +935,23 @@ void Dataset::post()
                 row[size_t(f)] = v;
         scope.release();
     }
+    keepPosted(row);
+}
+
+void Dataset::postWritten()
+{
+    checkActive();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    // What was typed may differ from what the writer stored (trimmed, say): the file's row counts.
+    std::vector<Value> row = m_buffer;
+    for (const auto &[f, v] : reread(writer(), row))
+        row[size_t(f)] = v;
+    keepPosted(row);
+}
+
+void Dataset::keepPosted(std::vector<Value> &row)
+{
     storeRow(m_editRow, row);
     m_buffer = row;
     m_state = State::Browse;

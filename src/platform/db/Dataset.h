@@ -164,6 +164,9 @@ public:
     // or keeps it (batch). A refusal or a failed write throws DbError and leaves the row as
     // typed, the dataset in its state and the data file as it was.
     void post();
+    // Ends the edit of a row that another writer has just stored: the row is read
+    // back by its key as the file now holds it, and nothing is written from here.
+    void postWritten();
     void cancel();
     void deleteRecord();   // throws DbError on an empty dataset or a failed write
 
@@ -269,6 +272,7 @@ private:
     qint64 findStoredRow(int field, const Value &key) const;
     bool lookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows, std::vector<qint64> &out) const;
     std::vector<Value> checkedBuffer() const;
+    void keepPosted(std::vector<Value> &row);
     DatasetWriter &writer();
     std::vector<std::pair<int, Value>> reread(DatasetWriter &w, const std::vector<Value> &row);
     void sortKeys(const SortOrder::Part &part, const std::vector<quint32> &rows, SortOrder::Keys &out) const;

@@ -1,8 +1,7 @@
 // Proposed document numbers read from the PH counters.
 #include "DocumentNumber.h"
 
-#include "Dataset.h"
-#include "datakvl.h"
+#include "Statement.h"
 
 namespace kvl {
 
@@ -12,12 +11,10 @@ QString ProposedNumber(const QString &prefix, qint64 counter)
     return prefix + QString(qMax<qsizetype>(0, 8 - digits.size()), QLatin1Char('0')) + digits;
 }
 
-QString ProposeDocumentNumber(DocumentKind kind)
+QString ProposeDocumentNumber(Connection &conn, DocumentKind kind)
 {
-    Dataset &q = DataModKvl->query(QStringLiteral("SELECT %1 from PH").arg(DocumentCounterColumn(kind)));
-    q.open();
-    const qint64 counter = q.isEmpty() ? 0 : q.value(0).toInt();
-    q.close();
+    Statement q(conn, QStringLiteral("SELECT %1 from PH").arg(DocumentCounterColumn(kind)));
+    const qint64 counter = q.next() ? q.int64(0) : 0;
     return ProposedNumber(DocumentNumberPrefix(kind), counter);
 }
 

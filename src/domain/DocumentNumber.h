@@ -7,6 +7,8 @@
 
 namespace kvl {
 
+class Connection;
+
 // Width of sfk.单号 in characters; a longer number is refused at save, never cut.
 inline constexpr int kDocumentNumberLength = 10;
 
@@ -14,8 +16,8 @@ inline constexpr int kDocumentNumberLength = 10;
 // (a value of nine or more digits is written in full).
 QString ProposedNumber(const QString &prefix, qint64 counter);
 
-// Reads the kind's counter from PH through the data module's QueAll.
-QString ProposeDocumentNumber(DocumentKind kind);
+// The number the kind's counter in PH proposes next; the counter does not move.
+QString ProposeDocumentNumber(Connection &conn, DocumentKind kind);
 
 // The refusal shown at save for a number that does not fit; empty when it fits.
 QString DocumentNumberProblem(const QString &number);

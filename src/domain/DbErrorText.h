@@ -22,7 +22,4 @@ inline QString FileConditionText(const DbError &e)
     return FileConditionText(e.message(), e.errors());
 }
 
-// The same, reading the error list of the data module's main connection.
-QString DbErrorText(const QString &message, const QString &context);
-
 } // namespace kvl

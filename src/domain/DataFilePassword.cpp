@@ -1,0 +1,10 @@
+#include "DataFilePassword.h"
+
+namespace kvl {
+
+QString DataFilePassword()
+{
+    return QStringLiteral("PlumHarbor7|XRZ");
+}
+
+} // namespace kvl

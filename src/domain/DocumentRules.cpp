@@ -1,0 +1,401 @@
+// The rules of a document save and delete, over the file alone.
+#include "DocumentRules.h"
+
+#include "Connection.h"
+#include "CreditLimits.h"
+#include "DbErrorText.h"
+#include "DocumentNumber.h"
+#include "Formatter.h"
+#include "Money.h"
+#include "PhCounters.h"
+#include "Statement.h"
+
+#include <QSet>
+
+#include <limits>
+
+namespace kvl {
+
+namespace {
+
+const QString kGoods = QStringLiteral("kcsp_spmc");
+const QString kQuantity = QStringLiteral("sl");
+const QString kPrice = QStringLiteral("dj");
+const QString kAmount = QStringLiteral("je");
+const QString kDate = QStringLiteral("制单日期");
+const QString kNumber = QStringLiteral("单号");
+const QString kContext = QStringLiteral("业务");
+
+constexpr Money kTotalLimit = Money::fromUnits(qint64(100000000) * kMoneyScale);
+
+DocumentResult refused(const QString &message, const QString &field, int line = -1)
+{
+    DocumentResult r;
+    r.outcome = DocumentResult::Refused;
+    r.message = message;
+    r.field = field;
+    r.line = line;
+    return r;
+}
+
+DocumentResult failed(const DbError &e)
+{
+    DocumentResult r;
+    r.outcome = DocumentResult::Failed;
+    r.message = DbErrorText(e.message(), kContext, e.errors());
+    r.field = kNumber;
+    return r;
+}
+
+// A text the file keeps: an empty one is '' rather than NULL, as every writer of the program stores it.
+Value storedText(const QString &text)
+{
+    return Value(text.isNull() ? QStringLiteral("") : text);
+}
+
+Value staffValue(const DocumentDraft &draft)
+{
+    return draft.staffId ? Value::integer(*draft.staffId) : Value();
+}
+
+// The goods as the clerk sees them; goods gone from the file meanwhile are the
+// engine's to refuse when the line is written.
+bool hasGoods(const DraftLine &line)
+{
+    return line.goodsId != 0 && !line.goodsName.trimmed().isEmpty();
+}
+
+// The automatic next line the clerk never typed into.
+bool blankLine(const DraftLine &line)
+{
+    return !hasGoods(line) && line.quantity.value_or(0) == 0 && line.price.value_or(0) == 0
+           && line.amount.value_or(0) == 0 && line.remark.trimmed().isEmpty();
+}
+
+// Checks the lines in order; on success `total` holds the sum of the amounts
+// and `lines` the lines to store.
+std::optional<DocumentResult> checkLines(QList<DraftLine> &lines, qint64 *total)
+{
+    const QString noLines = QStringLiteral("请添加商品明细！");
+    if (lines.isEmpty())
+        return refused(noLines, kGoods);
+    if (lines.size() >= 2 && blankLine(lines.last()))
+        lines.removeLast();
+    MoneySum sum;
+    for (int i = 0; i < lines.size(); ++i) {
+        const DraftLine &l = lines[i];
+        if (!hasGoods(l))
+            return refused(QStringLiteral("请选择商品资料！"), kGoods, i);
+        if (l.quantity.value_or(0) <= 0)
+            return refused(QStringLiteral("数量要大于０，请录入正确的数量！"), kQuantity, i);
+        if (l.price.value_or(0) <= 0)
+            return refused(QStringLiteral("商品单价要大于０，请录入正确的单价！"), kPrice, i);
+        sum += Money::fromUnits(l.amount.value_or(0));
+    }
+    const int last = int(lines.size()) - 1;
+    // A total that left the range, either way, is beyond what the system allows.
+    if (sum.total() && *sum.total() <= Money())
+        return refused(QStringLiteral("合计金额要大于０，请录入正确的金额！"), kAmount, last);
+    if (!sum.total() || *sum.total() > kTotalLimit)
+        return refused(QStringLiteral("合计金额超出系统充许范围，请录入正确的数量和单价！"), kAmount, last);
+    *total = sum.total()->units();
+    return std::nullopt;
+}
+
+// The checks every document's header takes, after its lines or links.
+std::optional<DocumentResult> checkHeader(const DocumentDraft &draft)
+{
+    // A document without a date would drop out of every list that starts from a date.
+    if (!draft.date.isValid())
+        return refused(QStringLiteral("请录入制单日期！"), kDate);
+    const QString tooLong = DocumentNumberProblem(draft.number.trimmed());
+    if (!tooLong.isEmpty())
+        return refused(tooLong, kNumber);
+    return std::nullopt;
+}
+
+qint64 openBalanceOfOthers(Connection &conn, qint64 partnerId, qint64 documentId)
+{
+    Statement st(conn,
+                 QStringLiteral("SELECT ifnull(sum(sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）),0) FROM sfk "
+                                "WHERE sfk.dw_id=:dw AND sfk.类别<>'结帐' AND sfk.id IS NOT :doc AND NOT EXISTS("
+                                "SELECT 1 FROM jzmx JOIN sfk AS sfk_1 ON jzmx.sf_id = sfk_1.id "
+                                "WHERE jzmx.sfid_mx = sfk.id AND sfk_1.单号 IS NOT NULL)"));
+    st.bind(QStringLiteral("dw"), Value::integer(partnerId));
+    st.bind(QStringLiteral("doc"), documentId ? Value::integer(documentId) : Value());
+    st.next();
+    return st.int64(0);
+}
+
+QString partnerName(Connection &conn, qint64 partnerId)
+{
+    Statement st(conn, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=?"));
+    st.bind(1, Value::integer(partnerId));
+    return st.next() ? st.text(0) : QString();
+}
+
+// The partner's open balance after the save is the sum of 应收款余额 over his
+// documents not yet settled (as the document list computes it), with this
+// shipment's new total in place of what it held before. True when the save
+// may go on. Reads only.
+bool withinCreditLimit(Connection &conn, const DocumentDraft &draft, qint64 total, Questions &questions)
+{
+    qint64 after = 0;
+    std::optional<qint64> limit;
+    QString name;
+    try {
+        limit = CreditLimits::read(conn, draft.partnerId);
+        if (!limit)
+            return true;
+        const std::optional<Money> balance =
+            Money::fromUnits(openBalanceOfOthers(conn, draft.partnerId, draft.id)) + Money::fromUnits(total);
+        after = balance ? balance->units() : std::numeric_limits<qint64>::max();
+        name = partnerName(conn, draft.partnerId);
+    } catch (const DbError &) {
+        // The limit is advice to the clerk; a file that cannot tell it does not stop the save.
+        return true;
+    }
+    if (after <= *limit)
+        return true;
+    const QString money = QStringLiteral(",0.00");
+    return questions.ask(QStringLiteral("保存后［%1］的应收款余额将达到 %2 元，超过信用额度 %3 元，仍然保存吗？")
+                             .arg(name, Formatter::formatMoney(after, money), Formatter::formatMoney(*limit, money)));
+}
+
+// A saved shipment or purchase is open again until a settlement takes it; a
+// settlement's own mark is left as it is.
+Value settledMark(const DocumentDraft &draft)
+{
+    return draft.kind == DocumentKind::Settlement ? Value() : Value::boolean(false);
+}
+
+struct HeaderFigures
+{
+    qint64 receivable = 0; // 应收款金额（出货）
+    qint64 payable = 0;    // 结帐、应付款金额（进货）
+};
+
+// The header row: a new one takes its id from the counters (inside the
+// caller's transaction, so a rollback leaves them as they were); a stored one
+// keeps its date's time of day when the day did not change.
+qint64 writeHeader(Connection &conn, const DocumentDraft &draft, const HeaderFigures &figures)
+{
+    const Value date = Value::dateTime(draft.date.startOfDay());
+    const Value remark = storedText(draft.remark.trimmed());
+    const Value number = storedText(draft.number.trimmed());
+    const bool isNew = draft.id == 0;
+    const qint64 id = isNew ? AllocateId(conn, DocumentNumberedRow(draft.kind)) : draft.id;
+    Statement st(conn,
+                 isNew ? QStringLiteral("INSERT INTO sfk (id, 制单日期, 类别, 单号, dw_id, xszg_id, "
+                                        "应收款金额（出货）, 结帐、应付款金额（进货）, 备注, 结帐) VALUES "
+                                        "(:id, :date, :kind, :number, :partner, :staff, :receivable, "
+                                        ":payable, :remark, :settled)")
+                       : QStringLiteral("UPDATE sfk SET 制单日期=CASE WHEN substr(制单日期,1,10)=substr(:date,1,10) "
+                                        "THEN 制单日期 ELSE :date END, 类别=:kind, 单号=:number, xszg_id=:staff, "
+                                        "应收款金额（出货）=:receivable, 结帐、应付款金额（进货）=:payable, "
+                                        "备注=:remark, 结帐=ifnull(:settled,结帐) WHERE id=:id"));
+    st.bind(QStringLiteral("id"), Value::integer(id));
+    st.bind(QStringLiteral("date"), date);
+    st.bind(QStringLiteral("kind"), Value(DocumentKindName(draft.kind)));
+    st.bind(QStringLiteral("number"), number);
+    if (isNew)
+        st.bind(QStringLiteral("partner"), Value::integer(draft.partnerId));
+    st.bind(QStringLiteral("staff"), staffValue(draft));
+    st.bind(QStringLiteral("receivable"), Value::money(figures.receivable));
+    st.bind(QStringLiteral("payable"), Value::money(figures.payable));
+    st.bind(QStringLiteral("remark"), remark);
+    st.bind(QStringLiteral("settled"), settledMark(draft));
+    if (isNew)
+        st.exec();
+    else
+        st.execOnRow();
+    return id;
+}
+
+// Stored lines the draft no longer holds go; its lines are written in its order.
+void writeLines(Connection &conn, qint64 documentId, const QList<DraftLine> &lines)
+{
+    QSet<qint64> kept;
+    for (const DraftLine &l : lines)
+        if (l.id)
+            kept.insert(l.id);
+    QList<qint64> gone;
+    {
+        Statement stored(conn, QStringLiteral("SELECT id FROM kcmx WHERE sf_id=?"));
+        stored.bind(1, Value::integer(documentId));
+        while (stored.next())
+            if (!kept.contains(stored.int64(0)))
+                gone << stored.int64(0);
+    }
+    for (const qint64 id : gone) {
+        Statement del(conn, QStringLiteral("DELETE FROM kcmx WHERE id=?"));
+        del.bind(1, Value::integer(id));
+        del.exec();
+    }
+    for (const DraftLine &l : lines) {
+        Statement st(conn, l.id ? QStringLiteral("UPDATE kcmx SET kcsp_id=:goods, sl=:sl, dj=:dj, je=:je, 备注=:remark "
+                                                 "WHERE id=:id AND sf_id=:doc")
+                                : QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id, sl, dj, je, 备注) "
+                                                 "VALUES (:doc, :goods, :sl, :dj, :je, :remark)"));
+        if (l.id)
+            st.bind(QStringLiteral("id"), Value::integer(l.id));
+        st.bind(QStringLiteral("doc"), Value::integer(documentId));
+        st.bind(QStringLiteral("goods"), Value::integer(l.goodsId));
+        // A figure not typed counts as 0 and is stored as 0, as the clerk sees it.
+        st.bind(QStringLiteral("sl"), Value::money(l.quantity.value_or(0)));
+        st.bind(QStringLiteral("dj"), Value::money(l.price.value_or(0)));
+        st.bind(QStringLiteral("je"), Value::money(l.amount.value_or(0)));
+        st.bind(QStringLiteral("remark"), storedText(l.remark));
+        if (l.id)
+            st.execOnRow();
+        else
+            st.exec();
+    }
+}
+
+void writeLinks(Connection &conn, qint64 settlementId, const QList<qint64> &documents)
+{
+    QSet<qint64> stored;
+    {
+        Statement st(conn, QStringLiteral("SELECT sfid_mx FROM jzmx WHERE sf_id=?"));
+        st.bind(1, Value::integer(settlementId));
+        while (st.next())
+            stored.insert(st.int64(0));
+    }
+    const QSet<qint64> chosen(documents.begin(), documents.end());
+    const auto link = [&](const QString &sql, qint64 document) {
+        Statement st(conn, sql);
+        st.bind(1, Value::integer(settlementId));
+        st.bind(2, Value::integer(document));
+        st.exec();
+    };
+    for (const qint64 id : stored)
+        if (!chosen.contains(id))
+            link(QStringLiteral("DELETE FROM jzmx WHERE sf_id=? AND sfid_mx=?"), id);
+    for (const qint64 id : documents) {
+        // A document picked twice is linked once.
+        if (!stored.contains(id))
+            link(QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx) VALUES (?, ?)"), id);
+        stored.insert(id);
+    }
+}
+
+// Shipments count positive, purchases negative; nullopt when the sum leaves the range.
+std::optional<Money> settlementTotal(Connection &conn, const QList<qint64> &documents)
+{
+    MoneySum total;
+    for (const qint64 id : QSet<qint64>(documents.begin(), documents.end())) {
+        Statement st(conn,
+                     QStringLiteral("SELECT ifnull(应收款金额（出货）,0)-ifnull(结帐、应付款金额（进货）,0) FROM sfk "
+                                    "WHERE id=? AND 类别<>'结帐'"));
+        st.bind(1, Value::integer(id));
+        if (st.next())
+            total += Money::fromUnits(st.int64(0));
+    }
+    return total.total();
+}
+
+template<typename Write>
+DocumentResult inTransaction(Connection &conn, const DocumentDraft &draft, Write write)
+{
+    try {
+        Transaction t(conn);
+        const qint64 id = write();
+        t.commit();
+        DocumentResult r;
+        r.id = id;
+        r.number = draft.number.trimmed();
+        return r;
+    } catch (const DbError &e) {
+        return failed(e);
+    }
+}
+
+} // namespace
+
+DocumentResult SaveGoodsDocument(Connection &conn, const DocumentDraft &draft, Questions &questions)
+{
+    QList<DraftLine> lines = draft.lines;
+    qint64 total = 0;
+    if (std::optional<DocumentResult> r = checkLines(lines, &total))
+        return *r;
+    if (std::optional<DocumentResult> r = checkHeader(draft))
+        return *r;
+    const bool shipment = draft.kind == DocumentKind::Shipment;
+    if (shipment && !withinCreditLimit(conn, draft, total, questions)) {
+        DocumentResult r;
+        r.outcome = DocumentResult::Declined;
+        return r;
+    }
+    const HeaderFigures figures{shipment ? total : 0, shipment ? 0 : total};
+    return inTransaction(conn, draft, [&] {
+        const qint64 id = writeHeader(conn, draft, figures);
+        writeLines(conn, id, lines);
+        return id;
+    });
+}
+
+DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &draft)
+{
+    if (draft.settles.isEmpty())
+        return refused(QStringLiteral("请添加未结帐单据！"), QStringLiteral("sfk_zdrq"));
+    if (std::optional<DocumentResult> r = checkHeader(draft))
+        return *r;
+    std::optional<Money> total;
+    try {
+        total = settlementTotal(conn, draft.settles);
+    } catch (const DbError &e) {
+        return failed(e);
+    }
+    if (!total)
+        return refused(QStringLiteral("结帐金额超出系统充许范围！"), QStringLiteral("sfk_zdrq"));
+    return inTransaction(conn, draft, [&] {
+        const qint64 id = writeHeader(conn, draft, {0, total->units()});
+        writeLinks(conn, id, draft.settles);
+        return id;
+    });
+}
+
+DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
+{
+    QString kind, number;
+    bool settled = false;
+    try {
+        Statement st(
+            conn, QStringLiteral(
+                      "SELECT sfk.类别, sfk.单号, EXISTS(SELECT 1 FROM jzmx JOIN sfk AS sfk_1 ON jzmx.sf_id=sfk_1.id "
+                      "WHERE jzmx.sfid_mx=sfk.id AND trim(ifnull(sfk_1.单号,''))<>'') FROM sfk WHERE sfk.id=?"));
+        st.bind(1, Value::integer(id));
+        if (!st.next())
+            return {};
+        kind = st.text(0);
+        number = st.text(1);
+        settled = st.int64(2) != 0;
+    } catch (const DbError &e) {
+        return failed(e);
+    }
+    const bool settlement = kind == DocumentKindName(DocumentKind::Settlement);
+    if (!settlement && settled)
+        return refused(QStringLiteral("此单已经结帐，不能删除！"), QString());
+    if (!questions.ask(QStringLiteral("删除") + kind + QStringLiteral("单：") + number
+                       + QStringLiteral("\r\r记录删除后不能恢复，删除吗？"))) {
+        DocumentResult r;
+        r.outcome = DocumentResult::Declined;
+        return r;
+    }
+    DocumentDraft gone;
+    gone.number = number;
+    return inTransaction(conn, gone, [&] {
+        // Lines or links and the document go together or not at all.
+        Statement details(conn, settlement ? QStringLiteral("DELETE FROM jzmx WHERE sf_id=?")
+                                           : QStringLiteral("DELETE FROM kcmx WHERE sf_id=?"));
+        details.bind(1, Value::integer(id));
+        details.exec();
+        Statement doc(conn, QStringLiteral("DELETE FROM sfk WHERE id=?"));
+        doc.bind(1, Value::integer(id));
+        doc.execOnRow();
+        return id;
+    });
+}
+
+} // namespace kvl

@@ -1,0 +1,311 @@
+// A clerk's day through the rules alone, on a data file kvl-mkdata made: no
+// window, no widget library linked. Each step is checked with plain SQL on the
+// file. Every call takes its connection and answers; nothing program-wide is
+// used, so several clerks can later run the same steps side by side.
+#include "Connection.h"
+#include "CreditLimits.h"
+#include "DataFilePassword.h"
+#include "DocumentNumber.h"
+#include "DocumentRules.h"
+#include "OneValue.h"
+#include "Statement.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kvl;
+using namespace kvl::test;
+
+namespace {
+
+constexpr qint64 U = 10000; // one unit in ten-thousandths
+
+// The clerk's answers, in order; every question asked is kept.
+struct Answers : Questions
+{
+    QList<bool> queued;
+    QStringList asked;
+    bool ask(const QString &text) override
+    {
+        asked << text;
+        return !queued.isEmpty() && queued.takeFirst();
+    }
+};
+
+DraftLine line(qint64 goods, qint64 sl, qint64 dj, qint64 je, qint64 id = 0)
+{
+    DraftLine l;
+    l.id = id;
+    l.goodsId = goods;
+    l.goodsName = QStringLiteral("茶");
+    l.quantity = sl;
+    l.price = dj;
+    l.amount = je;
+    return l;
+}
+
+DocumentDraft draft(DocumentKind kind, const QString &number, QList<DraftLine> lines)
+{
+    DocumentDraft d;
+    d.kind = kind;
+    d.partnerId = 1;
+    d.date = QDate(2026, 5, 6);
+    d.number = number;
+    d.remark = QStringLiteral(" 月结 ");
+    d.lines = std::move(lines);
+    return d;
+}
+
+// A fresh data file with one partner (limit 1,000.00) and two goods items.
+class Day
+{
+public:
+    Day()
+    {
+        QProcess mk;
+        mk.start(QStringLiteral(KVL_MKDATA), {m_dir.path()});
+        if (!mk.waitForFinished(60000) || mk.exitCode() != 0)
+            qFatal("kvl-mkdata failed: %s", mk.readAllStandardError().constData());
+        conn.connect(m_dir.filePath(QStringLiteral("KVL.DTA")), DataFilePassword());
+        conn.exec(QStringLiteral("INSERT INTO 往来单位 (id, 单位编号, 单位名称) VALUES (1, 'A1', '华东商行')"));
+        conn.exec(QStringLiteral(
+            "INSERT INTO 商品资料 (id, 商品编号, 商品名称) VALUES (1, 'S1', '绿茶'), (2, 'S2', '红茶')"));
+        CreditLimits::write(conn, 1, 1000 * U);
+    }
+
+    qint64 scalar(const QString &sql) { return test::scalar(conn, sql); }
+    QString text(const QString &sql) { return textOf(conn, sql); }
+    QString counters() { return text(QStringLiteral("SELECT sfk||'/'||dh_ysk||'/'||dh_yfk||'/'||dh_sk FROM PH")); }
+    qint64 rows()
+    {
+        return scalar(QStringLiteral("SELECT (SELECT count(*) FROM sfk)*1000+(SELECT count(*) FROM kcmx)"
+                                     "+(SELECT count(*) FROM jzmx)*100"));
+    }
+
+    DocumentResult save(const DocumentDraft &d, QList<bool> answers = {})
+    {
+        Answers a;
+        a.queued = answers;
+        const DocumentResult r = SaveGoodsDocument(conn, d, a);
+        asked = a.asked;
+        return r;
+    }
+
+    Connection conn;
+    QStringList asked;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+class TestDomainDay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shipmentAndPurchaseStored()
+    {
+        Day day;
+        QCOMPARE(ProposeDocumentNumber(day.conn, DocumentKind::Shipment), QStringLiteral("CH00000001"));
+        const DocumentResult ch = day.save(draft(DocumentKind::Shipment, QStringLiteral(" CH00000001 "),
+                                                 {line(1, 3 * U, 25000, 75000), line(2, 2 * U, 10 * U, 20 * U)}));
+        QCOMPARE(ch.outcome, DocumentResult::Done);
+        QCOMPARE(ch.number, QStringLiteral("CH00000001"));
+        const DocumentResult jh =
+            day.save(draft(DocumentKind::Purchase, QStringLiteral("JH1"), {line(2, U, 4 * U, 4 * U)}));
+        QCOMPARE(jh.outcome, DocumentResult::Done);
+        QCOMPARE(day.asked, QStringList());
+        QCOMPARE(day.counters(), QStringLiteral("2/1/1/0"));
+        QCOMPARE(ProposeDocumentNumber(day.conn, DocumentKind::Shipment), QStringLiteral("CH00000002"));
+
+        Statement h(day.conn,
+                    QStringLiteral("SELECT id, 类别, 单号, dw_id, 应收款金额（出货）, 结帐、应付款金额（进货）, 备注, "
+                                   "substr(制单日期,1,10), 结帐 FROM sfk ORDER BY id"));
+        const QStringList expected[] = {
+            {"1", "出货", "CH00000001", "1", "275000", "0", "月结", "2026-05-06", "0"},
+            {"2", "进货", "JH1", "1", "0", "40000", "月结", "2026-05-06", "0"},
+        };
+        for (const QStringList &row : expected) {
+            QVERIFY(h.next());
+            for (int c = 0; c < row.size(); ++c)
+                QCOMPARE(h.text(c), row[c]);
+        }
+        QVERIFY(!h.next());
+        QCOMPARE(day.text(QStringLiteral("SELECT group_concat(sf_id||':'||kcsp_id||':'||sl||':'||dj||':'||je, ' ') "
+                                         "FROM (SELECT * FROM kcmx ORDER BY id)")),
+                 QStringLiteral("1:1:30000:25000:75000 1:2:20000:100000:200000 2:2:10000:40000:40000"));
+
+        // Edited: the first line changed, the second gone, one added; the total follows.
+        const qint64 first = day.scalar(QStringLiteral("SELECT min(id) FROM kcmx WHERE sf_id=1"));
+        DocumentDraft edit = draft(DocumentKind::Shipment, QStringLiteral("CH00000001"),
+                                   {line(1, U, 5 * U, 5 * U, first), line(2, U, U, U)});
+        edit.id = 1;
+        QCOMPARE(day.save(edit).outcome, DocumentResult::Done);
+        QCOMPARE(day.counters(), QStringLiteral("2/1/1/0"));
+        QCOMPARE(day.text(QStringLiteral("SELECT group_concat(id||':'||kcsp_id||':'||je, ' ') FROM "
+                                         "(SELECT * FROM kcmx WHERE sf_id=1 ORDER BY id)")),
+                 QStringLiteral("%1:1:50000 4:2:10000").arg(first));
+        QCOMPARE(day.scalar(QStringLiteral("SELECT 应收款金额（出货） FROM sfk WHERE id=1")), 6 * U);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("line");
+        QTest::newRow("second line without goods") << 0 << "请选择商品资料！"
+                                                   << "kcsp_spmc" << 1;
+        QTest::newRow("goods without a name") << 1 << "请选择商品资料！"
+                                              << "kcsp_spmc" << 1;
+        QTest::newRow("quantity not typed") << 2 << "数量要大于０，请录入正确的数量！"
+                                            << "sl" << 1;
+        QTest::newRow("no date") << 3 << "请录入制单日期！"
+                                 << "制单日期" << -1;
+        QTest::newRow("number too long") << 4
+                                         << "单号“CH-2026-0001”有 12 个字符，最多只能有 10 个字符，请改短单号后再保存！"
+                                         << "单号" << -1;
+        QTest::newRow("no lines") << 5 << "请添加商品明细！"
+                                  << "kcsp_spmc" << -1;
+    }
+    void refusals()
+    {
+        QFETCH(int, change);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        QFETCH(int, line);
+        Day day;
+        DocumentDraft d =
+            draft(DocumentKind::Shipment, QStringLiteral("CH1"), {::line(1, U, U, U), ::line(2, U, U, U)});
+        switch (change) {
+        case 0:
+            d.lines[1].goodsId = 0;
+            break;
+        case 1:
+            d.lines[1].goodsName = QStringLiteral(" ");
+            break;
+        case 2:
+            d.lines[1].quantity.reset();
+            break;
+        case 3:
+            d.date = QDate();
+            break;
+        case 4:
+            d.number = QStringLiteral("CH-2026-0001");
+            break;
+        case 5:
+            d.lines.clear();
+            break;
+        }
+        const QString counters = day.counters();
+        const DocumentResult r = day.save(d);
+        QCOMPARE(r.outcome, DocumentResult::Refused);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.field, field);
+        QCOMPARE(r.line, line);
+        QCOMPARE(day.rows(), qint64(0));
+        QCOMPARE(day.counters(), counters);
+    }
+
+    // The partner owes 900.00 on an open shipment; 200.00 more passes his 1,000.00.
+    void creditQuestionAnsweredBothWays()
+    {
+        Day day;
+        QCOMPARE(day.save(draft(DocumentKind::Shipment, QStringLiteral("CH1"), {line(1, U, 900 * U, 900 * U)})).outcome,
+                 DocumentResult::Done);
+        const qint64 before = day.rows();
+        const DocumentDraft more = draft(DocumentKind::Shipment, QStringLiteral("CH2"), {line(2, U, 200 * U, 200 * U)});
+        QCOMPARE(day.save(more, {false}).outcome, DocumentResult::Declined);
+        QCOMPARE(day.asked, QStringList{QStringLiteral("保存后［华东商行］的应收款余额将达到 1,100.00 元，"
+                                                       "超过信用额度 1,000.00 元，仍然保存吗？")});
+        QCOMPARE(day.rows(), before);
+        QCOMPARE(day.counters(), QStringLiteral("1/1/0/0"));
+        QCOMPARE(day.save(more, {true}).outcome, DocumentResult::Done);
+        QCOMPARE(day.asked.size(), 1);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT sum(应收款金额（出货）) FROM sfk")), 1100 * U);
+        // A purchase is never asked about.
+        QCOMPARE(
+            day.save(draft(DocumentKind::Purchase, QStringLiteral("JH1"), {line(2, U, 5000 * U, 5000 * U)})).outcome,
+            DocumentResult::Done);
+        QCOMPARE(day.asked, QStringList());
+    }
+
+    void settlementSavedAndDeletedWithDocuments()
+    {
+        Day day;
+        const qint64 ch = day.save(draft(DocumentKind::Shipment, "CH1", {line(1, U, 300 * U, 300 * U)})).id;
+        const qint64 jh = day.save(draft(DocumentKind::Purchase, "JH1", {line(2, U, 100 * U, 100 * U)})).id;
+        DocumentDraft jz = draft(DocumentKind::Settlement, QStringLiteral("JZ1"), {});
+        jz.settles = {ch, jh};
+        const DocumentResult saved = SaveSettlementDocument(day.conn, jz);
+        QCOMPARE(saved.outcome, DocumentResult::Done);
+        QCOMPARE(
+            day.text(QStringLiteral(
+                         "SELECT 类别||' '||应收款金额（出货）||' '||结帐、应付款金额（进货） FROM sfk WHERE id=%1")
+                         .arg(saved.id)),
+            QStringLiteral("结帐 0 %1").arg(200 * U));
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id=%1").arg(saved.id)), qint64(2));
+        QCOMPARE(day.counters(), QStringLiteral("3/1/1/1"));
+
+        Answers yes;
+        yes.queued = {true, true, true};
+        const DocumentResult settled = DeleteDocument(day.conn, ch, yes);
+        QCOMPARE(settled.outcome, DocumentResult::Refused);
+        QCOMPARE(settled.message, QStringLiteral("此单已经结帐，不能删除！"));
+        QCOMPARE(yes.asked, QStringList());
+
+        Answers no;
+        QCOMPARE(DeleteDocument(day.conn, saved.id, no).outcome, DocumentResult::Declined);
+        QCOMPARE(no.asked, QStringList{QStringLiteral("删除结帐单：JZ1\r\r记录删除后不能恢复，删除吗？")});
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM jzmx")), qint64(2));
+
+        QCOMPARE(DeleteDocument(day.conn, saved.id, yes).outcome, DocumentResult::Done);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM jzmx")), qint64(0));
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM sfk WHERE id=%1").arg(saved.id)), qint64(0));
+        // Open again, the shipment goes with its line.
+        QCOMPARE(DeleteDocument(day.conn, ch, yes).outcome, DocumentResult::Done);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id=%1").arg(ch)), qint64(0));
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM sfk")), qint64(1));
+
+        DocumentDraft empty = draft(DocumentKind::Settlement, QStringLiteral("JZ2"), {});
+        const DocumentResult none = SaveSettlementDocument(day.conn, empty);
+        QCOMPARE(none.outcome, DocumentResult::Refused);
+        QCOMPARE(none.message, QStringLiteral("请添加未结帐单据！"));
+    }
+
+    // What the file refuses, or a document another clerk removed meanwhile, comes back
+    // as a failure with the program's text; nothing is half stored, no counter moves.
+    void failuresRollBack()
+    {
+        Day day;
+        day.conn.exec(QStringLiteral(
+            "CREATE TRIGGER full BEFORE INSERT ON kcmx BEGIN SELECT RAISE(ABORT, '{B}磁盘已满{E}'); END"));
+        const DocumentResult full = day.save(draft(DocumentKind::Purchase, "JH1", {line(1, U, U, U)}));
+        QCOMPARE(full.outcome, DocumentResult::Failed);
+        QCOMPARE(full.message, QStringLiteral("磁盘已满"));
+        QCOMPARE(day.rows(), qint64(0));
+        QCOMPARE(day.counters(), QStringLiteral("0/0/0/0"));
+        day.conn.exec(QStringLiteral("DROP TRIGGER full"));
+        // Goods the clerk chose, gone from the file before the save.
+        const DocumentResult missing = day.save(draft(DocumentKind::Purchase, "JH1", {line(99, U, U, U)}));
+        QCOMPARE(missing.outcome, DocumentResult::Failed);
+        QCOMPARE(missing.message, QStringLiteral("［商品资料］中没有对应的记录！\r\r记录引用失败，请重新选择！"));
+        QCOMPARE(day.rows(), qint64(0));
+        QCOMPARE(day.counters(), QStringLiteral("0/0/0/0"));
+
+        DocumentDraft d = draft(DocumentKind::Purchase, "JH1", {line(1, U, U, U)});
+        d.id = day.save(d).id;
+        day.conn.exec(QStringLiteral("DELETE FROM kcmx"));
+        day.conn.exec(QStringLiteral("DELETE FROM sfk"));
+        const DocumentResult gone = day.save(d);
+        QCOMPARE(gone.outcome, DocumentResult::Failed);
+        QVERIFY2(gone.message.endsWith(QStringLiteral("请取消修改，并重新查询相关数据。")), qPrintable(gone.message));
+        QCOMPARE(day.rows(), qint64(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDomainDay)
+#include "test_domain_day.moc"
