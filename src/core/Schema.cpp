@@ -67,7 +67,7 @@ QString rule(const QString &table, const Column &c)
 
 QString columnSql(const Column &c)
 {
-    const QString col = QString::fromUtf8(c.name);
+    QString col = QString::fromUtf8(c.name);
     switch (c.kind) {
     case Kind::Key:
         return col + QStringLiteral(" INTEGER PRIMARY KEY");
@@ -79,7 +79,6 @@ QString columnSql(const Column &c)
         // Texts the program writes are never NULL; the default covers inserts that omit them.
         return col + QStringLiteral(" TEXT DEFAULT ''");
     case Kind::Money:
-        return col + QStringLiteral(" INTEGER DEFAULT 0");
     case Kind::Boolean:
         return col + QStringLiteral(" INTEGER DEFAULT 0");
     case Kind::DateTime:

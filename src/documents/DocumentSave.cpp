@@ -103,7 +103,7 @@ DocumentSaveResult shown(const DocumentResult &r, QWidget *parent)
 DocumentSaveResult finish(Dataset &header, Dataset &details, const DocumentDraft &draft, const DocumentResult &r,
                           void (*openDetails)(Dataset &, qint64), QWidget *parent)
 {
-    const DocumentSaveResult shownResult = shown(r, parent);
+    DocumentSaveResult shownResult = shown(r, parent);
     if (r.outcome == DocumentResult::Refused || header.state() == Dataset::State::Browse)
         return shownResult;
     // The checks passed: the header shows the number and remark as they were meant to be stored.

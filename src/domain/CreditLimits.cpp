@@ -32,8 +32,8 @@ void write(Connection &conn, qint64 partnerId, std::optional<qint64> limit)
         del.exec();
         return;
     }
-    Statement put(conn, QStringLiteral(
-        "INSERT INTO 信用额度(dw_id, 信用额度) VALUES(?, ?) ON CONFLICT(dw_id) DO UPDATE SET 信用额度=excluded.信用额度"));
+    Statement put(conn, QStringLiteral("INSERT INTO 信用额度(dw_id, 信用额度) VALUES(?, ?) ON CONFLICT(dw_id) DO "
+                                       "UPDATE SET 信用额度=excluded.信用额度"));
     put.bind(1, Value::integer(partnerId));
     put.bind(2, Value::integer(*limit));
     put.exec();

@@ -42,7 +42,7 @@ QString FileConditionText(const QString &message, const QList<EngineError> &erro
 {
     const QString r = trimBlanks(upperAscii(message));
     for (const EngineError &err : errors) {
-        const QString text = conditionText(err, r);
+        QString text = conditionText(err, r);
         if (!text.isEmpty())
             return text;
     }

@@ -6,9 +6,12 @@ namespace kvl {
 QString DocumentKindName(DocumentKind kind)
 {
     switch (kind) {
-    case DocumentKind::Shipment: return QStringLiteral("出货");
-    case DocumentKind::Purchase: return QStringLiteral("进货");
-    case DocumentKind::Settlement: break;
+    case DocumentKind::Shipment:
+        return QStringLiteral("出货");
+    case DocumentKind::Purchase:
+        return QStringLiteral("进货");
+    case DocumentKind::Settlement:
+        break;
     }
     return QStringLiteral("结帐");
 }
@@ -16,9 +19,12 @@ QString DocumentKindName(DocumentKind kind)
 QString DocumentNumberPrefix(DocumentKind kind)
 {
     switch (kind) {
-    case DocumentKind::Shipment: return QStringLiteral("CH");
-    case DocumentKind::Purchase: return QStringLiteral("JH");
-    case DocumentKind::Settlement: break;
+    case DocumentKind::Shipment:
+        return QStringLiteral("CH");
+    case DocumentKind::Purchase:
+        return QStringLiteral("JH");
+    case DocumentKind::Settlement:
+        break;
     }
     return QStringLiteral("结");
 }
@@ -26,9 +32,12 @@ QString DocumentNumberPrefix(DocumentKind kind)
 QString DocumentCounterColumn(DocumentKind kind)
 {
     switch (kind) {
-    case DocumentKind::Shipment: return QStringLiteral("dh_ysk");
-    case DocumentKind::Purchase: return QStringLiteral("dh_yfk");
-    case DocumentKind::Settlement: break;
+    case DocumentKind::Shipment:
+        return QStringLiteral("dh_ysk");
+    case DocumentKind::Purchase:
+        return QStringLiteral("dh_yfk");
+    case DocumentKind::Settlement:
+        break;
     }
     return QStringLiteral("dh_sk");
 }
@@ -36,9 +45,12 @@ QString DocumentCounterColumn(DocumentKind kind)
 NumberedRow DocumentNumberedRow(DocumentKind kind)
 {
     switch (kind) {
-    case DocumentKind::Shipment: return NumberedRow::Shipment;
-    case DocumentKind::Purchase: return NumberedRow::Purchase;
-    case DocumentKind::Settlement: break;
+    case DocumentKind::Shipment:
+        return NumberedRow::Shipment;
+    case DocumentKind::Purchase:
+        return NumberedRow::Purchase;
+    case DocumentKind::Settlement:
+        break;
     }
     return NumberedRow::Settlement;
 }

@@ -78,14 +78,17 @@ void RepairCounters(Connection &conn)
             for (int i = 0; i < ph.columnCount(); ++i) {
                 const QString name = ph.columnName(i);
                 if ((name == QLatin1String("dw") || name == QLatin1String("zg") || name == QLatin1String("sp")
-                     || name == QLatin1String("sfk")) && ph.int64(i) != 0)
+                     || name == QLatin1String("sfk"))
+                    && ph.int64(i) != 0)
                     return;
             }
         }
         qint64 largest[4];
         const char *tables[4] = {"往来单位", "公司员工", "商品资料", "sfk"};
         for (int i = 0; i < 4; ++i) {
-            Statement max(conn, QStringLiteral("SELECT iif(MAX(id)>0,MAX(id),0) AS ibh from %1").arg(QString::fromUtf8(tables[i])));
+            Statement max(
+                conn,
+                QStringLiteral("SELECT iif(MAX(id)>0,MAX(id),0) AS ibh from %1").arg(QString::fromUtf8(tables[i])));
             largest[i] = max.next() ? max.int64(0) : 0;
         }
         Statement update(conn, QStringLiteral("UPDATE PH SET dw=:PPP,zg=:PPP1,sp=:PPP2,sfk=:PPP3"));

@@ -32,7 +32,7 @@ public:
     const QString &fileName() const { return m_fileName; }
 
 private:
-    static constexpr qsizetype kBufferSize = 256 * 1024;
+    static constexpr qsizetype kBufferSize = qsizetype(256) * 1024;
     void drain();
 
     QIODevice *m_device;

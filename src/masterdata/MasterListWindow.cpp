@@ -6,7 +6,6 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "DbErrorText.h"
-#include "datakvl.h"
 #include "EnterAsTab.h"
 #include "ExportGrid.h"
 #include "GridLayout.h"
@@ -16,6 +15,7 @@
 #include "ModalResult.h"
 #include "PickerPlacement.h"
 #include "ToolBarButton.h"
+#include "datakvl.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -13,7 +13,6 @@
 #include "DbEdit.h"
 #include "DbErrorText.h"
 #include "DbLineEdit.h"
-#include "datakvl.h"
 #include "DbMemo.h"
 #include "DbNumericEdit.h"
 #include "EnterAsTab.h"
@@ -23,6 +22,7 @@
 #include "TextBlanks.h"
 #include "WaitCursor.h"
 #include "ZPY.h"
+#include "datakvl.h"
 
 #include <QApplication>
 #include <QGridLayout>

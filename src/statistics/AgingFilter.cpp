@@ -273,8 +273,8 @@ std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const TDat
                 throw DbError(text, {EngineError{SQLITE_ERROR, text}});
             }
         for (int k = 0; k < n; ++k)
-            out[size_t(3 + k)].append(Value::money(*amounts[k].total()));
-        out[size_t(3 + n)].append(sums.summed(slot) ? Value::money(*amounts[n].total()) : Value());
+            out[3 + size_t(k)].append(Value::money(*amounts[k].total()));
+        out[3 + size_t(n)].append(sums.summed(slot) ? Value::money(*amounts[n].total()) : Value());
     }
     return out;
 }

@@ -68,7 +68,7 @@ QByteArray storedJpeg()
 {
     Dataset &q = DataModKvl->query(QStringLiteral("SELECT JPEG from PH"));
     q.open();
-    const QByteArray bytes = q.value(QStringLiteral("JPEG")).toBytes();
+    QByteArray bytes = q.value(QStringLiteral("JPEG")).toBytes();
     q.close();
     return bytes;
 }

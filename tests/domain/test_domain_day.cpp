@@ -86,8 +86,8 @@ public:
     DocumentResult save(const DocumentDraft &d, QList<bool> answers = {})
     {
         Answers a;
-        a.queued = answers;
-        const DocumentResult r = SaveGoodsDocument(conn, d, a);
+        a.queued = std::move(answers);
+        DocumentResult r = SaveGoodsDocument(conn, d, a);
         asked = a.asked;
         return r;
     }

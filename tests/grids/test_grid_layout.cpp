@@ -110,7 +110,7 @@ QString textOfWidth(const QFontMetrics &fm, int pixels)
                 const int rest = pixels - na * wa;
                 if (rest % wb != 0)
                     continue;
-                const QString t = QString(na, a) + QString(rest / wb, b);
+                QString t = QString(na, a) + QString(rest / wb, b);
                 if (fm.horizontalAdvance(t) == pixels)
                     return t;
             }

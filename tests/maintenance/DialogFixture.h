@@ -157,7 +157,7 @@ public:
     QByteArray closedBytes()
     {
         delete DataModKvl;
-        const QByteArray b = fileBytes(data());
+        QByteArray b = fileBytes(data());
         new TDataModKvl;
         return b;
     }

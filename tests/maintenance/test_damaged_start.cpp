@@ -60,7 +60,7 @@ class TestDamagedStart : public QObject
     // partner 9001, then a chosen backup, then partner 9002, then a broken page of sfk.
     QString damagedProgramFolder()
     {
-        const QString folder = m_root.filePath(QStringLiteral("app%1/").arg(++m_folders));
+        QString folder = m_root.filePath(QStringLiteral("app%1/").arg(++m_folders));
         QDir().mkpath(folder);
         const QString data = folder + QStringLiteral("KVL.DTA");
         makeSampleFile(data, QStringLiteral("杭州测试商行"));

@@ -61,7 +61,7 @@ class TestTidyImport : public QObject
     QString olderFile(const QString &name = QStringLiteral("OLD.DTA"))
     {
         static int n = 0;
-        const QString path = m_app.path(QStringLiteral("%1-%2").arg(++n).arg(name));
+        QString path = m_app.path(QStringLiteral("%1-%2").arg(++n).arg(name));
         makeSampleFile(path, QStringLiteral("老版本商行"), false, 4711);
         execOn(path, QStringLiteral("UPDATE PH SET pass='jiu', dh_ysk=dh_ysk+7;"
                                     "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('往来单位', 0, '单位名称', 80, 1);"

@@ -243,7 +243,7 @@ QString Formatter::formatDateTime(qint64 secs, const QString &format)
     const QTime t = dt.time();
     QString out;
     bool afterHour = false;
-    const QString f = format;
+    const QString &f = format;
     for (qsizetype i = 0; i < f.size();) {
         const QChar c = f[i];
         const QChar lc = c.toLower();
@@ -362,7 +362,7 @@ bool Formatter::parseMoney(const QString &text, qint64 *units, QString *error, c
     }
     mag *= kMoneyScale;
     for (int k = 0; k < 4; ++k)
-        mag += unsigned((k < fp.size() ? fp[k].unicode() - u'0' : 0)) * pow10u(3 - k);
+        mag += static_cast<unsigned __int128>(unsigned((k < fp.size() ? fp[k].unicode() - u'0' : 0)) * pow10u(3 - k));
     if (fp.size() > 4 && fp[4] >= u'5')
         mag += 1; // half away from zero: the magnitude rounds up
     const unsigned __int128 limit = neg ? (unsigned __int128)(quint64(1) << 63)

@@ -188,7 +188,7 @@ QString DataGrid::columnTitle(int column) const
         const int f = m_dataset->fieldIndex(c.fieldName);
         if (f >= 0)
             return m_dataset->fields()[f].caption();
-        const QString shown = m_model ? m_model->captionOf(c.fieldName) : QString();
+        QString shown = m_model ? m_model->captionOf(c.fieldName) : QString();
         if (!shown.isEmpty())
             return shown;
         for (const FieldDef &d : m_dataset->fieldDefs())

@@ -449,7 +449,7 @@ private slots:
         name.lookup = {QStringLiteral("dw_id"), &partners, QStringLiteral("id"), QStringLiteral("单位名称")};
         sums.setFieldDefs({id, name, amount});
 
-        auto columns = [](QList<Value> ids, QList<Value> amounts) {
+        auto columns = [](const QList<Value> &ids, const QList<Value> &amounts) {
             std::vector<Column> c;
             c.emplace_back(ValueType::Integer);
             c.emplace_back(ValueType::Money);
