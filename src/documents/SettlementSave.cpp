@@ -31,8 +31,7 @@ QList<qint64> linkedDocuments(Dataset &links)
 
 } // namespace
 
-DocumentSaveResult SaveSettlement(Dataset &header, Dataset &links, Dataset &, const DocumentEntry &entry,
-                                  QWidget *parent)
+DocumentSaveResult SaveSettlement(Dataset &header, Dataset &links, const DocumentEntry &entry, QWidget *parent)
 {
     if (DocumentSaveResult result; DocumentSaving::unchanged(header, &result))
         return result;

@@ -189,7 +189,7 @@ DocumentSaveResult TFMyw_jz::save()
     entry.staffName = staffName();
     entry.remark = h.value(QStringLiteral("备注")).toString();
     entry.staffId = chosenStaffId();
-    DocumentSaveResult r = SaveSettlement(h, links(), candidates(), entry, this);
+    DocumentSaveResult r = SaveSettlement(h, links(), entry, this);
     noteSave(r);
     if (r.outcome == DocumentSaveResult::Refused && r.field == QStringLiteral("sfk_zdrq")) {
         Grid->setCurrentColumn(0);

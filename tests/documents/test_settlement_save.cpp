@@ -78,8 +78,7 @@ private slots:
             pick(d, id);
         QCOMPARE(SettlementTotal(d.dm().DataSfk_jz, d.dm().DataJzmx), std::optional(Money::fromUnits(total)));
         MessageRecorder rec;
-        QCOMPARE(SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, d.dm().DataSfk_jz, entry(d)).outcome,
-                 DocumentSaveResult::Saved);
+        QCOMPARE(SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, entry(d)).outcome, DocumentSaveResult::Saved);
         QCOMPARE(rec.texts(), QStringList());
         const qint64 id = sfk + 1;
         QCOMPARE(d.scalar("SELECT sfk FROM PH"), id);
@@ -126,7 +125,7 @@ private slots:
         const qint64 sfk = d.scalar("SELECT sfk FROM PH");
         d.dm().DataJzmx.append(); // the empty row the picker leaves
         MessageRecorder rec;
-        const DocumentSaveResult r = SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, d.dm().DataSfk_jz, entry(d));
+        const DocumentSaveResult r = SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, entry(d));
         QCOMPARE(r.outcome, DocumentSaveResult::Refused);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("请添加未结帐单据！")});
         QCOMPARE(r.field, QStringLiteral("sfk_zdrq"));
@@ -150,7 +149,7 @@ private slots:
         pick(d, 900003);
         QVERIFY(!SettlementTotal(d.dm().DataSfk_jz, d.dm().DataJzmx));
         MessageRecorder rec;
-        const DocumentSaveResult r = SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, d.dm().DataSfk_jz, entry(d));
+        const DocumentSaveResult r = SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, entry(d));
         QCOMPARE(r.outcome, DocumentSaveResult::Refused);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("结帐金额超出系统充许范围！")});
         QCOMPARE(d.scalar("SELECT sfk FROM PH"), sfk);
@@ -167,8 +166,7 @@ private slots:
         pick(d, 900001);
         pick(d, 900002);
         MessageRecorder rec;
-        QCOMPARE(SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, d.dm().DataSfk_jz, entry(d)).outcome,
-                 DocumentSaveResult::Saved);
+        QCOMPARE(SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, entry(d)).outcome, DocumentSaveResult::Saved);
         const qint64 id = d.dm().DataSfk.value("id").toInt();
         const qint64 sfk = d.scalar("SELECT sfk FROM PH"), sk = d.scalar("SELECT dh_sk FROM PH");
 
@@ -181,7 +179,7 @@ private slots:
         QVERIFY(l.locate("sfid_mx", Value::integer(900002)));
         UnlinkCurrent(d.dm().DataSfk_jz, l);
         d.dm().DataSfk.setValue("单号", d.dm().DataSfk.value("单号"));
-        QCOMPARE(SaveSettlement(d.dm().DataSfk, l, d.dm().DataSfk_jz, entry(d)).outcome, DocumentSaveResult::Saved);
+        QCOMPARE(SaveSettlement(d.dm().DataSfk, l, entry(d)).outcome, DocumentSaveResult::Saved);
         QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id=%1").arg(id)), qint64(1));
         QCOMPARE(d.scalar("SELECT count(*) FROM jzmx WHERE sfid_mx=900002"), qint64(0));
         QCOMPARE(d.scalar(QStringLiteral("SELECT 结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(id)), 500 * U);

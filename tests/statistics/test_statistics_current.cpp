@@ -152,7 +152,7 @@ private slots:
             QVERIFY(d.dm().DataSfk_jz.locate(QStringLiteral("id"), Value::integer(openDocumentOf(d))));
             LinkCandidate(d.dm().DataSfk_jz, d.dm().DataJzmx);
             MessageRecorder rec;
-            saved(SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, d.dm().DataSfk_jz, entry(d, DocumentKind::Settlement)));
+            saved(SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, entry(d, DocumentKind::Settlement)));
         });
         QTest::newRow("settlement deleted") << Change([](DocumentsData &d) {
             const qint64 settlement = d.scalar(QStringLiteral("SELECT max(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1 "
