@@ -73,7 +73,7 @@ qint64 openDocumentOf(DocumentsData &d)
 // An older data file of another shape, for the import.
 QString olderFile(const QString &dir)
 {
-    const QString path = dir + QStringLiteral("/OLD.DTA");
+    QString path = dir + QStringLiteral("/OLD.DTA");
     Schema::createDataFile(path, QStringLiteral("旧账商行"));
     Connection c;
     c.connect(path, Schema::databasePassword());
