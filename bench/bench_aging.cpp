@@ -16,7 +16,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "LargeSample.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "Statement.h"
 #include "StatementOfAccount.h"
 #include "Timing.h"
@@ -71,9 +71,9 @@ int main(int argc, char **argv)
     if (!dir.isEmpty())
         QDir().mkpath(dir);
     const QString file = bench::largeSample(dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("KVL.DTA")));
-    AppDir = QFileInfo(file).absolutePath() + u'/';
+    session().setAppDir(QFileInfo(file).absolutePath() + u'/');
     TDataModKvl dm;
-    if (!DbConnected)
+    if (!session().connected())
         return 1;
     Connection &c = dm.ConKVL;
     const QDate today = QDate::currentDate();

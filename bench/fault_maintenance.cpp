@@ -19,7 +19,7 @@
 #include "ImportSample.h"
 #include "MaintenanceError.h"
 #include "MessageRecorder.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SafeFile.h"
 #include "Startup.h"
 #include "datakvl.h"
@@ -303,12 +303,12 @@ int main(int argc, char **argv)
         const QString data = work + QStringLiteral("/KVL.DTA");
         // The program starts on the folder as the user would start it next.
         {
-            AppDir = work + QLatin1Char('/');
+            session().setAppDir(work + QLatin1Char('/'));
             MessageRecorder messages;
             Startup::openDataFile();
-            if (!DbConnected)
+            if (!session().connected())
                 problem = QStringLiteral("the start-up could not use KVL.DTA: %1").arg(messages.texts().join(QLatin1Char(' ')));
-            delete DataModKvl;
+            delete session().data();
         }
         QStringList debris = QDir(work).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &own : ownFiles(op))

@@ -3,7 +3,7 @@
 
 #include "DesktopWindows.h"
 #include "Messages.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "UrlOpener.h"
 #include "WaitCursor.h"
 
@@ -33,7 +33,7 @@ QString ProgramHelp::webSite()
 
 QString ProgramHelp::helpFile()
 {
-    return AppDir + QStringLiteral("KVL.CHM");
+    return session().appDir() + QStringLiteral("KVL.CHM");
 }
 
 QString ProgramHelp::missingHelpQuestion()

@@ -12,7 +12,7 @@ class ProgramHelp
 public:
     // The maker's web site, opened by the status-bar link and by the help download.
     static QString webSite();
-    static QString helpFile();            // AppDir + "KVL.CHM"
+    static QString helpFile();            // the program's folder + "KVL.CHM"
     static QString missingHelpQuestion(); // the download question
 
     // Opens the help file with the desktop's viewer for it, or brings forward the viewer it

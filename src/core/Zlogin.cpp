@@ -7,6 +7,7 @@
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PasswordHash.h"
+#include "ProgramSession.h"
 #include "ZSplash.h"
 #include "main.h"
 
@@ -89,7 +90,7 @@ TFmLogin::TFmLogin(const QString &storedPassword, const QString &caption, QWidge
 bool TFmLogin::ask(const QString &storedPassword, QWidget *parent, const QString &caption)
 {
     TFmLogin dialog(storedPassword, caption, parent);
-    const QPointer<TFMmain> main = FMmain;
+    const QPointer<TFMmain> main = session().mainWindow();
     const bool wasAwaiting = main && main->awaitingLogin();
     if (main)
         main->setAwaitingLogin(true);

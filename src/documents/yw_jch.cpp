@@ -6,22 +6,22 @@
 #include "ButtonEdit.h"
 #include "CellTypeIn.h"
 #include "DataGrid.h"
-#include "DbLineEdit.h"
 #include "DataGridDelegate.h"
 #include "Dataset.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbError.h"
 #include "DbErrorWarning.h"
+#include "DbLineEdit.h"
 #include "DocumentLeave.h"
 #include "EngineConditions.h"
 #include "LineArithmetic.h"
 #include "Messages.h"
-#include "PurchaseRows.h"
 #include "ModalResult.h"
 #include "PickMode.h"
 #include "PostedMessage.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
+#include "PurchaseRows.h"
 #include "RunReport.h"
 #include "datakvl.h"
 
@@ -69,7 +69,7 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
     m_blink->setInterval(500);
     connect(m_blink, &QTimer::timeout, this, &TFMyw_jch::blink);
 
-    TDataModKvl &dm = *DataModKvl;
+    TDataModKvl &dm = *session().data();
     bindDocument(&dm.DataSfk, &dm.DataKcmx);
     addColumns();
     Grid->setToolTip(QStringLiteral("添加、删除商品，请在表格中单击鼠标右键。"));
@@ -173,7 +173,7 @@ bool TFMyw_jch::pickGoods(const QString &text)
 {
     if (!isOpen())
         return false;
-    Dataset &goods = DataModKvl->DataKcsp;
+    Dataset &goods = session().data()->DataKcsp;
     const bool chosen = PickGoods(text, this);
     qint64 id = 0;
     Value price;
@@ -185,7 +185,7 @@ bool TFMyw_jch::pickGoods(const QString &text)
         goods.setFiltered(false);
         // The picker offers the goods in use only; the lines' names are looked up in
         // every goods item, suspended ones included.
-        DataModKvl->openWhole(goods);
+        session().data()->openWhole(goods);
     });
     if (!chosen || !isOpen())
         return false;
@@ -370,9 +370,11 @@ bool TFMyw_jch::saveDocument()
     const DocumentSaveResult result = save();
     // Only what the data file holds is printed: not after a refusal or a failed save.
     if (closeCode() == mrOk && result.closes()) {
-        CurrentReportName = m_kind == DocumentKind::Purchase ? QStringLiteral("进货（应付款）单")
-                                                             : QStringLiteral("出货（应收款）单");
-        TryDbStep(QStringLiteral("业务"), this, [this] { RunReport(*details(), true, false, QString()); });
+        const ReportRequest request{m_kind == DocumentKind::Purchase ? QStringLiteral("进货（应付款）单")
+                                                                     : QStringLiteral("出货（应收款）单"),
+                                    {}};
+        TryDbStep(QStringLiteral("业务"), this,
+                  [this, &request] { RunReport(request, *details(), true, false, QString()); });
     }
     return result.closes();
 }

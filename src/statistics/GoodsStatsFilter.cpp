@@ -1,7 +1,8 @@
 // The statements of the goods in/out statistics.
 #include "GoodsStatsFilter.h"
 
-#include "ProgramValues.h"
+#include "BaseQueries.h"
+#include "ProgramSession.h"
 #include "RowSelection.h"
 #include "datakvl.h"
 
@@ -16,7 +17,7 @@ GoodsStatsFilter GoodsStatsFilter::defaults(const QDate &today)
 
 StatisticsQuery GoodsStatsFilter::query() const
 {
-    StatisticsQuery q(DataTJSpBaseSql);
+    StatisticsQuery q(BaseQueries::dataTJSpLines());
     q.whereDates(qshrq, jzhrq);
     q.append(QStringLiteral(" AND sfk.类别<>'结帐'"));
     addConditions(q);
@@ -36,7 +37,8 @@ StatisticsQuery GoodsStatsFilter::query() const
 
 StatisticsQuery GoodsStatsFilter::everyLine()
 {
-    return StatisticsQuery(DataTJSpBaseSql + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id, jzmx.id, kcmx.id"));
+    return StatisticsQuery(BaseQueries::dataTJSpLines()
+                           + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id, jzmx.id, kcmx.id"));
 }
 
 std::vector<quint32> GoodsStatsFilter::select(const Dataset::Snapshot &all, const TDataModKvl &dm) const

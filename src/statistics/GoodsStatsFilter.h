@@ -25,7 +25,7 @@ struct GoodsStatsFilter : DocumentStatsFilter
     // The window's opening state: 1 January of `today`'s year to `today`, no text, CheckJZ off.
     static GoodsStatsFilter defaults(const QDate &today = QDate::currentDate());
 
-    // What DataTJ_sp runs: DataTJSpBaseSql (the lines with their document and
+    // What DataTJ_sp runs: BaseQueries::dataTJSpLines() (the lines with their document and
     // settlement; names are lookups) with the date range, a condition for each
     // filter that is not blank (a name filter as the set of ids whose name
     // matches), settlements left out, in document order and within a document in
@@ -34,7 +34,7 @@ struct GoodsStatsFilter : DocumentStatsFilter
     // falls outside.
     StatisticsQuery query() const;
 
-    // What the refresh reads into memory once: DataTJSpBaseSql over every date and
+    // What the refresh reads into memory once: BaseQueries::dataTJSpLines() over every date and
     // without a filter, settlements left out, in the order query() gives.
     static StatisticsQuery everyLine();
     // The rows of `all` (everyLine() as read) that query() selects, in its order;

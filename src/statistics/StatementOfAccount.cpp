@@ -117,7 +117,7 @@ qint64 StatementOfAccount::closing(Dataset &lines)
     return lines.valueAt(n - 1, lines.fieldIndex(QStringLiteral("余额"))).moneyUnits();
 }
 
-qint64 StatementOfAccount::prepare(TDataModKvl &dm) const
+qint64 StatementOfAccount::prepare(TDataModKvl &dm, ReportVariables &variables) const
 {
     Connection &conn = dm.ConKVL;
     const qint64 start = opening(conn);
@@ -130,11 +130,11 @@ qint64 StatementOfAccount::prepare(TDataModKvl &dm) const
     const bool found = p.next();
     const char *const names[] = {"单位名", "单位编号", "联系人", "联系电话"};
     for (int i = 0; i < 4; ++i)
-        ReportVars.insert(QString::fromUtf8(names[i]), found ? Value(p.text(i)) : Value(QString()));
-    ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(from));
-    ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(to));
-    ReportVars.insert(QStringLiteral("上期结余"), Value::money(start));
-    ReportVars.insert(QStringLiteral("期末余额"), Value::money(end));
+        variables.insert(QString::fromUtf8(names[i]), found ? Value(p.text(i)) : Value(QString()));
+    variables.insert(QStringLiteral("起始日期"), ReportDayCount(from));
+    variables.insert(QStringLiteral("截止日期"), ReportDayCount(to));
+    variables.insert(QStringLiteral("上期结余"), Value::money(start));
+    variables.insert(QStringLiteral("期末余额"), Value::money(end));
     return end;
 }
 

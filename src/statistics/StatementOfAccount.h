@@ -7,6 +7,8 @@
 // Positive means the partner owes us.
 #pragma once
 
+#include "ReportDataRegistry.h"
+
 #include <QDate>
 #include <QString>
 
@@ -32,10 +34,10 @@ struct StatementOfAccount
     // An end before the start leaves the documents out, so the closing balance is the opening one.
     void open(Dataset &lines, qint64 openingBalance) const;
 
-    // Fills the module's DataDzd and the report variables the template prints
+    // Fills the module's DataDzd and `variables` with what the template prints
     // (单位名, 单位编号, 联系人, 联系电话, 起始日期, 截止日期, 上期结余, 期末余额).
     // Returns the closing balance. Throws DbError.
-    qint64 prepare(TDataModKvl &dm) const;
+    qint64 prepare(TDataModKvl &dm, ReportVariables &variables) const;
 
     // The closing balance of `lines` as open() left it.
     static qint64 closing(Dataset &lines);

@@ -57,7 +57,7 @@ class InMemoryRefresh
 public:
     explicit InMemoryRefresh(Dataset &ds) : m_ds(ds), m_freeze(ds), m_sort(ds.sortText()), m_closed(ds)
     {
-        NameSources::ensureCurrent(*DataModKvl);
+        NameSources::ensureCurrent(*session().data());
     }
     void reopenAs(const StatisticsQuery &shown)
     {
@@ -84,7 +84,7 @@ void refreshFromSnapshot(Dataset &ds, const Filter &filter, const StatisticsQuer
 {
     InMemoryRefresh refresh(ds);
     const Dataset::Snapshot &rows = StatisticsSnapshot::current(ds, all);
-    std::vector<quint32> picked = filter.select(rows, *DataModKvl);
+    std::vector<quint32> picked = filter.select(rows, *session().data());
     refresh.reopenAs(filter.query());
     ds.openRows(rows, std::move(picked));
     refresh.done();
@@ -94,20 +94,21 @@ void refreshFromSnapshot(Dataset &ds, const Filter &filter, const StatisticsQuer
 
 void refreshUnsettled(const UnsettledFilter &filter)
 {
-    refreshFromSnapshot(DataModKvl->DataTJ_ysk, filter, UnsettledFilter::everyDocument());
+    refreshFromSnapshot(session().data()->DataTJ_ysk, filter, UnsettledFilter::everyDocument());
 }
 
 void refreshGoodsStats(const GoodsStatsFilter &filter)
 {
-    refreshFromSnapshot(DataModKvl->DataTJ_sp, filter, GoodsStatsFilter::everyLine());
+    refreshFromSnapshot(session().data()->DataTJ_sp, filter, GoodsStatsFilter::everyLine());
 }
 
 void refreshAging(const AgingFilter &filter, const QList<AgingRange> &ranges)
 {
-    Dataset &ds = DataModKvl->DataTJ_zl;
+    Dataset &ds = session().data()->DataTJ_zl;
     InMemoryRefresh refresh(ds);
-    const Dataset::Snapshot &docs = StatisticsSnapshot::current(DataModKvl->DataTJ_zlmx, AgingFilter::everyDocument());
-    std::vector<Column> rows = filter.tally(docs, *DataModKvl, ranges);
+    const Dataset::Snapshot &docs =
+        StatisticsSnapshot::current(session().data()->DataTJ_zlmx, AgingFilter::everyDocument());
+    std::vector<Column> rows = filter.tally(docs, *session().data(), ranges);
     refresh.reopenAs(filter.query(ranges));
     ds.openColumns(std::move(rows));
     refresh.done();

@@ -1,7 +1,8 @@
 // The statement of the unsettled statistics.
 #include "UnsettledFilter.h"
 
-#include "ProgramValues.h"
+#include "BaseQueries.h"
+#include "ProgramSession.h"
 #include "RowSelection.h"
 #include "datakvl.h"
 
@@ -16,7 +17,7 @@ UnsettledFilter UnsettledFilter::defaults(const QDate &today)
 
 StatisticsQuery UnsettledFilter::query() const
 {
-    StatisticsQuery q(DataTJYskBaseSql);
+    StatisticsQuery q(BaseQueries::dataTJYskDocuments());
     q.whereDates(qshrq, jzhrq);
     addConditions(q);
     q.addLike(QStringLiteral("sfk.备注 like :Vbz"), QStringLiteral("Vbz"), bz);
@@ -26,7 +27,8 @@ StatisticsQuery UnsettledFilter::query() const
 
 StatisticsQuery UnsettledFilter::everyDocument()
 {
-    return StatisticsQuery(DataTJYskBaseSql + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+    return StatisticsQuery(BaseQueries::dataTJYskDocuments()
+                           + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
 }
 
 std::vector<quint32> UnsettledFilter::select(const Dataset::Snapshot &all, const TDataModKvl &dm) const

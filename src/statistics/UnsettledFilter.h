@@ -20,7 +20,7 @@ struct UnsettledFilter : DocumentStatsFilter
     // The window's opening state: 1 January of `today`'s year to `today`, no text.
     static UnsettledFilter defaults(const QDate &today = QDate::currentDate());
 
-    // DataTJYskBaseSql (the documents with their balance; names are lookups) with
+    // BaseQueries::dataTJYskDocuments() (the documents with their balance; names are lookups) with
     // the date range, a condition for each filter that is not blank (a name filter
     // as the set of ids whose name matches), the open shipments and purchases
     // only, in document order.
@@ -28,7 +28,7 @@ struct UnsettledFilter : DocumentStatsFilter
     // time of day after midnight falls outside, as the window has always counted.
     StatisticsQuery query() const;
 
-    // What the refresh reads into memory once: DataTJYskBaseSql over every date and
+    // What the refresh reads into memory once: BaseQueries::dataTJYskDocuments() over every date and
     // without a filter, the open shipments and purchases, in document order.
     static StatisticsQuery everyDocument();
     // The rows of `all` (everyDocument() as read) that query() selects, in its

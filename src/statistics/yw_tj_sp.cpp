@@ -55,7 +55,7 @@ void addColumns(DataGrid &g)
 
 } // namespace
 
-TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), DataModKvl->DataTJ_sp, parent)
+TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), session().data()->DataTJ_sp, parent)
 {
     setObjectName(QStringLiteral("FMyw_tj_sp"));
     addKindFilter({QString(), QStringLiteral("出货"), QStringLiteral("进货")}, 0, 2);
@@ -99,23 +99,23 @@ void TFMyw_tj_sp::runRefresh()
     refreshGoodsStats(filter());
 }
 
-void TFMyw_tj_sp::beforeReport()
+ReportVariables TFMyw_tj_sp::reportVariables() const
 {
     const QString partner = dw->text().trimmed();
-    ReportVars.insert(QStringLiteral("单位名"), Value(partner.isEmpty() ? QStringLiteral("全部往来单位") : partner));
-    ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(qshrq->date()));
-    ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(jzhrq->date()));
+    return {{QStringLiteral("单位名"), Value(partner.isEmpty() ? QStringLiteral("全部往来单位") : partner)},
+            {QStringLiteral("起始日期"), ReportDayCount(qshrq->date())},
+            {QStringLiteral("截止日期"), ReportDayCount(jzhrq->date())}};
 }
 
 void TFMyw_tj_sp::spmcButtonClick()
 {
-    takePicked(spmc, PickGoods(spmc->text(), this), DataModKvl->DataKcsp, QStringLiteral("商品名称"));
+    takePicked(spmc, PickGoods(spmc->text(), this), session().data()->DataKcsp, QStringLiteral("商品名称"));
 }
 
 void TFMyw_tj_sp::spbhButtonClick()
 {
     // Goods are searched by name; the code follows from the item found.
-    takePicked(spbh, PickGoods(spmc->text(), this), DataModKvl->DataKcsp, QStringLiteral("商品编号"));
+    takePicked(spbh, PickGoods(spmc->text(), this), session().data()->DataKcsp, QStringLiteral("商品编号"));
 }
 
 void TFMyw_tj_sp::splbButtonClick()

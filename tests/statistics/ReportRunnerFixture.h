@@ -5,11 +5,11 @@
 #include "BaseQueries.h"
 #include "Connection.h"
 #include "NameSources.h"
-#include "ProgramValues.h"
+#include "OneValue.h"
+#include "ProgramSession.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
-#include "OneValue.h"
 #include "Statement.h"
 #include "datakvl.h"
 
@@ -26,22 +26,21 @@ public:
     // `prepare` runs on the fresh file before the module connects.
     explicit ReportRunnerFixture(const std::function<void(Connection &)> &prepare = {})
     {
-        AppDir = m_dir.path() + QLatin1Char('/');
-        Schema::createDataFile(AppDir + QStringLiteral("KVL.DTA"), QStringLiteral("宏达商贸有限公司"));
+        session().setAppDir(m_dir.path() + QLatin1Char('/'));
+        Schema::createDataFile(session().appDir() + QStringLiteral("KVL.DTA"), QStringLiteral("宏达商贸有限公司"));
         {
             Connection c;
-            c.connect(AppDir + QStringLiteral("KVL.DTA"), Schema::databasePassword());
+            c.connect(session().appDir() + QStringLiteral("KVL.DTA"), Schema::databasePassword());
             SampleData::write(c, SampleData::small());
             ReportTemplates::store(c);
             if (prepare)
                 prepare(c);
         }
         m_module = std::make_unique<TDataModKvl>();
-        CurrentReportName.clear();
     }
 
     TDataModKvl &dm() { return *m_module; }
-    QString dataFile() const { return AppDir + QStringLiteral("KVL.DTA"); }
+    QString dataFile() const { return session().appDir() + QStringLiteral("KVL.DTA"); }
 
     qint64 scalar(const QString &sql) { return test::scalar(dm().ConKVL, sql); }
     QByteArray storedTemplate(const QString &name)
@@ -56,7 +55,8 @@ public:
     {
         Dataset &d = dm().DataTJ_ysk;
         d.close();
-        d.setSql(DataTJYskBaseSql + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+        d.setSql(BaseQueries::dataTJYskDocuments()
+                 + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
         // The names are lookups into the lists the window's refresh keeps current.
         NameSources::ensureCurrent(dm());
         d.open();
@@ -68,7 +68,7 @@ public:
     {
         Dataset &d = dm().DataTJ_sp;
         d.close();
-        d.setSql(DataTJSpBaseSql + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id"));
+        d.setSql(BaseQueries::dataTJSpLines() + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id"));
         // The names are lookups into the lists the window's refresh keeps current.
         NameSources::ensureCurrent(dm());
         d.open();
@@ -80,7 +80,7 @@ public:
     {
         Dataset &d = dm().DataSfk;
         d.close();
-        d.setSql(DataSfkBaseSql + QStringLiteral(" where (sfk.dw_id=:Vdw_id) order by sfk.id"));
+        d.setSql(BaseQueries::dataSfk() + QStringLiteral(" where (sfk.dw_id=:Vdw_id) order by sfk.id"));
         d.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
         d.open();
         return d;
@@ -104,7 +104,7 @@ public:
         sfk.locate(QStringLiteral("id"), Value::integer(id));
         Dataset &lines = dm().DataKcmx;
         lines.close();
-        lines.setSql(DataKcmxBaseSql + QStringLiteral(" where kcmx.sf_id= :sfkid"));
+        lines.setSql(BaseQueries::dataKcmx() + QStringLiteral(" where kcmx.sf_id= :sfkid"));
         lines.setParam(QStringLiteral("sfkid"), Value::integer(id));
         lines.open();
         lines.first();
@@ -121,12 +121,13 @@ public:
         sfk.locate(QStringLiteral("id"), Value::integer(id));
         Dataset &cand = dm().DataSfk_jz;
         cand.close();
-        cand.setSql(DataSfkJzBaseSql
-                    + QStringLiteral(" WHERE (((sfk_1.单号) Is Null) AND ((sfk.dw_id)=:Vdw_id) AND ((sfk.类别)<>'结帐')) "
-                                     " UNION ")
-                    + DataSfkJzBaseSql
-                    + QStringLiteral(" WHERE  (((sfk.id) In (SELECT sfid_mx FROM jzmx AS jzmx_1 WHERE "
-                                     "(((jzmx_1.sf_id)=:Vsfkid))))) ORDER BY sfk.id"));
+        cand.setSql(
+            BaseQueries::dataSfkJz()
+            + QStringLiteral(" WHERE (((sfk_1.单号) Is Null) AND ((sfk.dw_id)=:Vdw_id) AND ((sfk.类别)<>'结帐')) "
+                             " UNION ")
+            + BaseQueries::dataSfkJz()
+            + QStringLiteral(" WHERE  (((sfk.id) In (SELECT sfid_mx FROM jzmx AS jzmx_1 WHERE "
+                             "(((jzmx_1.sf_id)=:Vsfkid))))) ORDER BY sfk.id"));
         cand.setParam(QStringLiteral("Vsfkid"), Value::integer(id));
         cand.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
         cand.open();
