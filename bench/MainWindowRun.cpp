@@ -27,7 +27,7 @@ QString UseSampleDataFile(const QString &dir, bool large)
 {
     QDir().mkpath(dir);
     session().setAppDir(QDir(dir).absolutePath() + u'/');
-    const QString file = session().appDir() + QStringLiteral("KVL.DTA");
+    QString file = session().appDir() + QStringLiteral("KVL.DTA");
     if (!QFileInfo::exists(file)) {
         Schema::createDataFile(file, QStringLiteral("样本公司"));
         Connection c;

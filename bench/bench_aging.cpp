@@ -172,9 +172,13 @@ int main(int argc, char **argv)
     }
 
     const qint64 busy = one(c, "SELECT dw_id FROM sfk GROUP BY dw_id ORDER BY count(*) DESC LIMIT 1");
-    const double statement = bench::bestCpuSeconds([&] {
-        StatementOfAccount{busy, QDate(today.year(), 1, 1), today}.prepare(dm);
-    }, 5) * 1000;
+    const double statement = bench::bestCpuSeconds(
+                                 [&] {
+                                     ReportVariables variables;
+                                     StatementOfAccount{busy, QDate(today.year(), 1, 1), today}.prepare(dm, variables);
+                                 },
+                                 5)
+                             * 1000;
     std::printf("\nstatement of the busiest partner (%lld documents in all), this year: %.1f ms cpu, %d lines\n",
                 one(c, QStringLiteral("SELECT count(*) FROM sfk WHERE dw_id=%1").arg(busy)), statement, dm.DataDzd.recordCount());
     w->close();
