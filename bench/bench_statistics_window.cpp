@@ -54,7 +54,7 @@ QString firstText(const QString &sql)
 {
     Dataset &q = session().data()->query(sql);
     q.open();
-    const QString s = q.isEmpty() ? QString() : q.value(0).toString();
+    QString s = q.isEmpty() ? QString() : q.value(0).toString();
     q.close();
     return s;
 }

@@ -59,8 +59,8 @@ const char *stepName(SafeFile::Step step)
 // The steps a kill can land in, in the order an operation passes them.
 QStringList stepsOf(const QString &op)
 {
-    const QStringList replace = {QStringLiteral("KVL.DTA opened"), QStringLiteral("KVL.DTA flushed"),
-                                 QStringLiteral("KVL.DTA replaced")};
+    QStringList replace = {QStringLiteral("KVL.DTA opened"), QStringLiteral("KVL.DTA flushed"),
+                           QStringLiteral("KVL.DTA replaced")};
     if (op == QLatin1String("backup"))
         return replace + QStringList{QStringLiteral("chosen.kvl opened"), QStringLiteral("chosen.kvl flushed"),
                                      QStringLiteral("chosen.kvl replaced")};
@@ -274,7 +274,7 @@ int main(int argc, char **argv)
 
     int failures = 0;
     for (int run = 0; run < runs * int(kOperations.size()); ++run) {
-        const QString op = kOperations.at(run % kOperations.size());
+        const QString &op = kOperations.at(run % kOperations.size());
         Tally &t = tally[op];
         prepare(op);
         QProcess p;

@@ -350,7 +350,7 @@ DocumentSaveResult TFMyw_jch::save()
     entry.number = h.value(kNumber).toString();
     entry.staffName = yw->text();
     entry.remark = h.value(QStringLiteral("备注")).toString();
-    const DocumentSaveResult result = SaveDocument(h, *details(), entry, this);
+    DocumentSaveResult result = SaveDocument(h, *details(), entry, this);
     noteSave(result);
     if (result.outcome == DocumentSaveResult::Refused && result.field == QStringLiteral("制单日期")) {
         zdrq->setFocus(Qt::OtherFocusReason);
