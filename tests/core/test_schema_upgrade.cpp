@@ -36,7 +36,7 @@ class TestSchemaUpgrade : public QObject
     {
         const QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
         QDir().mkpath(dir);
-        const QString path = dir + "KVL.DTA";
+        QString path = dir + "KVL.DTA";
         Connection::createDataFile(path, Schema::databasePassword());
         Connection c;
         c.connect(path, Schema::databasePassword());
