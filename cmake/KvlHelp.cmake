@@ -25,3 +25,8 @@ find_program(KVL_CHMLS chmls REQUIRED)
 add_test(NAME test_help_file
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/help/check_help.py ${KVL_CHMLS} ${CMAKE_BINARY_DIR}/KVL.CHM
           ${CMAKE_SOURCE_DIR}/help)
+
+# F1: the page each window asks for, and the help shown by the first program that can.
+kvl_add_test(test_help_f1 SOURCES ${CMAKE_SOURCE_DIR}/tests/help/test_help_f1.cpp
+             LIBS kvl_documents kvl_statistics kvl_masterdata kvl_maintenance kvl_core kvl_mkdata)
+target_include_directories(test_help_f1 PRIVATE ${CMAKE_SOURCE_DIR}/tests/core)

@@ -15,6 +15,7 @@
 #include "DbErrorText.h"
 #include "DbErrorWarning.h"
 #include "EnterAsTab.h"
+#include "HelpTopic.h"
 #include "ImportOlderData.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
@@ -109,6 +110,7 @@ QString TFMzlsjk::dataFilePath()
 TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FMzlsjk"));
+    HelpTopic::set(this, QStringLiteral("maintenance.html"));
     setWindowTitle(QStringLiteral("数据库维护"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     FMzlsjk = this;
