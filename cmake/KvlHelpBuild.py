@@ -7,7 +7,9 @@ The viewers read a compiled help file by the code page of its language (Chinese,
 PRC: GBK) wherever the file keeps text as bytes: the project's title, the contents
 and the page titles. The index is the exception: chmcmd keeps its keywords as
 UTF-16 and reads them from a UTF-8 .hhk, so a GBK index turns every keyword into
-"?". The sources stay UTF-8 (the same pages are shown in a browser); the copies
+"?"; and xchm reads that index right only while it fits one block of chmcmd's
+keyword tree (about fifty keywords: beyond, pieces of the tree's inner block show as
+keywords). The sources stay UTF-8 (the same pages are shown in a browser); the copies
 compiled here are converted.
 
 The contents are made from the pages themselves, in the order of the project's

@@ -8,7 +8,8 @@ fp-utils), which shares nothing with the compiler's project:
   Chinese titles in the code page of the file's language (GBK for 0x0804), as xchm
   reads them;
 - the index holds every keyword of index.hhk as Chinese text (UTF-16, as xchm reads
-  it), none turned into "?", each pointing at a page of the file;
+  it) and nothing else (none turned into "?", no pieces of keywords xchm shows when the
+  compiled index needs more than one block), each pointing at a page of the file;
 - the project's title is in #SYSTEM in GBK, with the language 0x0804.
 
   check_help.py CHMLS KVL.CHM HELP_SOURCE_FOLDER
@@ -171,7 +172,7 @@ def main():
         if word not in found:
             failures.append('the index lacks "%s" (it holds %s)' % (word, ', '.join(found[:5])))
     for word in found:
-        if '?' in word:
+        if '?' in word or word not in wanted_words:
             failures.append('the index holds "%s"' % word)
 
     sysent = system_entries(system)
