@@ -11,6 +11,7 @@
 #include "MainWindowOnFile.h"
 #include "MasterDataWindows.h"
 #include "MessageRecorder.h"
+#include "ModalHandlers.h"
 #include "ProgramHelp.h"
 #include "ReportPageSetupDialog.h"
 #include "SideBar.h"
@@ -26,6 +27,7 @@
 #include "dm_qt_edit.h"
 #include "dm_sp_edit.h"
 #include "dm_zg_edit.h"
+#include "yw.h"
 #include "yw_jz_sfkd.h"
 
 #include <QApplication>
@@ -173,6 +175,47 @@ private slots:
         box.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&box));
         QCOMPARE(HelpTopic::front(), page);
+    }
+
+    // The editors a clerk opens from 办理业务 (modal, through the modal runner) name theirs.
+    void editorsInFrontWin_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 出货, 1 进货, 2 结帐
+        QTest::addColumn<QString>("page");
+        QTest::newRow("出货（应收款）") << 0 << "shipment.html";
+        QTest::newRow("进货（应付款）") << 1 << "shipment.html";
+        QTest::newRow("结帐") << 2 << "settlement.html";
+    }
+    void editorsInFrontWin()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, page);
+        m_app.main->dxSideBar1ItemClick(0);
+        settle();
+        auto *business = qobject_cast<TFMyw *>(WorkingWindows::window(0));
+        QVERIFY(business);
+        business->showPartner(1);
+        settle();
+        MessageRecorder messages;
+        for (int i = 0; i < 4; ++i)
+            messages.queueAnswer(QMessageBox::Yes);
+        QString seen;
+        ModalHandlers handlers;
+        handlers.enqueue([&](QDialog &d) {
+            d.activateWindow();
+            QTest::qWaitForWindowActive(&d);
+            seen = HelpTopic::front();
+            d.done(QDialog::Rejected);
+        });
+        if (kind == 0)
+            business->PMyskClick();
+        else if (kind == 1)
+            business->PMyfkClick();
+        else
+            business->PMjzClick();
+        QCOMPARE(handlers.pending(), 0);
+        QCOMPARE(seen, page);
+        QVERIFY2(inManual(page), qPrintable(page));
     }
 
     // F1 inside a modal dialog, which the main window's 帮助 does not reach, opens the
