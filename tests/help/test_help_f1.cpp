@@ -5,6 +5,7 @@
 // programs replaced by stand-ins on PATH.
 #include "AgingRanges.h"
 #include "AgingRangesDialog.h"
+#include "BusinessNameDialog.h"
 #include "Dm_qt.h"
 #include "DocumentsWindows.h"
 #include "HelpTopic.h"
@@ -149,6 +150,8 @@ private slots:
         QTest::newRow("页面设置") << Opener([](QWidget *m) -> QDialog * {
             return new ReportPageSetupDialog(ReportPageSetup{}, m);
         }) << "print.html";
+        QTest::newRow("公司名称") << Opener([](QWidget *m) -> QDialog * { return new BusinessNameDialog(m); })
+                                  << "start.html";
         QTest::newRow("系统登录") << Opener([](QWidget *m) -> QDialog * {
             return new TFmLogin(QStringLiteral("x"), TFmLogin::startCaption(), m);
         }) << "login.html";
