@@ -4,10 +4,10 @@
 // for a help page. Run it under Xvfb with the data file in a folder a shop would use, so
 // no temporary folder shows in a picture:
 //   xvfb-run -a -s "-screen 0 1280x800x24" help_shots OUT /home/kavelo/Kavelo
-#include "MainWindowRun.h"
 #include "AgingRanges.h"
 #include "AgingRangesDialog.h"
 #include "Dm_qt.h"
+#include "MainWindowRun.h"
 #include "ReportPageSetupDialog.h"
 #include "StatementPeriodDialog.h"
 #include "WorkingWindows.h"
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     {
         int tag;
         const char *name;
-    } working[] = {{0, "business"}, {1, "unsettled"}, {2, "goodsstats"}, {3, "aging"},
+    } working[] = {{0, "business"},  {1, "unsettled"}, {2, "goodsstats"}, {3, "aging"},
                    {10, "partners"}, {11, "goods"},    {12, "staff"}};
     for (const auto &w : working) {
         main->dxSideBar1ItemClick(w.tag);
@@ -91,8 +91,9 @@ int main(int argc, char **argv)
     dialog(QStringLiteral("columns"), [&] { return new TFMGridColSelect(main); });
     dialog(QStringLiteral("aging-ranges"),
            [&] { return new AgingRangesDialog(DataModKvl->ConKVL, AgingRanges::defaults(), main); });
-    dialog(QStringLiteral("statement-period"),
-           [&] { return new StatementPeriodDialog(QDate(QDate::currentDate().year(), 1, 1), QDate::currentDate(), main); });
+    dialog(QStringLiteral("statement-period"), [&] {
+        return new StatementPeriodDialog(QDate(QDate::currentDate().year(), 1, 1), QDate::currentDate(), main);
+    });
     dialog(QStringLiteral("page-setup"), [&] { return new ReportPageSetupDialog(ReportPageSetup{}, main); });
     dialog(QStringLiteral("login"), [&] { return new TFmLogin(QStringLiteral("x"), TFmLogin::startCaption(), main); });
     return g_ok ? 0 : 1;
