@@ -50,17 +50,26 @@ std::optional<Money> sumOf(const StatisticsRows &rows, const QString &field)
     return sum.total();
 }
 
+// The rows of `held` (read by `all` when the file has changed) that `filter` keeps,
+// the names it matches made current first.
+template<typename Filter>
+StatisticsRows selectHeld(const StatisticsSources &sources, Dataset &held, const StatisticsQuery &all,
+                          const Filter &filter)
+{
+    sources.names.ensureCurrent();
+    StatisticsRows out;
+    out.all = &StatisticsSnapshot::current(held, all);
+    out.picked = filter.select(*out.all, sources.names);
+    return out;
+}
+
 } // namespace
 
 namespace Statistics {
 
 StatisticsRows unsettled(const StatisticsSources &sources, const UnsettledFilter &filter)
 {
-    sources.names.ensureCurrent();
-    StatisticsRows out;
-    out.all = &StatisticsSnapshot::current(sources.unsettled, UnsettledFilter::everyDocument());
-    out.picked = filter.select(*out.all, sources.names);
-    return out;
+    return selectHeld(sources, sources.unsettled, UnsettledFilter::everyDocument(), filter);
 }
 
 UnsettledTotals unsettledTotals(const StatisticsRows &rows)
@@ -75,11 +84,7 @@ UnsettledTotals unsettledTotals(const StatisticsRows &rows)
 
 StatisticsRows goodsLines(const StatisticsSources &sources, const GoodsStatsFilter &filter)
 {
-    sources.names.ensureCurrent();
-    StatisticsRows out;
-    out.all = &StatisticsSnapshot::current(sources.goodsLines, GoodsStatsFilter::everyLine());
-    out.picked = filter.select(*out.all, sources.names);
-    return out;
+    return selectHeld(sources, sources.goodsLines, GoodsStatsFilter::everyLine(), filter);
 }
 
 GoodsTotals goodsTotals(const StatisticsRows &rows)

@@ -24,7 +24,7 @@ class TestDataModule : public QObject
     // A fresh folder holding a small sample data file; AppDir points at it.
     QString freshAppDir(bool sample = true)
     {
-        const QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
+        QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
         QDir().mkpath(dir);
         Schema::createDataFile(dir + "KVL.DTA", QStringLiteral("示例商贸"));
         if (sample) {
