@@ -129,6 +129,48 @@ private slots:
         QVERIFY2(columns.contains(column), qPrintable(QStringLiteral("%1 has %2").arg(table, columns.join(u' '))));
     }
 
+    // The made file's layout is the one every user's file has: its columns, written
+    // out here as files hold them, since Tables.h also names the columns the layout
+    // creates, and a name changed there would otherwise change both sides at once.
+    void madeFileKeepsTheStoredLayout_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("往来单位") << "往来单位"
+                                  << "id 单位编号 单位名称 联系人 联系电话 邮政编码 通信地址 备注 暂停";
+        QTest::newRow("公司员工") << "公司员工"
+                                  << "id 员工编号 员工姓名 联系电话 家庭住址 备注 暂停";
+        QTest::newRow("商品资料") << "商品资料"
+                                  << "id 商品编号 商品名称 商品类别 商品产地 计量单位 备注 暂停 参考进价 参考销价";
+        QTest::newRow("商品类别") << "商品类别"
+                                  << "拼音简码 商品类别";
+        QTest::newRow("商品产地") << "商品产地"
+                                  << "拼音简码 商品产地";
+        QTest::newRow("计量单位") << "计量单位"
+                                  << "拼音简码 计量单位";
+        QTest::newRow("sfk")
+            << "sfk"
+            << "id 制单日期 类别 单号 dw_id xszg_id 应收款金额（出货） 结帐、应付款金额（进货） 备注 结帐";
+        QTest::newRow("kcmx") << "kcmx"
+                              << "id sf_id kcsp_id sl dj je 备注";
+        QTest::newRow("jzmx") << "jzmx"
+                              << "id sf_id sfid_mx";
+        QTest::newRow("PH") << "PH"
+                            << "dw zg sp sfk dh_ysk dh_yfk dh_sk UserName pass JPEG BBH36";
+        QTest::newRow("GridColSelect") << "GridColSelect"
+                                       << "Fname UserID TitleCaption ColWidth ColIndex";
+        QTest::newRow("report") << "report"
+                                << "Id Name Template";
+        QTest::newRow("账龄区间") << "账龄区间"
+                                  << "序号 起始天数 截止天数";
+    }
+    void madeFileKeepsTheStoredLayout()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, columns);
+        QCOMPARE(columnsOf(m_conn, table).join(u' '), columns);
+    }
+
     void computedNamesAreColumnsOfTheirStatement_data()
     {
         QTest::addColumn<QString>("sql");
