@@ -4,11 +4,13 @@
 
 #include "BaseQueries.h"
 #include "DocumentStart.h"
+#include "GoodsStatsFilter.h"
 #include "NameSources.h"
 #include "ProgramSession.h"
 #include "ReportDataRegistry.h"
 #include "ReportVariables.h"
 #include "Statement.h"
+#include "UnsettledFilter.h"
 #include "datakvl.h"
 
 #include <QDate>
@@ -95,8 +97,7 @@ inline Dataset &load(TDataModKvl &dm, Source source, ReportVariables &variables)
     case Source::Unsettled: {
         Dataset &d = dm.DataTJ_ysk;
         d.close();
-        d.setSql(BaseQueries::dataTJYskDocuments()
-                 + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+        d.setSql(UnsettledFilter::everyDocument().text());
         // The names are lookups into the lists the window's refresh keeps current.
         NameSources::ensureCurrent(dm);
         d.open();
@@ -113,7 +114,7 @@ inline Dataset &load(TDataModKvl &dm, Source source, ReportVariables &variables)
         Dataset &d = dm.DataTJ_sp;
         d.close();
         d.setSql(
-            BaseQueries::dataTJSpLines()
+            GoodsStatsFilter::linesSql()
             + QStringLiteral(" where sfk.类别<>'结帐' and sfk.制单日期 >= '%1' and sfk.制单日期 < '%2' order by sfk.id")
                   .arg(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)));
         NameSources::ensureCurrent(dm);

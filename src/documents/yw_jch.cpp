@@ -15,6 +15,7 @@
 #include "DbLineEdit.h"
 #include "DocumentLeave.h"
 #include "EngineConditions.h"
+#include "HelpTopic.h"
 #include "LineArithmetic.h"
 #include "Messages.h"
 #include "ModalResult.h"
@@ -55,6 +56,7 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
     , m_partnerId(partnerId)
 {
     setWindowTitle((isNew ? QStringLiteral("录入") : QStringLiteral("修改")) + kindCaption(kind));
+    HelpTopic::set(this, QStringLiteral("shipment.html"));
     setHeading(kindCaption(kind), kind == DocumentKind::Purchase ? kPurchaseTextColour : QColor());
 
     yjz = new QLabel(QStringLiteral("此单已结帐！"), this);

@@ -16,6 +16,7 @@
 #include "DbErrorText.h"
 #include "DbErrorWarning.h"
 #include "EnterAsTab.h"
+#include "HelpTopic.h"
 #include "ImportOlderData.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
@@ -110,6 +111,7 @@ QString TFMzlsjk::dataFilePath()
 TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FMzlsjk"));
+    HelpTopic::set(this, QStringLiteral("maintenance.html"));
     setWindowTitle(QStringLiteral("数据库维护"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     session().setMaintenanceDialog(this);

@@ -3,6 +3,7 @@
 // joined list's write-through and the lines standing in edit state.
 #include "BaseQueries.h"
 #include "Connection.h"
+#include "GoodsStatsFilter.h"
 #include "MessageRecorder.h"
 #include "ProgramSession.h"
 #include "SampleData.h"
@@ -128,7 +129,7 @@ private slots:
         QCOMPARE(dm.DataSfk_jz.field("结帐、应付款金额（进货）").caption(), QStringLiteral("进货（应付款）金额"));
         QCOMPARE(dm.DataSfk_jz.field("制单日期").displayFormat, dm.DataSfk.field("制单日期").displayFormat);
 
-        dm.DataTJ_sp.setSql(BaseQueries::dataTJSpLines() + " where sfk.id < 5");
+        dm.DataTJ_sp.setSql(GoodsStatsFilter::linesSql() + " where sfk.id < 5");
         dm.DataTJ_sp.open();
         QCOMPARE(dm.DataTJ_sp.field("sfk.备注").size, 60);
         QCOMPARE(dm.DataTJ_sp.field("sl").caption(), QStringLiteral("数量"));

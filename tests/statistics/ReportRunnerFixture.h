@@ -4,6 +4,7 @@
 
 #include "BaseQueries.h"
 #include "Connection.h"
+#include "GoodsStatsFilter.h"
 #include "NameSources.h"
 #include "OneValue.h"
 #include "ProgramSession.h"
@@ -11,6 +12,7 @@
 #include "SampleData.h"
 #include "Schema.h"
 #include "Statement.h"
+#include "UnsettledFilter.h"
 #include "datakvl.h"
 
 #include <QDir>
@@ -55,8 +57,7 @@ public:
     {
         Dataset &d = dm().DataTJ_ysk;
         d.close();
-        d.setSql(BaseQueries::dataTJYskDocuments()
-                 + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+        d.setSql(UnsettledFilter::everyDocument().text());
         // The names are lookups into the lists the window's refresh keeps current.
         NameSources::ensureCurrent(dm());
         d.open();
@@ -68,7 +69,7 @@ public:
     {
         Dataset &d = dm().DataTJ_sp;
         d.close();
-        d.setSql(BaseQueries::dataTJSpLines() + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id"));
+        d.setSql(GoodsStatsFilter::linesSql() + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id"));
         // The names are lookups into the lists the window's refresh keeps current.
         NameSources::ensureCurrent(dm());
         d.open();
