@@ -4,7 +4,7 @@
 #include "Connection.h"
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -26,8 +26,8 @@ namespace kvl::bench {
 QString UseSampleDataFile(const QString &dir, bool large)
 {
     QDir().mkpath(dir);
-    AppDir = QDir(dir).absolutePath() + u'/';
-    const QString file = AppDir + QStringLiteral("KVL.DTA");
+    session().setAppDir(QDir(dir).absolutePath() + u'/');
+    QString file = session().appDir() + QStringLiteral("KVL.DTA");
     if (!QFileInfo::exists(file)) {
         Schema::createDataFile(file, QStringLiteral("样本公司"));
         Connection c;
@@ -41,7 +41,7 @@ QString UseSampleDataFile(const QString &dir, bool large)
 TFMmain *StartMainWindow(int width, int height)
 {
     new TDataModKvl;
-    if (!DbConnected)
+    if (!session().connected())
         return nullptr;
     RegisterDocumentsWindows();
     RegisterStatisticsWindows();

@@ -13,7 +13,7 @@ class TFMmain;
 
 namespace bench {
 
-// Makes `dir` the program's folder (AppDir) with a sample KVL.DTA and the report
+// Makes `dir` the program's folder (session().appDir()) with a sample KVL.DTA and the report
 // templates in it, unless a data file is there already; returns the file's path.
 QString UseSampleDataFile(const QString &dir, bool large = false);
 

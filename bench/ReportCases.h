@@ -6,7 +6,8 @@
 #include "DocumentStart.h"
 #include "GoodsStatsFilter.h"
 #include "NameSources.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
+#include "ReportDataRegistry.h"
 #include "ReportVariables.h"
 #include "Statement.h"
 #include "UnsettledFilter.h"
@@ -56,14 +57,15 @@ inline Dataset &partnerDocuments(TDataModKvl &dm, qint64 partner)
 {
     Dataset &d = dm.DataSfk;
     d.close();
-    d.setSql(DataSfkBaseSql + QStringLiteral(" where (sfk.dw_id=:Vdw_id) order by sfk.id"));
+    d.setSql(BaseQueries::dataSfk() + QStringLiteral(" where (sfk.dw_id=:Vdw_id) order by sfk.id"));
     d.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
     d.open();
     return d;
 }
 
-// The dataset the window prints from, loaded as that window loads it, on the largest case.
-inline Dataset &load(TDataModKvl &dm, Source source)
+// The dataset the window prints from, loaded as that window loads it, on the largest case;
+// the variables that window's request carries go into `variables`.
+inline Dataset &load(TDataModKvl &dm, Source source, ReportVariables &variables)
 {
     switch (source) {
     case Source::Shipment:
@@ -89,7 +91,7 @@ inline Dataset &load(TDataModKvl &dm, Source source)
         Dataset &sfk = partnerDocuments(dm, scalar(dm, QStringLiteral("SELECT dw_id FROM sfk GROUP BY dw_id ORDER BY count(*) DESC LIMIT 1")));
         sfk.last();
         dm.DataSfk_kcmx.open();
-        ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(QDate(2000, 1, 1)));
+        variables.insert(QStringLiteral("起始日期"), ReportDayCount(QDate(2000, 1, 1)));
         return sfk;
     }
     case Source::Unsettled: {
@@ -106,9 +108,9 @@ inline Dataset &load(TDataModKvl &dm, Source source)
         st.next();
         const QDate to = QDate::fromString(st.text(0), Qt::ISODate);
         const QDate from = to.addYears(-1).addDays(1);
-        ReportVars.insert(QStringLiteral("单位名"), Value(QStringLiteral("全部往来单位")));
-        ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(from));
-        ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(to));
+        variables.insert(QStringLiteral("单位名"), Value(QStringLiteral("全部往来单位")));
+        variables.insert(QStringLiteral("起始日期"), ReportDayCount(from));
+        variables.insert(QStringLiteral("截止日期"), ReportDayCount(to));
         Dataset &d = dm.DataTJ_sp;
         d.close();
         d.setSql(

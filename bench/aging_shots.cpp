@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     }
 
     // The partner owing most over a year: his row, double-clicked.
-    Dataset &rows = DataModKvl->DataTJ_zl;
+    Dataset &rows = session().data()->DataTJ_zl;
     int best = 0;
     qint64 most = 0;
     for (int i = 0; i < rows.recordCount(); ++i) {

@@ -16,7 +16,7 @@
 #include "Connection.h"
 #include "DataGrid.h"
 #include "LargeSample.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "Statement.h"
 #include "StatementOfAccount.h"
 #include "Timing.h"
@@ -71,9 +71,9 @@ int main(int argc, char **argv)
     if (!dir.isEmpty())
         QDir().mkpath(dir);
     const QString file = bench::largeSample(dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("KVL.DTA")));
-    AppDir = QFileInfo(file).absolutePath() + u'/';
+    session().setAppDir(QFileInfo(file).absolutePath() + u'/');
     TDataModKvl dm;
-    if (!DbConnected)
+    if (!session().connected())
         return 1;
     Connection &c = dm.ConKVL;
     const QDate today = QDate::currentDate();
@@ -172,9 +172,13 @@ int main(int argc, char **argv)
     }
 
     const qint64 busy = one(c, "SELECT dw_id FROM sfk GROUP BY dw_id ORDER BY count(*) DESC LIMIT 1");
-    const double statement = bench::bestCpuSeconds([&] {
-        StatementOfAccount{busy, QDate(today.year(), 1, 1), today}.prepare(dm);
-    }, 5) * 1000;
+    const double statement = bench::bestCpuSeconds(
+                                 [&] {
+                                     ReportVariables variables;
+                                     StatementOfAccount{busy, QDate(today.year(), 1, 1), today}.prepare(dm, variables);
+                                 },
+                                 5)
+                             * 1000;
     std::printf("\nstatement of the busiest partner (%lld documents in all), this year: %.1f ms cpu, %d lines\n",
                 one(c, QStringLiteral("SELECT count(*) FROM sfk WHERE dw_id=%1").arg(busy)), statement, dm.DataDzd.recordCount());
     w->close();

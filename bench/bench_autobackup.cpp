@@ -5,13 +5,13 @@
 //   bench_autobackup [--dir DIR] [--scale S] [--repeat R]   (scale 2, the default, is about 160 MB)
 //
 // Every figure is the best of R runs (3 by default), since the machine is shared.
-#include "Timing.h"
 #include "AutoBackup.h"
 #include "AutoBackupOnExit.h"
 #include "AutoBackupSettings.h"
 #include "BackupSample.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "Statement.h"
+#include "Timing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     const QString app1 = run.dir + QStringLiteral("/auto/");
     QDir(app1).removeRecursively();
     QDir().mkpath(app1);
-    AppDir = app1;
+    session().setAppDir(app1);
     const QString data = app1 + QStringLiteral("KVL.DTA");
     QFile::copy(run.sample, data);
     const QString folder = app1 + QStringLiteral("自动备份");

@@ -11,7 +11,7 @@
 #include "Dataset.h"
 #include "DocumentsWindows.h"
 #include "LargeSample.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "Statement.h"
 #include "WorkingWindows.h"
 #include "datakvl.h"
@@ -95,8 +95,8 @@ private:
 QString openDataFile(const QString &dir)
 {
     QDir().mkpath(dir);
-    AppDir = QDir(dir).absolutePath() + u'/';
-    return bench::largeSample(AppDir + QStringLiteral("KVL.DTA"));
+    session().setAppDir(QDir(dir).absolutePath() + u'/');
+    return bench::largeSample(session().appDir() + QStringLiteral("KVL.DTA"));
 }
 
 TFMyw *openBusinessWindow(QWidget *panel)
@@ -108,7 +108,7 @@ TFMyw *openBusinessWindow(QWidget *panel)
 
 void choosePartner(TFMyw &w, qint64 id)
 {
-    Statement st(DataModKvl->ConKVL, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=%1").arg(id));
+    Statement st(session().data()->ConKVL, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=%1").arg(id));
     st.next();
     w.dw->setText(st.value(0).toString());
     w.dwid->setText(QString::number(id));
@@ -118,7 +118,7 @@ int show(const QString &dir)
 {
     openDataFile(dir);
     TDataModKvl dm;
-    if (!DbConnected)
+    if (!session().connected())
         return 1;
     TFMmain main;
     // No window manager maximises it under a bare X server.
@@ -158,7 +158,7 @@ int main(int argc, char **argv)
     const QString file = openDataFile(dir);
     std::printf("data file %s\n", qPrintable(file));
     TDataModKvl dm;
-    if (!DbConnected)
+    if (!session().connected())
         return 1;
     sqlite3 *db = dm.ConKVL.handle();
 

@@ -5,13 +5,14 @@
 // repainting the grid at several scroll positions beside painting the same
 // texts straight into an image. Usage: bench_grid [FOLDER] (a folder without
 // KVL.DTA gets the large sample written first; default: a temporary folder).
+#include "BaseQueries.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "ExportFormat.h"
 #include "FitColumnWidths.h"
 #include "GridExportTable.h"
 #include "GridExporter.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "datakvl.h"
@@ -84,8 +85,8 @@ int main(int argc, char **argv)
     QTemporaryDir temp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
     QDir().mkpath(folder);
-    AppDir = QDir(folder).absolutePath() + QLatin1Char('/');
-    const QString dataFile = AppDir + QStringLiteral("KVL.DTA");
+    session().setAppDir(QDir(folder).absolutePath() + QLatin1Char('/'));
+    const QString dataFile = session().appDir() + QStringLiteral("KVL.DTA");
     if (!QFileInfo::exists(dataFile)) {
         const double ms = timed([&] {
             Schema::createDataFile(dataFile, QStringLiteral("基准测试公司"));
@@ -96,10 +97,10 @@ int main(int argc, char **argv)
         std::printf("wrote the large sample in %.0f ms\n", ms);
     }
     TDataModKvl dm;
-    if (!DbConnected)
+    if (!session().connected())
         return 1;
     Dataset &ds = dm.DataSfk;
-    const QString sql = DataSfkBaseSql + QStringLiteral(" order by sfk.id");
+    const QString sql = BaseQueries::dataSfk() + QStringLiteral(" order by sfk.id");
     ds.setSql(sql);
     const double openMs = timed([&] { ds.open(); });
     const double bareMs = bareRead(dm.ConKVL, sql);
@@ -142,11 +143,11 @@ int main(int argc, char **argv)
     // Export of 100,000 rows to each format, beside QFile writing the same bytes.
     {
         Dataset part(dm.ConKVL);
-        part.setSql(DataSfkBaseSql + QStringLiteral(" order by sfk.id limit 100000"));
+        part.setSql(BaseQueries::dataSfk() + QStringLiteral(" order by sfk.id limit 100000"));
         part.open();
         DataGrid g;
         setUpGrid(g, part);
-        const QString name = AppDir + QStringLiteral("bench-export");
+        const QString name = session().appDir() + QStringLiteral("bench-export");
         for (int entry = 1; entry <= 4; ++entry) {
             const ExportFormat format = *exportFormatOfFilter(entry);
             const QString file = exportFileName(name, format);

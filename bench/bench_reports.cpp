@@ -14,7 +14,7 @@
 #include "Timing.h"
 
 #include "BaseQueries.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ReportLinks.h"
 #include "ReportLookup.h"
 #include "ReportPreview.h"
@@ -108,9 +108,9 @@ int main(int argc, char **argv)
     const QString dir = args.isEmpty() ? QString() : args.first();
     const QStringList only = args.mid(1);
     const QString file = largeSample(dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("KVL.DTA")));
-    AppDir = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    session().setAppDir(QFileInfo(file).absolutePath() + QLatin1Char('/'));
     TDataModKvl dm;
-    if (!DbConnected) {
+    if (!session().connected()) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
         return 1;
     }
@@ -127,11 +127,12 @@ int main(int argc, char **argv)
         const QString name = QString::fromUtf8(c.name);
         if (!only.isEmpty() && !only.contains(name))
             continue;
-        Dataset &data = load(dm, c.source);
+        ReportVariables variables;
+        Dataset &data = load(dm, c.source, variables);
         if (*c.sort)
             data.setSortText(QString::fromUtf8(c.sort));
-        ReportVars.insert(QStringLiteral("ShowMX"), Value::boolean(true));
-        ReportVars.insert(QStringLiteral("公司名称"), Value(CompanyName));
+        variables.insert(QStringLiteral("ShowMX"), Value::boolean(true));
+        variables.insert(QStringLiteral("公司名称"), Value(session().companyName()));
         LocateReport(dm.DataReport, name);
         const ReportTemplate tpl = ReportTemplate::fromJson(dm.DataReport.value(QStringLiteral("Template")).toBytes(), name);
         const ReportLinks links(dm);
@@ -146,7 +147,7 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             const double cpu0 = cpuSeconds();
-            ReportPreview preview(tpl, links.registry(), ReportVars, {}, nullptr, ReportPreview::Layout::WhileShown);
+            ReportPreview preview(tpl, links.registry(), variables, {}, nullptr, ReportPreview::Layout::WhileShown);
             QObject::connect(&preview, &ReportPreview::pagesReady, [&] {
                 if (first == 0) {
                     first = double(t.nsecsElapsed()) / 1e9;

@@ -18,7 +18,7 @@
 #include "StatisticsRefresh.h"
 
 #include "Connection.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "datakvl.h"
 
 #include <QApplication>
@@ -127,7 +127,7 @@ void goodsFigures(const char *period, const GoodsStatsFilter &f, const Engines &
     const double writtenHere = best(runs, [&] { bareRun(db.program, asWritten); });
     const double leanHere = best(runs, [&] { bareRun(db.program, ours); });
     const double refresh = best(runs, [&] { refreshGoodsStats(f); });
-    const qint64 shown = DataModKvl->DataTJ_sp.recordCount();
+    const qint64 shown = session().data()->DataTJ_sp.recordCount();
     std::printf("进出商品统计, %s: %lld lines (statement as written %lld, ours %lld)\n", period,
                 static_cast<long long>(shown), static_cast<long long>(writtenRows), static_cast<long long>(oursRows));
     std::printf("  %-46s %9.1f ms\n", "bare engine as it comes, statement as written", written);
@@ -147,7 +147,7 @@ void unsettledFigures(const char *period, const UnsettledFilter &f, const Engine
     const double leanHere = best(7, [&] { bareRun(db.program, ours); });
     const double refresh = best(7, [&] { refreshUnsettled(f); });
     std::printf("未结帐统计, %s: %lld documents (statement as written %lld, ours %lld)\n", period,
-                static_cast<long long>(DataModKvl->DataTJ_ysk.recordCount()), static_cast<long long>(writtenRows),
+                static_cast<long long>(session().data()->DataTJ_ysk.recordCount()), static_cast<long long>(writtenRows),
                 static_cast<long long>(oursRows));
     std::printf("  %-46s %9.1f ms\n", "bare engine as it comes, statement as written", bareWritten);
     line("bare engine as it comes, statement ours", lean, bareWritten, "vs as written");
@@ -160,7 +160,7 @@ void unsettledFigures(const char *period, const UnsettledFilter &f, const Engine
 // Ten refreshes as typing a goods name letter by letter causes.
 void burstFigures(const Engines &db)
 {
-    Dataset &kcsp = DataModKvl->DataKcsp;
+    Dataset &kcsp = session().data()->DataKcsp;
     kcsp.first();
     const QString name = kcsp.value(QStringLiteral("商品名称")).toString();
     std::vector<GoodsStatsFilter> typed;
@@ -198,7 +198,8 @@ void burstFigures(const Engines &db)
     std::printf("  %-46s %9.1f ms   (%d refresh run)\n", "ten queued changes through RefreshCoalescer", coalesced, runs);
 
     std::vector<UnsettledFilter> partner;
-    const QString dw = DataModKvl->DataTJ_ysk.isEmpty() ? QStringLiteral("广州") : QStringLiteral("广州华盛五金有限公司");
+    const QString dw =
+        session().data()->DataTJ_ysk.isEmpty() ? QStringLiteral("广州") : QStringLiteral("广州华盛五金有限公司");
     for (int i = 1; i <= 10; ++i) {
         UnsettledFilter f = UnsettledFilter::defaults();
         f.dw = dw.left(i);
@@ -221,8 +222,8 @@ int main(int argc, char **argv)
     const QString dir = argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1])
                                  : QDir::temp().filePath(QStringLiteral("kvl_bench_statistics"));
     QDir().mkpath(dir);
-    AppDir = QDir(dir).absolutePath() + u'/';
-    const QString file = AppDir + QStringLiteral("KVL.DTA");
+    session().setAppDir(QDir(dir).absolutePath() + u'/');
+    const QString file = session().appDir() + QStringLiteral("KVL.DTA");
     if (!QFileInfo::exists(file)) {
         std::printf("writing the large sample to %s ...\n", qPrintable(file));
         std::fflush(stdout);
@@ -234,7 +235,7 @@ int main(int argc, char **argv)
     std::printf("data file %s, %.1f MB\n", qPrintable(file), double(QFileInfo(file).size()) / 1048576.0);
 
     TDataModKvl dm;
-    if (!DbConnected)
+    if (!session().connected())
         return 1;
     const QDate today = QDate::currentDate();
     GoodsStatsFilter year = GoodsStatsFilter::defaults(today), all = year;

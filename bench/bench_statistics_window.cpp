@@ -9,7 +9,7 @@
 // Usage: bench_statistics_window [DIR]  (DIR holds KVL.DTA, as for bench_statistics;
 // without one the large sample is written there first).
 #include "LargeSample.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "datakvl.h"
 #include "yw_tj_sp.h"
 
@@ -52,9 +52,9 @@ void settle(int ms)
 
 QString firstText(const QString &sql)
 {
-    Dataset &q = DataModKvl->query(sql);
+    Dataset &q = session().data()->query(sql);
     q.open();
-    const QString s = q.isEmpty() ? QString() : q.value(0).toString();
+    QString s = q.isEmpty() ? QString() : q.value(0).toString();
     q.close();
     return s;
 }
@@ -132,11 +132,11 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::temp().filePath(QStringLiteral("kvl_bench_statistics"));
     QDir().mkpath(dir);
-    AppDir = QDir(dir).absolutePath() + u'/';
-    bench::largeSample(AppDir + QStringLiteral("KVL.DTA"));
+    session().setAppDir(QDir(dir).absolutePath() + u'/');
+    bench::largeSample(session().appDir() + QStringLiteral("KVL.DTA"));
 
     TDataModKvl dm;
-    if (!DbConnected)
+    if (!session().connected())
         return 1;
     settle(200);
     const double before = residentMb();

@@ -3,14 +3,15 @@
 // partner dialog and list with 信用额度, and the question at a shipment's save.
 //
 //   credit_shots OUT
-#include "MainWindowRun.h"
 #include "AutoBackup.h"
 #include "AutoBackupSettings.h"
-#include "DataGrid.h"
+#include "BaseQueries.h"
 #include "Connection.h"
+#include "DataGrid.h"
 #include "DocumentStart.h"
+#include "MainWindowRun.h"
 #include "MasterDataWindows.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "WorkingWindows.h"
@@ -57,8 +58,8 @@ int main(int argc, char **argv)
     g_shots = &shots;
     QDir(shots.folder() + QStringLiteral("/app")).removeRecursively();
     QDir().mkpath(shots.folder() + QStringLiteral("/app"));
-    AppDir = shots.folder() + QStringLiteral("/app/");
-    const QString file = AppDir + QStringLiteral("KVL.DTA");
+    session().setAppDir(shots.folder() + QStringLiteral("/app/"));
+    const QString file = session().appDir() + QStringLiteral("KVL.DTA");
     Schema::createDataFile(file, QStringLiteral("样本公司"));
     {
         Connection c;
@@ -94,7 +95,7 @@ int main(int argc, char **argv)
             grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     shoot(QStringLiteral("partner_list"));
     {
-        Dataset &dw = DataModKvl->DataDm_dw;
+        Dataset &dw = session().data()->DataDm_dw;
         dw.locate(QStringLiteral("id"), Value::integer(1));
         TFMdm_wldw_edit d(main);
         QTimer::singleShot(300, &d, [&d] {
@@ -105,15 +106,15 @@ int main(int argc, char **argv)
     }
 
     {
-        Dataset &sfk = DataModKvl->DataSfk;
+        Dataset &sfk = session().data()->DataSfk;
         sfk.close();
-        sfk.setSql(DataSfkBaseSql + QStringLiteral(" where sfk.dw_id=:Vdw_id order by sfk.id"));
+        sfk.setSql(BaseQueries::dataSfk() + QStringLiteral(" where sfk.dw_id=:Vdw_id order by sfk.id"));
         sfk.setParam(QStringLiteral("Vdw_id"), Value::integer(1));
         sfk.open();
         StartNewDocument(DocumentKind::Shipment, 1);
         TFMyw_jch ed(DocumentKind::Shipment, true, 1, main);
         ed.show();
-        Dataset &l = DataModKvl->DataKcmx;
+        Dataset &l = session().data()->DataKcmx;
         if (l.state() == Dataset::State::Browse)
             l.append();
         l.setValue(QStringLiteral("kcsp_id"), Value::integer(2));

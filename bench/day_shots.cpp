@@ -113,7 +113,7 @@ void typeLines(TFMyw_jch &ed, ModalHandlers &h, const QStringList &codes, const 
         typeInto(g, dj[i]);
         if (i + 1 < codes.size()) {
             // Tab on through the remaining cells to the next line.
-            for (int k = 0; k < 6 && DataModKvl->DataKcmx.currentIndex() == i; ++k) {
+            for (int k = 0; k < 6 && session().data()->DataKcmx.currentIndex() == i; ++k) {
                 QTest::keyClick(g, Qt::Key_Tab);
                 QCoreApplication::processEvents();
             }
@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     say("partner by prefix");
     QString name;
     {
-        Statement st(DataModKvl->ConKVL, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=1"));
+        Statement st(session().data()->ConKVL, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=1"));
         if (st.next())
             name = st.value(0).toString();
     }
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     }
 
     say("edit shipment and print");
-    if (DataModKvl->DataSfk.locate(QStringLiteral("单号"), Value(numbers[0]))) {
+    if (session().data()->DataSfk.locate(QStringLiteral("单号"), Value(numbers[0]))) {
         ModalHandlers h;
         h.enqueue([&](QDialog &d) {
             auto &ed = static_cast<TFMyw_jch &>(d);
@@ -247,7 +247,7 @@ int main(int argc, char **argv)
     // The settled shipment in view only.
     w->CheckJZ->click(); // 显示已结帐单据
     bench::Settle();
-    if (DataModKvl->DataSfk.locate(QStringLiteral("单号"), Value(numbers[0]))) {
+    if (session().data()->DataSfk.locate(QStringLiteral("单号"), Value(numbers[0]))) {
         ModalHandlers h;
         h.enqueue([](QDialog &d) {
             shoot(QStringLiteral("settled_shipment"));

@@ -4,15 +4,15 @@
 // and a new settlement with its picker of open documents.
 // Run it under Xvfb on a data file (the small sample when DIR has none):
 //   xvfb-run -a -s "-screen 0 1280x800x24" display_shots OUT [DIR]
-#include "MainWindowRun.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DocumentsWindows.h"
+#include "MainWindowRun.h"
 #include "MasterDataWindows.h"
 #include "MasterListWindow.h"
 #include "ModalHandlers.h"
 #include "PickMode.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -152,7 +152,7 @@ int main(int argc, char **argv)
         });
         w->dwButtonClick();
     }
-    DataModKvl->DataSfk.locate(QStringLiteral("id"), Value::integer(big));
+    session().data()->DataSfk.locate(QStringLiteral("id"), Value::integer(big));
     shoot(QStringLiteral("business_partner"));
 
     {

@@ -19,7 +19,7 @@
 #include "ImportSample.h"
 #include "MaintenanceError.h"
 #include "MessageRecorder.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SafeFile.h"
 #include "Startup.h"
 #include "datakvl.h"
@@ -59,8 +59,8 @@ const char *stepName(SafeFile::Step step)
 // The steps a kill can land in, in the order an operation passes them.
 QStringList stepsOf(const QString &op)
 {
-    const QStringList replace = {QStringLiteral("KVL.DTA opened"), QStringLiteral("KVL.DTA flushed"),
-                                 QStringLiteral("KVL.DTA replaced")};
+    QStringList replace = {QStringLiteral("KVL.DTA opened"), QStringLiteral("KVL.DTA flushed"),
+                           QStringLiteral("KVL.DTA replaced")};
     if (op == QLatin1String("backup"))
         return replace + QStringList{QStringLiteral("chosen.kvl opened"), QStringLiteral("chosen.kvl flushed"),
                                      QStringLiteral("chosen.kvl replaced")};
@@ -274,7 +274,7 @@ int main(int argc, char **argv)
 
     int failures = 0;
     for (int run = 0; run < runs * int(kOperations.size()); ++run) {
-        const QString op = kOperations.at(run % kOperations.size());
+        const QString &op = kOperations.at(run % kOperations.size());
         Tally &t = tally[op];
         prepare(op);
         QProcess p;
@@ -303,12 +303,12 @@ int main(int argc, char **argv)
         const QString data = work + QStringLiteral("/KVL.DTA");
         // The program starts on the folder as the user would start it next.
         {
-            AppDir = work + QLatin1Char('/');
+            session().setAppDir(work + QLatin1Char('/'));
             MessageRecorder messages;
             Startup::openDataFile();
-            if (!DbConnected)
+            if (!session().connected())
                 problem = QStringLiteral("the start-up could not use KVL.DTA: %1").arg(messages.texts().join(QLatin1Char(' ')));
-            delete DataModKvl;
+            delete session().data();
         }
         QStringList debris = QDir(work).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &own : ownFiles(op))

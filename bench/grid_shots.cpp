@@ -1,10 +1,11 @@
 // Pictures of the data grid and the layout dialog as a user sees them: the
 // document list of the sample data file with sort marks, footer and row colours,
 // and TFMGridColSelect for it. Usage: grid_shots FOLDER (PNG files go there).
+#include "BaseQueries.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "GridSort.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "ZGridColSelect.h"
@@ -27,16 +28,16 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     QTemporaryDir temp;
-    AppDir = temp.path() + QLatin1Char('/');
-    Schema::createDataFile(AppDir + QStringLiteral("KVL.DTA"), QStringLiteral("样例公司"));
+    session().setAppDir(temp.path() + QLatin1Char('/'));
+    Schema::createDataFile(session().appDir() + QStringLiteral("KVL.DTA"), QStringLiteral("样例公司"));
     {
         Connection c;
-        c.connect(AppDir + QStringLiteral("KVL.DTA"), Schema::databasePassword());
+        c.connect(session().appDir() + QStringLiteral("KVL.DTA"), Schema::databasePassword());
         SampleData::write(c, SampleData::small());
     }
     TDataModKvl dm;
     Dataset &ds = dm.DataSfk;
-    ds.setSql(DataSfkBaseSql + QStringLiteral(" order by sfk.id"));
+    ds.setSql(BaseQueries::dataSfk() + QStringLiteral(" order by sfk.id"));
     ds.open();
 
     QWidget window;

@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     dialog(QStringLiteral("maintenance"), [&] { return new TFMzlsjk(main); });
     dialog(QStringLiteral("columns"), [&] { return new TFMGridColSelect(main); });
     dialog(QStringLiteral("aging-ranges"),
-           [&] { return new AgingRangesDialog(DataModKvl->ConKVL, AgingRanges::defaults(), main); });
+           [&] { return new AgingRangesDialog(session().data()->ConKVL, AgingRanges::defaults(), main); });
     dialog(QStringLiteral("statement-period"), [&] {
         return new StatementPeriodDialog(QDate(QDate::currentDate().year(), 1, 1), QDate::currentDate(), main);
     });

@@ -30,17 +30,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: print_cups DIR PRINTER\n");
         return 2;
     }
-    AppDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
+    session().setAppDir(QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/'));
     const QString queue = QString::fromLocal8Bit(argv[2]);
     TDataModKvl dm;
-    if (!DbConnected)
+    if (!session().connected())
         return 1;
     dm.DataReport.open();
     for (const char *wanted : {"出货（应收款）单", "未结帐明细表"}) {
         const QString name = QString::fromUtf8(wanted);
         const Case &c = *std::find_if(std::begin(kCases), std::end(kCases), [&](const Case &k) { return name == QString::fromUtf8(k.name); });
-        load(dm, c.source);
-        ReportVars.insert(QStringLiteral("公司名称"), Value(CompanyName));
+        ReportVariables variables;
+        load(dm, c.source, variables);
+        variables.insert(QStringLiteral("公司名称"), Value(session().companyName()));
         if (!LocateReport(dm.DataReport, name))
             return 1;
         const ReportTemplate tpl = ReportTemplate::fromJson(dm.DataReport.value(QStringLiteral("Template")).toBytes(), name);
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
             pd->printer()->setPrinterName(queue);
             return int(QDialog::Accepted);
         };
-        ReportPreview preview(tpl, links.registry(), ReportVars, hooks, nullptr, ReportPreview::Layout::WhileShown);
+        ReportPreview preview(tpl, links.registry(), variables, hooks, nullptr, ReportPreview::Layout::WhileShown);
         preview.show();
         while (!preview.document().complete)
             QCoreApplication::processEvents();

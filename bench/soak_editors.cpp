@@ -428,7 +428,7 @@ void Soak::step()
 // the data file); the first wrong one is shown with the actions that led to it.
 void Soak::checkStoredLines()
 {
-    Statement st(DataModKvl->ConKVL, QStringLiteral("SELECT id, sl, dj, je FROM kcmx"));
+    Statement st(session().data()->ConKVL, QStringLiteral("SELECT id, sl, dj, je FROM kcmx"));
     while (st.next()) {
         const qint64 id = st.int64(0), sl = st.int64(1), dj = st.int64(2), je = st.int64(3);
         if (MultiplyUnits(dj, sl) == je || (sl != 0 && DivideUnits(je, sl) == dj) || reportedLines.contains(id))
@@ -578,7 +578,7 @@ int main(int argc, char **argv)
         if (n >= 20)
             std::printf("   %6d  %s\n", n, qPrintable(what));
     main->closeWithoutQuestion();
-    delete DataModKvl;
+    delete session().data();
     const int faults = checkDataFile(file) + (soak.stuck ? 1 : 0) + uncaught;
     std::printf(faults == 0 ? "soak passed\n" : "soak FAILED\n");
     return faults == 0 ? 0 : 1;

@@ -75,10 +75,10 @@ QImage BackgroundImage::fromJpeg(const QByteArray &bytes)
 
 bool BackgroundImage::store(const QByteArray &jpeg)
 {
-    if (!DataModKvl || jpeg.isEmpty())
+    if (!session().data() || jpeg.isEmpty())
         return false;
     try {
-        Dataset &q = DataModKvl->query(QStringLiteral("SELECT * from PH"));
+        Dataset &q = session().data()->query(QStringLiteral("SELECT * from PH"));
         q.open();
         q.edit();
         q.setValue(QStringLiteral("JPEG"), Value::bytes(jpeg));
@@ -87,8 +87,8 @@ bool BackgroundImage::store(const QByteArray &jpeg)
         return true;
     } catch (const DbError &) {
         try {
-            DataModKvl->QueAll.cancel();
-            DataModKvl->QueAll.close();
+            session().data()->QueAll.cancel();
+            session().data()->QueAll.close();
         } catch (const DbError &) {
         }
         return false;

@@ -9,7 +9,7 @@
 #include "HelpTopic.h"
 #include "Messages.h"
 #include "ModalRunner.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "datakvl.h"
 
 #include <QHBoxLayout>
@@ -74,26 +74,26 @@ void BusinessNameDialog::accept()
         return;
     }
     try {
-        Transaction tr(DataModKvl->ConKVL);
-        BusinessName::write(DataModKvl->ConKVL, gsmc->text());
-        BusinessName::markAsked(DataModKvl->ConKVL);
+        Transaction tr(session().data()->ConKVL);
+        BusinessName::write(session().data()->ConKVL, gsmc->text());
+        BusinessName::markAsked(session().data()->ConKVL);
         tr.commit();
     } catch (const DbError &e) {
         // The dialog stays with what was typed.
         WarnDbError(e, QString(), this);
         return;
     }
-    CompanyName = gsmc->text().trimmed();
+    session().setCompanyName(gsmc->text().trimmed());
     emit AppEvents::instance()->companyNameChanged();
     QDialog::accept();
 }
 
 void BusinessNameDialog::askOnce(QWidget *parent)
 {
-    if (!DataModKvl || !DbConnected)
+    if (!session().data() || !session().connected())
         return;
     try {
-        if (!BusinessName::questionDue(DataModKvl->ConKVL, FreshDataFile::defaultCompanyName()))
+        if (!BusinessName::questionDue(session().data()->ConKVL, FreshDataFile::defaultCompanyName()))
             return;
     } catch (const DbError &) {
         // A file that cannot say leaves the question to 数据库维护.
@@ -103,7 +103,7 @@ void BusinessNameDialog::askOnce(QWidget *parent)
     if (ModalRunner::exec(dialog) == QDialog::Accepted)
         return;
     try {
-        BusinessName::markAsked(DataModKvl->ConKVL);
+        BusinessName::markAsked(session().data()->ConKVL);
     } catch (const DbError &e) {
         WarnDbError(e, QString(), parent);
     }

@@ -4,7 +4,7 @@
 #include "DesktopWindows.h"
 #include "HelpTopic.h"
 #include "Messages.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "UrlOpener.h"
 #include "WaitCursor.h"
 
@@ -148,12 +148,12 @@ QString ProgramHelp::webSite()
 
 QString ProgramHelp::helpFile()
 {
-    return AppDir + QStringLiteral("KVL.CHM");
+    return session().appDir() + QStringLiteral("KVL.CHM");
 }
 
 QString ProgramHelp::helpPages()
 {
-    return AppDir + QStringLiteral("kvl-help/");
+    return session().appDir() + QStringLiteral("kvl-help/");
 }
 
 QString ProgramHelp::missingHelpQuestion()

@@ -13,8 +13,8 @@ class ProgramHelp
 public:
     // The maker's web site, opened by the status-bar link and by the help download.
     static QString webSite();
-    static QString helpFile();            // AppDir + "KVL.CHM"
-    static QString helpPages();           // AppDir + "kvl-help/": the same pages for a browser
+    static QString helpFile();            // the program's folder + "KVL.CHM"
+    static QString helpPages();           // the program's folder + "kvl-help/": the same pages for a browser
     static QString missingHelpQuestion(); // the download question
     static QString noViewerMessage();     // neither a help viewer nor a browser to show the pages
 

@@ -7,7 +7,7 @@
 #include "FreshDataFile.h"
 #include "Messages.h"
 #include "OwnerOnly.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SingleInstance.h"
 #include "Statement.h"
 #include "ZProgress.h"
@@ -95,7 +95,7 @@ Startup::~Startup()
     m_splash.reset();
     // The maintenance operations may have replaced the module; the current one goes.
     if (m_createdModule)
-        delete DataModKvl;
+        delete session().data();
 }
 
 QString Startup::missingDataFileText()
@@ -131,23 +131,24 @@ QString Startup::dataDirectory(const QString &programDir)
 
 bool Startup::openDataFile()
 {
-    DbConnected = false;
-    const QString data = dataDir() + QStringLiteral("KVL.DTA");
+    session().setConnected(false);
+    const QString data = session().dataDir() + QStringLiteral("KVL.DTA");
     if (!QFileInfo(data).isFile())
         return false;
-    new TDataModKvl; // becomes DataModKvl
+    new TDataModKvl; // becomes the session's data module
     // Held now, so whatever an interrupted operation left beside the file is
     // nobody's: a temporary of up to the file's size would otherwise stay for ever.
-    if (DbConnected)
+    if (session().connected())
         DataFileSideFiles::removeLeftovers(data);
     // A damaged page shows only when something reads it, perhaps months later and in
     // the middle of a save; told now, the user can still restore a backup.
-    const bool damaged = DbConnected ? !damageOf(DataModKvl->ConKVL).isEmpty()
-                                     : DataModKvl->ConKVL.errors().value(0).native == NativeError::Damaged;
+    const bool damaged = session().connected()
+                             ? !damageOf(session().data()->ConKVL).isEmpty()
+                             : session().data()->ConKVL.errors().value(0).native == NativeError::Damaged;
     if (damaged) {
         if (damagedFileStep())
             damagedFileStep()();
-        else if (DbConnected)
+        else if (session().connected())
             Messages::warning(FileConditionText(QString(), {EngineError{NativeError::Damaged, QString()}}));
     }
     return true;
@@ -232,13 +233,16 @@ StartupOutcome Startup::run()
     m_splash = std::make_unique<TSplash>();
     m_splash->showNow();
 
-    AppDir = programDirectory(m_options.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                         : m_options.appDir);
-    // Kept only when it is not the program's folder: whoever sets AppDir afterwards (a
-    // test, a tool) then finds the data file there too, not where an earlier start put it.
-    const QString dataFolder = dataDirectory(AppDir);
-    DataDir = dataFolder == AppDir ? QString() : dataFolder;
-    const bool told = !DataDir.isEmpty() && !makeFirstDataFile(DataDir);
+    const QString appDir =
+        programDirectory(m_options.appDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.appDir);
+    session().setAppDir(appDir);
+    // Kept only when it is not the program's folder: whoever sets the program's folder
+    // afterwards (a test, a tool) then finds the data file there too, not where an earlier
+    // start put it.
+    const QString dataFolder = dataDirectory(appDir);
+    const QString ownDataFolder = dataFolder == appDir ? QString() : dataFolder;
+    session().setDataDir(ownDataFolder);
+    const bool told = !ownDataFolder.isEmpty() && !makeFirstDataFile(ownDataFolder);
 
     const bool haveDataFile = openDataFile();
     m_createdModule = haveDataFile;
@@ -250,7 +254,7 @@ StartupOutcome Startup::run()
     else
         pauseWithEvents(kSplashPause);
 
-    if (!DbConnected) {
+    if (!session().connected()) {
         m_splash.reset();
         return haveDataFile ? StartupOutcome::NotConnected : StartupOutcome::NoDataFile;
     }
@@ -263,7 +267,7 @@ StartupOutcome Startup::run()
     m_progress = new TProgress_Frm(m_main);
     m_splash.reset();
 
-    if (!LoginPassword.isEmpty() && !TFmLogin::ask(LoginPassword, m_main)) {
+    if (!session().loginPassword().isEmpty() && !TFmLogin::ask(session().loginPassword(), m_main)) {
         m_main->closeWithoutQuestion();
         return StartupOutcome::LoginCancelled;
     }

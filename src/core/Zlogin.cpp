@@ -8,6 +8,7 @@
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PasswordHash.h"
+#include "ProgramSession.h"
 #include "ZSplash.h"
 #include "main.h"
 
@@ -91,7 +92,7 @@ TFmLogin::TFmLogin(const QString &storedPassword, const QString &caption, QWidge
 bool TFmLogin::ask(const QString &storedPassword, QWidget *parent, const QString &caption)
 {
     TFmLogin dialog(storedPassword, caption, parent);
-    const QPointer<TFMmain> main = FMmain;
+    const QPointer<TFMmain> main = session().mainWindow();
     const bool wasAwaiting = main && main->awaitingLogin();
     if (main)
         main->setAwaitingLogin(true);

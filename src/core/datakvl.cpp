@@ -6,7 +6,7 @@
 #include "BaseQueries.h"
 #include "DbErrorText.h"
 #include "Messages.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "Statement.h"
@@ -103,7 +103,7 @@ const QString kPayable = QStringLiteral("结帐、应付款金额（进货）");
 
 TDataModKvl::TDataModKvl(QObject *parent) : QObject(parent)
 {
-    DataModKvl = this;
+    session().setData(this);
     defineDatasets();
     create();
 }
@@ -112,8 +112,8 @@ TDataModKvl::~TDataModKvl()
 {
     ConKVL.disconnect();
     ConKVL1.disconnect();
-    if (DataModKvl == this)
-        DataModKvl = nullptr;
+    if (session().data() == this)
+        session().setData(nullptr);
 }
 
 void TDataModKvl::defineDatasets()
@@ -296,24 +296,15 @@ void TDataModKvl::defineDatasets()
 
 void TDataModKvl::create()
 {
-    DbConnected = false;
-    DataSfkBaseSql = BaseQueries::dataSfk();
-    DataSfkJzBaseSql = BaseQueries::dataSfkJz();
-    DataKcmxBaseSql = BaseQueries::dataKcmx();
+    session().setConnected(false);
     try {
         ConKVL.disconnect();
-        ConKVL.connect(QDir(dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
+        ConKVL.connect(QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
         SchemaUpgrade::upgrade(ConKVL);
         for (Dataset *d : {&DataXyed, &DataDm_dw, &DataDm_spdw, &DataDm_spcd, &DataDm_splb, &DataDm_zg, &DataKcsp})
             d->open();
-        Dataset &ph = query(QStringLiteral("SELECT * from PH"));
-        ph.open();
-        CompanyName = ph.value(QStringLiteral("UserName")).toString();
-        Bbh36 = ph.value(QStringLiteral("BBH36")).toString();
-        LoginPassword = ph.value(QStringLiteral("pass")).toString();
-        BackgroundPicture = ph.value(QStringLiteral("JPEG")).toBytes();
-        ph.close();
-        DbConnected = true;
+        session().readProgramValues(ConKVL);
+        session().setConnected(true);
     } catch (const DbError &e) {
         // A file the program cannot use is not held either.
         ConKVL.disconnect();
@@ -364,7 +355,7 @@ QStringList TDataModKvl::reportLinkNames() const
 QString DbErrorText(const QString &message, const QString &context)
 {
     static const QList<EngineError> none;
-    return DbErrorText(message, context, DataModKvl ? DataModKvl->ConKVL.errors() : none);
+    return DbErrorText(message, context, session().data() ? session().data()->ConKVL.errors() : none);
 }
 
 } // namespace kvl

@@ -4,6 +4,7 @@
 
 #include "Connection.h"
 #include "Dataset.h"
+#include "ProgramSession.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,7 +18,7 @@ class TDataModKvl : public QObject
     Q_OBJECT
 public:
     // Runs the creation steps: connect to dataDir() + "KVL.DTA", open the master
-    // data, read PH. On failure shows the one message and leaves DbConnected false.
+    // data, read PH. On failure shows the one message and leaves the session not connected.
     explicit TDataModKvl(QObject *parent = nullptr);
     ~TDataModKvl() override;
 
@@ -88,10 +89,6 @@ private:
 // Types, widths, captions and formats of result columns as the schema gives them;
 // every dataset of the module uses it.
 void resolveFieldFromSchema(FieldDef &field);
-
-// The module of this run; null before start-up creates it and while the
-// maintenance operations re-create it.
-inline TDataModKvl *DataModKvl = nullptr;
 
 // DbErrorText of a failure on the module's main connection, reading its error list.
 QString DbErrorText(const QString &message, const QString &context);

@@ -12,7 +12,7 @@
 #include "Messages.h"
 #include "PhCounters.h"
 #include "ProgramHelp.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SideBar.h"
 #include "SizePanel.h"
 #include "StatusPane.h"
@@ -64,7 +64,7 @@ TFMmain::TFMmain(QWidget *parent)
     ProgramHelp::answerF1Everywhere();
     // Freed when it closes, which ends the program.
     setAttribute(Qt::WA_DeleteOnClose);
-    FMmain = this;
+    session().setMainWindow(this);
     buildSideBar();
     buildClientPanel();
     RzSizePanel1 = new SizePanel(dxSideBar1, Panel2, 98, this);
@@ -90,8 +90,8 @@ TFMmain::TFMmain(QWidget *parent)
 
 TFMmain::~TFMmain()
 {
-    if (FMmain == this)
-        FMmain = nullptr;
+    if (session().mainWindow() == this)
+        session().setMainWindow(nullptr);
 }
 
 void TFMmain::buildSideBar()
@@ -186,23 +186,22 @@ void TFMmain::buildStatusBar()
 
 void TFMmain::FormCreate()
 {
-    if (!CompanyName.isEmpty())
-        RzStatusPane1->setText(CompanyName);
+    if (!session().companyName().isEmpty())
+        RzStatusPane1->setText(session().companyName());
     setWindowTitle(caption());
-    if (!BackgroundPicture.isEmpty()) {
-        showBackground(BackgroundImage::fromJpeg(BackgroundPicture));
-        // The picture now lives in Image1; the bytes are not needed again.
-        BackgroundPicture = QByteArray();
+    if (!session().backgroundPicture().isEmpty()) {
+        // The picture now lives in Image1; the session lets go of the bytes.
+        showBackground(BackgroundImage::fromJpeg(session().takeBackgroundPicture()));
     }
-    if (DataModKvl && DataModKvl->ConKVL.isConnected())
-        RepairCounters(DataModKvl->ConKVL);
+    if (session().data() && session().data()->ConKVL.isConnected())
+        RepairCounters(session().data()->ConKVL);
 }
 
 void TFMmain::showCompanyName()
 {
     // After the maintenance dialog re-created the data module: the name as PH now holds it,
     // also when it was cleared there.
-    RzStatusPane1->setText(CompanyName);
+    RzStatusPane1->setText(session().companyName());
 }
 
 void TFMmain::showBackground(const QImage &picture)
@@ -294,8 +293,8 @@ void TFMmain::FormClose(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (DataModKvl)
-        DataModKvl->ConKVL.disconnect();
+    if (session().data())
+        session().data()->ConKVL.disconnect();
     if (asked && s_endingStep)
         s_endingStep(this);
     event->accept();

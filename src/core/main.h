@@ -86,7 +86,4 @@ private:
     bool m_awaitingLogin = false;
 };
 
-// The main window of this run, or null.
-inline TFMmain *FMmain = nullptr;
-
 } // namespace kvl

@@ -221,7 +221,7 @@ void DocumentEditor::ywButtonClick()
     if (!isOpen())
         return;
     if (PickStaff(yw->text(), this) && isOpen()) {
-        const Dataset &staff = DataModKvl->DataDm_zg;
+        const Dataset &staff = session().data()->DataDm_zg;
         yw->setText(staff.value(QStringLiteral("员工姓名")).toString());
         m_staffId = staff.value(QStringLiteral("id")).toInt();
         staffChosen(m_staffId);

@@ -1,9 +1,10 @@
 // Preparing the data module's datasets for the document editors.
 #include "DocumentStart.h"
 
+#include "BaseQueries.h"
 #include "Dataset.h"
 #include "DocumentNumber.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SettlementCandidates.h"
 #include "datakvl.h"
 
@@ -25,7 +26,7 @@ void reopen(Dataset &ds, const QString &sql, qint64 documentId = -1)
 
 void OpenDocumentLines(Dataset &lines, qint64 id)
 {
-    reopen(lines, DataKcmxBaseSql + QStringLiteral(" where kcmx.sf_id= :sfkid"), id);
+    reopen(lines, BaseQueries::dataKcmx() + QStringLiteral(" where kcmx.sf_id= :sfkid"), id);
 }
 
 void OpenSettlementLinks(Dataset &links, qint64 id)
@@ -35,7 +36,7 @@ void OpenSettlementLinks(Dataset &links, qint64 id)
 
 void StartNewDocument(DocumentKind kind, qint64 partnerId)
 {
-    TDataModKvl &dm = *DataModKvl;
+    TDataModKvl &dm = *session().data();
     dm.DataSfk.append();
     if (kind == DocumentKind::Settlement) {
         PrepareSettlementCandidates(dm.DataSfk_jz, partnerId);
@@ -50,7 +51,7 @@ void StartNewDocument(DocumentKind kind, qint64 partnerId)
 
 void StartEditDocument(qint64 partnerId)
 {
-    TDataModKvl &dm = *DataModKvl;
+    TDataModKvl &dm = *session().data();
     const qint64 id = dm.DataSfk.value(QStringLiteral("id")).toInt();
     if (dm.DataSfk.value(QStringLiteral("类别")).toString() == QStringLiteral("结帐")) {
         dm.DataSfk.edit();

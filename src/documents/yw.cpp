@@ -2,6 +2,7 @@
 // detail that follows it, and the commands.
 #include "yw.h"
 
+#include "BaseQueries.h"
 #include "ButtonEdit.h"
 #include "CancelKey.h"
 #include "ContextMenuMirror.h"
@@ -23,7 +24,7 @@
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PickMode.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ProgressScope.h"
 #include "PurchaseRows.h"
 #include "ReportVariables.h"
@@ -63,7 +64,7 @@ const QString kSettlement = QStringLiteral("结帐");
 
 TDataModKvl &dm()
 {
-    return *DataModKvl;
+    return *session().data();
 }
 
 // A shipment or purchase a settlement names; settlements themselves are never "settled".
@@ -149,7 +150,7 @@ void TFMyw::build()
         button->setMenu(menu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
         button->setMinimumWidth(68);
-        connect(button, &QToolButton::clicked, this, [button] { button->showMenu(); });
+        connect(button, &QToolButton::clicked, this, [b = button] { b->showMenu(); });
     }
 
     auto *partnerRow = new QHBoxLayout;
@@ -384,7 +385,7 @@ void TFMyw::CheckJZClick()
             DatasetFreeze freeze(m_list);
             m_list.close();
             m_list.clearParams();
-            m_list.setSql(DataSfkBaseSql + where);
+            m_list.setSql(BaseQueries::dataSfk() + where);
             m_list.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
             if (startDateApplies())
                 m_list.setParam(QStringLiteral("Vqshrq"),
@@ -595,9 +596,8 @@ void TFMyw::runReport(const QString &name, bool freeze)
 {
     if (!m_list.isActive())
         return;
-    ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(qshrq->date()));
-    CurrentReportName = name;
-    TryDbStep(kBusiness, this, [this, freeze] { RunReport(m_list, freeze, false, QString()); });
+    const ReportRequest request{name, {{QStringLiteral("起始日期"), ReportDayCount(qshrq->date())}}};
+    TryDbStep(kBusiness, this, [this, &request, freeze] { RunReport(request, m_list, freeze, false, QString()); });
 }
 
 void TFMyw::N5Click()
@@ -621,9 +621,9 @@ void TFMyw::NdzdClick()
     if (!period)
         return;
     TryDbStep(kBusiness, this, [partner, &period] {
-        StatementOfAccount{partner, period->first, period->second}.prepare(dm());
-        CurrentReportName = StatementTitle();
-        RunReport(dm().DataDzd, true, false, QString());
+        ReportRequest request{StatementTitle(), {}};
+        StatementOfAccount{partner, period->first, period->second}.prepare(dm(), request.variables);
+        RunReport(request, dm().DataDzd, true, false, QString());
     });
 }
 

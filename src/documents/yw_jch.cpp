@@ -21,7 +21,7 @@
 #include "ModalResult.h"
 #include "PickMode.h"
 #include "PostedMessage.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "PurchaseRows.h"
 #include "RunReport.h"
 #include "datakvl.h"
@@ -71,7 +71,7 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
     m_blink->setInterval(500);
     connect(m_blink, &QTimer::timeout, this, &TFMyw_jch::blink);
 
-    TDataModKvl &dm = *DataModKvl;
+    TDataModKvl &dm = *session().data();
     bindDocument(&dm.DataSfk, &dm.DataKcmx);
     addColumns();
     Grid->setToolTip(QStringLiteral("添加、删除商品，请在表格中单击鼠标右键。"));
@@ -175,7 +175,7 @@ bool TFMyw_jch::pickGoods(const QString &text)
 {
     if (!isOpen())
         return false;
-    Dataset &goods = DataModKvl->DataKcsp;
+    Dataset &goods = session().data()->DataKcsp;
     const bool chosen = PickGoods(text, this);
     qint64 id = 0;
     Value price;
@@ -187,7 +187,7 @@ bool TFMyw_jch::pickGoods(const QString &text)
         goods.setFiltered(false);
         // The picker offers the goods in use only; the lines' names are looked up in
         // every goods item, suspended ones included.
-        DataModKvl->openWhole(goods);
+        session().data()->openWhole(goods);
     });
     if (!chosen || !isOpen())
         return false;
@@ -352,7 +352,7 @@ DocumentSaveResult TFMyw_jch::save()
     entry.number = h.value(kNumber).toString();
     entry.staffName = yw->text();
     entry.remark = h.value(QStringLiteral("备注")).toString();
-    const DocumentSaveResult result = SaveDocument(h, *details(), entry, this);
+    DocumentSaveResult result = SaveDocument(h, *details(), entry, this);
     noteSave(result);
     if (result.outcome == DocumentSaveResult::Refused && result.field == QStringLiteral("制单日期")) {
         zdrq->setFocus(Qt::OtherFocusReason);
@@ -372,9 +372,11 @@ bool TFMyw_jch::saveDocument()
     const DocumentSaveResult result = save();
     // Only what the data file holds is printed: not after a refusal or a failed save.
     if (closeCode() == mrOk && result.closes()) {
-        CurrentReportName = m_kind == DocumentKind::Purchase ? QStringLiteral("进货（应付款）单")
-                                                             : QStringLiteral("出货（应收款）单");
-        TryDbStep(QStringLiteral("业务"), this, [this] { RunReport(*details(), true, false, QString()); });
+        const ReportRequest request{m_kind == DocumentKind::Purchase ? QStringLiteral("进货（应付款）单")
+                                                                     : QStringLiteral("出货（应收款）单"),
+                                    {}};
+        TryDbStep(QStringLiteral("业务"), this,
+                  [this, &request] { RunReport(request, *details(), true, false, QString()); });
     }
     return result.closes();
 }

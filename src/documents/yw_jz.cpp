@@ -13,7 +13,7 @@
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "PurchaseRows.h"
 #include "RunReport.h"
 #include "SettlementLinks.h"
@@ -31,8 +31,14 @@ namespace kvl {
 
 namespace {
 
-Dataset &candidates() { return DataModKvl->DataSfk_jz; }
-Dataset &links() { return DataModKvl->DataJzmx; }
+Dataset &candidates()
+{
+    return session().data()->DataSfk_jz;
+}
+Dataset &links()
+{
+    return session().data()->DataJzmx;
+}
 
 bool isEmptyLinkRow(const Dataset &l)
 {
@@ -49,7 +55,7 @@ TFMyw_jz::TFMyw_jz(bool isNew, qint64 partnerId, QWidget *parent)
     setWindowTitle(isNew ? QStringLiteral("结帐录入") : QStringLiteral("修改结帐"));
     HelpTopic::set(this, QStringLiteral("settlement.html"));
     setHeading(QStringLiteral("结帐"), QColor(0xFF, 0x80, 0x00));
-    bindDocument(&DataModKvl->DataSfk, &links());
+    bindDocument(&session().data()->DataSfk, &links());
     setUpGrid();
     if (isNew)
         setDate(QDate::currentDate());
@@ -173,8 +179,7 @@ void TFMyw_jz::staffChosen(qint64 staffId)
 
 void TFMyw_jz::print()
 {
-    CurrentReportName = QStringLiteral("结帐单");
-    RunReport(links(), true, false, QString());
+    RunReport({QStringLiteral("结帐单"), {}}, links(), true, false, QString());
 }
 
 DocumentSaveResult TFMyw_jz::save()

@@ -27,8 +27,7 @@ QString TFMyw_jz_sfkd::title()
     return QStringLiteral("选择未结帐单据");
 }
 
-TFMyw_jz_sfkd::TFMyw_jz_sfkd(QWidget *owner)
-    : QDialog(owner), m_data(DataModKvl->DataSfk_jz)
+TFMyw_jz_sfkd::TFMyw_jz_sfkd(QWidget *owner) : QDialog(owner), m_data(session().data()->DataSfk_jz)
 {
     setObjectName(QStringLiteral("TFMyw_jz_sfkd"));
     HelpTopic::set(this, QStringLiteral("settlement.html"));

@@ -1,14 +1,14 @@
 // ExportGrid: the save dialog, the progress window, the writer, the question.
 #include "ExportGrid.h"
 
+#include "DataGrid.h"
 #include "ExportError.h"
 #include "ExportFormat.h"
 #include "FileDialogs.h"
 #include "GridExportTable.h"
 #include "GridExporter.h"
-#include "DataGrid.h"
 #include "Messages.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ProgressScope.h"
 
 #include <QDesktopServices>
@@ -46,7 +46,7 @@ void ExportGrid(const QString &suggestedName, DataGrid &grid)
         "Excel表格 (*.xls)|*.XLS|Word文档 (*.rtf)|*.RTF|文本格式 (*.txt)|*.TXT|HTML网页 (*.htm)|*.HTM|"
         "Excel 2007表格 (*.xlsx)|*.XLSX");
     request.filterIndex = 1;
-    request.initialDir = LastExportDir;
+    request.initialDir = session().lastExportDir();
     request.fileName = suggestedName;
     request.parent = grid.window();
     FileDialogResult chosen = FileDialogs::run(request);
@@ -75,7 +75,7 @@ void ExportGrid(const QString &suggestedName, DataGrid &grid)
     QString failure;
     {
         ProgressScope progress(QStringLiteral("正在导出数据，请稍候......"));
-        LastExportDir = QFileInfo(chosen.file).absolutePath();
+        session().setLastExportDir(QFileInfo(chosen.file).absolutePath());
         const QString fileName = exportFileName(chosen.file, *format);
         try {
             GridExporter::exportToFile(table, *format, fileName);

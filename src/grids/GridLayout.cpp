@@ -85,15 +85,15 @@ bool captionsPending(const DataGrid &grid)
 
 void LoadGridLayout(const QString &key, DataGrid &grid)
 {
-    if (!DataModKvl)
+    if (!session().data())
         return;
     std::optional<DatasetFreeze> freeze;
     if (grid.dataset())
         freeze.emplace(*grid.dataset());
     grid.setFrozenColumns(0);
     try {
-        Dataset &q = DataModKvl->query(
-            QStringLiteral("SELECT * from GridColSelect where Fname=:PPP1 AND UserID=:PPP2"));
+        Dataset &q =
+            session().data()->query(QStringLiteral("SELECT * from GridColSelect where Fname=:PPP1 AND UserID=:PPP2"));
         q.setParam(QStringLiteral("PPP1"), Value(key));
         q.setParam(QStringLiteral("PPP2"), Value::integer(kUserId));
         q.open();
@@ -126,7 +126,7 @@ void LoadGridLayout(const QString &key, DataGrid &grid)
 
 void EditGridLayout(const QString &key, DataGrid &grid)
 {
-    if (!DataModKvl)
+    if (!session().data())
         return;
     std::optional<WaitCursor> wait;
     try {
@@ -138,7 +138,7 @@ void EditGridLayout(const QString &key, DataGrid &grid)
             captions << grid.columnTitle(c);
         dialog->setCaptions(captions);
 
-        Dataset &q = DataModKvl->query(QStringLiteral("SELECT * from GridColSelect where Fname=:PPP1"));
+        Dataset &q = session().data()->query(QStringLiteral("SELECT * from GridColSelect where Fname=:PPP1"));
         q.setParam(QStringLiteral("PPP1"), Value(key));
         q.open();
         if (q.isEmpty())
@@ -151,8 +151,8 @@ void EditGridLayout(const QString &key, DataGrid &grid)
             return;
 
         wait.emplace();
-        Dataset &del = DataModKvl->query(
-            QStringLiteral("DELETE FROM GridColSelect where Fname=:PPP1 AND UserID=:PPP2"));
+        Dataset &del =
+            session().data()->query(QStringLiteral("DELETE FROM GridColSelect where Fname=:PPP1 AND UserID=:PPP2"));
         del.setParam(QStringLiteral("PPP1"), Value(key));
         del.setParam(QStringLiteral("PPP2"), Value::integer(kUserId));
         del.execSql();
@@ -167,7 +167,7 @@ void EditGridLayout(const QString &key, DataGrid &grid)
             for (int i = 0; i < dialog->itemCount(); ++i) {
                 if (!dialog->isChecked(i))
                     continue;
-                Dataset &ins = DataModKvl->query(
+                Dataset &ins = session().data()->query(
                     QStringLiteral("INSERT INTO GridColSelect (Fname,UserID,TitleCaption,ColWidth,ColIndex) "
                                    "VALUES (:PPP1,:PPP2,:PPP3,:PPP4,:PPP5)"));
                 ins.setParam(QStringLiteral("PPP1"), Value(key));

@@ -9,7 +9,7 @@
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
 #include "Messages.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "Zzlsjk.h"
 #include "datakvl.h"
 
@@ -23,9 +23,9 @@ namespace {
 QString autoBackupFolder(const QString &data)
 {
     AutoBackupSettings settings;
-    if (DataModKvl && DbConnected) {
+    if (session().data() && session().connected()) {
         try {
-            settings = AutoBackupSettings::read(DataModKvl->ConKVL);
+            settings = AutoBackupSettings::read(session().data()->ConKVL);
         } catch (const DbError &) {
             // The settings may lie on a damaged page: the default folder then.
         }
@@ -48,7 +48,7 @@ QString chosenBackup(const QList<AutoBackup::Entry> &backups, const QString &dat
     }
     FileDialogRequest request;
     TFMzlsjk::setUpRestoreDialog(request, nullptr);
-    request.initialDir = dataDir();
+    request.initialDir = session().dataDir();
     const FileDialogResult chosen = FileDialogs::run(request);
     if (!chosen.accepted)
         return QString();

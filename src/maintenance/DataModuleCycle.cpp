@@ -10,9 +10,9 @@ void DataModuleCycle::release()
 {
     if (m_released)
         return;
-    m_parent = DataModKvl ? DataModKvl->parent() : nullptr;
-    delete DataModKvl; // its destructor clears DataModKvl
-    DataModKvl = nullptr;
+    m_parent = session().data() ? session().data()->parent() : nullptr;
+    delete session().data(); // its destructor clears the session's data module
+    session().setData(nullptr);
     m_released = true;
 }
 

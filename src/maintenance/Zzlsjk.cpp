@@ -24,7 +24,7 @@
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PasswordHash.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ProgressScope.h"
 #include "SafeFile.h"
 #include "Schema.h"
@@ -105,7 +105,7 @@ QString shownCounter(const Value &stored)
 
 QString TFMzlsjk::dataFilePath()
 {
-    return QDir(dataDir()).filePath(QStringLiteral("KVL.DTA"));
+    return QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA"));
 }
 
 TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
@@ -114,7 +114,7 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     HelpTopic::set(this, QStringLiteral("maintenance.html"));
     setWindowTitle(QStringLiteral("数据库维护"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    FMzlsjk = this;
+    session().setMaintenanceDialog(this);
 
     GroupBox1 = named<QGroupBox>("GroupBox1", this, QStringLiteral(" 数据备份、恢复、导入及重建 "));
     Bbf = button("Bbf", QStringLiteral(" 数据备份(&B)"), GroupBox1);
@@ -219,8 +219,8 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
 
 TFMzlsjk::~TFMzlsjk()
 {
-    if (FMzlsjk == this)
-        FMzlsjk = nullptr;
+    if (session().maintenanceDialog() == this)
+        session().setMaintenanceDialog(nullptr);
 }
 
 void TFMzlsjk::buildLayout()
@@ -316,20 +316,21 @@ void TFMzlsjk::buildLayout()
 
 bool TFMzlsjk::FormCreate()
 {
-    SaveDialog1.initialDir = dataDir();
-    OpenDialog1.initialDir = dataDir();
+    SaveDialog1.initialDir = session().dataDir();
+    OpenDialog1.initialDir = session().dataDir();
     rq->setDate(QDate::currentDate());
-    xtdl->setChecked(!LoginPassword.isEmpty());
-    const QString shown = LoginPassword.isEmpty() ? QString() : passwordInUseMark();
+    xtdl->setChecked(!session().loginPassword().isEmpty());
+    const QString shown = session().loginPassword().isEmpty() ? QString() : passwordInUseMark();
     kl->setText(shown);
     kl2->setText(shown);
     readParameters();
     readAutoBackup();
     for (QWidget *w : std::initializer_list<QWidget *>{kl, kl2, Lkl, Lkl2})
-        w->setEnabled(!LoginPassword.isEmpty());
+        w->setEnabled(!session().loginPassword().isEmpty());
 
-    if (!LoginPassword.trimmed().isEmpty()
-        && !TFmLogin::ask(LoginPassword, isVisible() ? this : parentWidget(), TFmLogin::maintenanceCaption())) {
+    if (!session().loginPassword().trimmed().isEmpty()
+        && !TFmLogin::ask(session().loginPassword(), isVisible() ? this : parentWidget(),
+                          TFmLogin::maintenanceCaption())) {
         endProgram();
         return false;
     }
@@ -340,16 +341,16 @@ void TFMzlsjk::readParameters()
 {
     // A data module that could not connect has said so already; the edits stay
     // empty and a restore can still bring back a sound file.
-    if (!DataModKvl || !DbConnected) {
+    if (!session().data() || !session().connected()) {
         for (QLineEdit *e : {gsmc, dh_ysk, dh_yfk, dh_sk})
             e->clear();
         return;
     }
-    Dataset &ph = DataModKvl->query(QStringLiteral("SELECT dh_ysk,dh_yfk,dh_sk,UserName,pass from PH"));
+    Dataset &ph = session().data()->query(QStringLiteral("SELECT dh_ysk,dh_yfk,dh_sk,UserName,pass from PH"));
     ph.open();
-    CompanyName = ph.value(QStringLiteral("UserName")).toString();
-    LoginPassword = ph.value(QStringLiteral("pass")).toString();
-    gsmc->setText(CompanyName);
+    session().setCompanyName(ph.value(QStringLiteral("UserName")).toString());
+    session().setLoginPassword(ph.value(QStringLiteral("pass")).toString());
+    gsmc->setText(session().companyName());
     dh_ysk->setText(shownCounter(ph.value(QStringLiteral("dh_ysk"))));
     dh_yfk->setText(shownCounter(ph.value(QStringLiteral("dh_yfk"))));
     dh_sk->setText(shownCounter(ph.value(QStringLiteral("dh_sk"))));
@@ -359,9 +360,9 @@ void TFMzlsjk::readParameters()
 void TFMzlsjk::readAutoBackup()
 {
     AutoBackupSettings settings;
-    if (DataModKvl && DbConnected) {
+    if (session().data() && session().connected()) {
         try {
-            settings = AutoBackupSettings::read(DataModKvl->ConKVL);
+            settings = AutoBackupSettings::read(session().data()->ConKVL);
         } catch (const DbError &) {
             // The defaults stand; 保存 writes what the user sets.
         }
@@ -476,30 +477,31 @@ void TFMzlsjk::BSaveClick()
             return;
         }
     }
-    const bool unchanged = xtdl->isChecked() && !LoginPassword.isEmpty() && kl->text() == passwordInUseMark()
-                           && kl2->text() == passwordInUseMark();
+    const bool unchanged = xtdl->isChecked() && !session().loginPassword().isEmpty()
+                           && kl->text() == passwordInUseMark() && kl2->text() == passwordInUseMark();
     QString password;
     try {
-        if (!DataModKvl)
+        if (!session().data())
             throw DbError(TDataModKvl::kConnectFailed);
-        password = unchanged ? LoginPassword : PasswordHash::hashed(kl->text().trimmed());
-        Transaction tr(DataModKvl->ConKVL);
-        Dataset &q = DataModKvl->query(QStringLiteral("UPDATE PH SET dh_ysk=:PPP1,dh_yfk=:PPP2,dh_sk=:PPP3,pass=:PPP14"));
+        password = unchanged ? session().loginPassword() : PasswordHash::hashed(kl->text().trimmed());
+        Transaction tr(session().data()->ConKVL);
+        Dataset &q =
+            session().data()->query(QStringLiteral("UPDATE PH SET dh_ysk=:PPP1,dh_yfk=:PPP2,dh_sk=:PPP3,pass=:PPP14"));
         q.setParam(QStringLiteral("PPP1"), Value::integer(dh_ysk->text().toLongLong() - 1));
         q.setParam(QStringLiteral("PPP2"), Value::integer(dh_yfk->text().toLongLong() - 1));
         q.setParam(QStringLiteral("PPP3"), Value::integer(dh_sk->text().toLongLong() - 1));
         q.setParam(QStringLiteral("PPP14"), Value(password));
         q.execSql();
-        automatic.write(DataModKvl->ConKVL);
-        BusinessName::write(DataModKvl->ConKVL, gsmc->text());
+        automatic.write(session().data()->ConKVL);
+        BusinessName::write(session().data()->ConKVL, gsmc->text());
         tr.commit();
     } catch (const DbError &e) {
         // The dialog stays open with what was typed; the password in use stays too.
         WarnDbError(e, QString(), this);
         return;
     }
-    LoginPassword = password;
-    CompanyName = gsmc->text().trimmed();
+    session().setLoginPassword(password);
+    session().setCompanyName(gsmc->text().trimmed());
     emit AppEvents::instance()->companyNameChanged();
     done(mrOk);
 }
@@ -617,13 +619,13 @@ void TFMzlsjk::SpeedButton1Click()
     CompactResult compacted;
     {
         ProgressScope progress(MaintenanceTexts::tidyProgress());
-        if ((RadioButton2->isChecked() || RadioButton3->isChecked()) && DataModKvl && DbConnected) {
+        if ((RadioButton2->isChecked() || RadioButton3->isChecked()) && session().data() && session().connected()) {
             try {
                 WaitCursor wait;
                 if (RadioButton2->isChecked())
-                    DataPurge::purgeAllSettled(DataModKvl->ConKVL);
+                    DataPurge::purgeAllSettled(session().data()->ConKVL);
                 else
-                    DataPurge::purgeSettledUpTo(DataModKvl->ConKVL, rq->date());
+                    DataPurge::purgeSettledUpTo(session().data()->ConKVL, rq->date());
                 purged = true;
             } catch (const DbError &e) {
                 purgeError = DbErrorText(e.message(), MaintenanceTexts::tidyContext(), e.errors());
@@ -660,9 +662,9 @@ void TFMzlsjk::xtchjClick()
     try {
         WaitCursor wait;
         ProgressScope progress(MaintenanceTexts::rebuildProgress());
-        if (!DataModKvl || !DbConnected)
+        if (!session().data() || !session().connected())
             throw DbError(TDataModKvl::kConnectFailed);
-        DataPurge::rebuild(DataModKvl->ConKVL);
+        DataPurge::rebuild(session().data()->ConKVL);
         DataModuleCycle cycle;
         cycle.release();
         compacted = CompactDataFile(dataFilePath());
@@ -684,7 +686,7 @@ void TFMzlsjk::BsjClick()
 {
     bool empty = false;
     try {
-        empty = DataModKvl && DbConnected && ImportOlderData::countersAllZero(DataModKvl->ConKVL);
+        empty = session().data() && session().connected() && ImportOlderData::countersAllZero(session().data()->ConKVL);
     } catch (const DbError &) {
     }
     if (!empty) {
@@ -701,7 +703,7 @@ void TFMzlsjk::BsjClick()
     if (!chosen.accepted)
         return;
 
-    Connection &older = DataModKvl->ConKVL1;
+    Connection &older = session().data()->ConKVL1;
     SafeFile olderCopy(dataFilePath());
     try {
         ImportOlderData::open(older, chosen.file.trimmed(), Schema::databasePassword(), olderCopy);
@@ -725,7 +727,7 @@ void TFMzlsjk::BsjClick()
     try {
         WaitCursor wait;
         ProgressScope progress(MaintenanceTexts::importProgress());
-        ImportOlderData::copy(older, DataModKvl->ConKVL, [&](const QString &text) { progress.setText(text); });
+        ImportOlderData::copy(older, session().data()->ConKVL, [&](const QString &text) { progress.setText(text); });
         copied = true;
     } catch (const DbError &) {
     }
@@ -753,7 +755,7 @@ void TFMzlsjk::BsjClick()
 
 QDialog *CreateMaintenanceDialog(QWidget *mainWindow)
 {
-    if (FMzlsjk)
+    if (session().maintenanceDialog())
         return nullptr;
     auto *dialog = new TFMzlsjk(mainWindow);
     if (dialog->endRequested()) {

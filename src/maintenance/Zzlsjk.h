@@ -110,9 +110,6 @@ private:
     bool m_endRequested = false;
 };
 
-// The dialog while it is open; the side bar opens it only when this is null.
-inline TFMzlsjk *FMzlsjk = nullptr;
-
 // The factory the side bar's item 21 takes (WorkingWindows::setMaintenanceDialog):
 // creates the dialog owned by the main window, which asks for the password when
 // one is set. Null when the dialog is open already, or when the password question

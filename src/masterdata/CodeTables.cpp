@@ -13,14 +13,14 @@ const QStringList &CodeTables::names()
 
 Dataset *CodeTables::dataset(const QString &table)
 {
-    if (!DataModKvl)
+    if (!session().data())
         return nullptr;
     if (table == names()[0])
-        return &DataModKvl->DataDm_splb;
+        return &session().data()->DataDm_splb;
     if (table == names()[1])
-        return &DataModKvl->DataDm_spcd;
+        return &session().data()->DataDm_spcd;
     if (table == names()[2])
-        return &DataModKvl->DataDm_spdw;
+        return &session().data()->DataDm_spdw;
     return nullptr;
 }
 

@@ -31,10 +31,11 @@ template<class Window> QWidget *openList(QWidget *panel)
 void RegisterMasterDataWindows()
 {
     WorkingWindows::add({10, openList<TFMdm_dw>, {}, {}});
-    WorkingWindows::add({11, openList<TFMdm_sp>,
+    WorkingWindows::add({11,
+                         openList<TFMdm_sp>,
                          [](QWidget *) {
-                             if (DataModKvl)
-                                 DataModKvl->DataKcsp.close();
+                             if (session().data())
+                                 session().data()->DataKcsp.close();
                          },
                          {}});
     WorkingWindows::add({12, openList<TFMdm_zg>, {}, {}});

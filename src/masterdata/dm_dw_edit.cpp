@@ -12,7 +12,7 @@ RecordEditForm TFMdm_wldw_edit::form()
     RecordEditForm f;
     f.objectName = QStringLiteral("TFMdm_wldw_edit");
     f.title = QStringLiteral("往来单位");
-    f.dataset = [] { return DataModKvl ? &DataModKvl->DataDm_dw : nullptr; };
+    f.dataset = [] { return session().data() ? &session().data()->DataDm_dw : nullptr; };
     f.codeField = QStringLiteral("单位编号");
     f.nameField = QStringLiteral("单位名称");
     f.trimmed = {QStringLiteral("单位编号"), QStringLiteral("单位名称"), QStringLiteral("联系人"),
@@ -48,10 +48,10 @@ RecordEditForm TFMdm_wldw_edit::form()
         CreditLimits::write(conn, id, value);
     };
     limit.saved = [] {
-        if (DataModKvl) {
+        if (session().data()) {
             // The list shows the new limit at once.
-            DataModKvl->DataXyed.close();
-            DataModKvl->DataXyed.open();
+            session().data()->DataXyed.close();
+            session().data()->DataXyed.open();
         }
     };
     f.side = limit;

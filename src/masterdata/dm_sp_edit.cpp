@@ -12,7 +12,7 @@ RecordEditForm TFMdm_sp_edit::form()
     RecordEditForm f;
     f.objectName = QStringLiteral("TFMdm_sp_edit");
     f.title = QStringLiteral("商品资料");
-    f.dataset = [] { return DataModKvl ? &DataModKvl->DataKcsp : nullptr; };
+    f.dataset = [] { return session().data() ? &session().data()->DataKcsp : nullptr; };
     f.codeField = QStringLiteral("商品编号");
     f.nameField = QStringLiteral("商品名称");
     f.trimmed = {QStringLiteral("商品编号"), QStringLiteral("商品名称")};

@@ -11,7 +11,7 @@ RecordEditForm TFMdm_zg_edit::form()
     RecordEditForm f;
     f.objectName = QStringLiteral("TFMdm_zg_edit");
     f.title = QStringLiteral("公司员工");
-    f.dataset = [] { return DataModKvl ? &DataModKvl->DataDm_zg : nullptr; };
+    f.dataset = [] { return session().data() ? &session().data()->DataDm_zg : nullptr; };
     f.codeField = QStringLiteral("员工编号");
     f.nameField = QStringLiteral("员工姓名");
     f.trimmed = {QStringLiteral("员工编号"), QStringLiteral("员工姓名"), QStringLiteral("联系电话"),

@@ -3,19 +3,19 @@
 
 #include "DbErrorText.h"
 #include "Messages.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ReportLookup.h"
 #include "RunReport.h"
 #include "datakvl.h"
 
 namespace kvl {
 
-void RMReport1SaveReportSetting(const QByteArray &templateBytes)
+void RMReport1SaveReportSetting(const QString &reportName, const QByteArray &templateBytes)
 {
-    if (!DataModKvl)
+    if (!session().data())
         return;
-    Dataset &reports = DataModKvl->DataReport;
-    const QString name = CurrentReportName.trimmed();
+    Dataset &reports = session().data()->DataReport;
+    const QString name = reportName.trimmed();
     try {
         if (!reports.isActive())
             reports.open();

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace kvl {
 
 // Writes the bytes into Template of the first DataReport row whose Name begins with
-// CurrentReportName, then closes DataReport. No such row: the not-found message and
-// nothing written. A failed write shows DbErrorText and leaves the row as it was.
-void RMReport1SaveReportSetting(const QByteArray &templateBytes);
+// `reportName` (blanks around it ignored), then closes DataReport. No such row: the
+// not-found message and nothing written. A failed write shows DbErrorText and leaves the
+// row as it was.
+void RMReport1SaveReportSetting(const QString &reportName, const QByteArray &templateBytes);
 
 } // namespace kvl

@@ -6,13 +6,12 @@
 #include "FileDialogs.h"
 #include "Messages.h"
 #include "ModalRunner.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ReportLinks.h"
 #include "ReportLookup.h"
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
 #include "ReportTemplateError.h"
-#include "ReportVariables.h"
 #include "ReportWriteBack.h"
 #include "datakvl.h"
 
@@ -77,8 +76,9 @@ ReportPreviewHooks previewHooks()
     ReportPreviewHooks hooks;
     hooks.runDialog = [](QDialog *dialog) { return ModalRunner::exec(*dialog); };
     hooks.choosePdfFile = [](const QString &suggested) {
-        const FileDialogResult r = FileDialogs::save(QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)|*.pdf"),
-                                                     suggested, LastExportDir, QStringLiteral("pdf"), ReportParent());
+        const FileDialogResult r =
+            FileDialogs::save(QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)|*.pdf"), suggested,
+                              session().lastExportDir(), QStringLiteral("pdf"), ReportParent());
         return r.accepted ? r.file : QString();
     };
     return hooks;
@@ -102,15 +102,15 @@ QWidget *ReportParent()
     return g_parent ? g_parent.data() : QApplication::activeWindow();
 }
 
-void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortText, const ReportAdjust &adjust)
+void RunReport(const ReportRequest &request, Dataset &data, bool freeze, bool askSummary, const QString &sortText,
+               const ReportAdjust &adjust)
 {
-    if (!DataModKvl)
+    if (!session().data())
         return;
-    Dataset &reports = DataModKvl->DataReport;
+    Dataset &reports = session().data()->DataReport;
     if (!reports.isActive())
         reports.open();
-    CurrentReportName = CurrentReportName.trimmed();
-    const QString name = CurrentReportName;
+    const QString name = request.name.trimmed();
     if (!LocateReport(reports, name)) {
         Messages::warning(ReportNotFoundText(name), ReportParent());
         return;
@@ -131,23 +131,26 @@ void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortT
         return;
     }
 
+    ReportVariables variables = request.variables;
     ReportOutcome outcome;
     {
         DatasetRestore restore(data);
         if (freeze)
             restore.freeze();
         if (askSummary)
-            ReportVars.insert(QStringLiteral("ShowMX"), Value::boolean(Messages::question(SummaryFormatQuestion(),
-                                                                                          ReportParent()) != QMessageBox::Yes));
+            variables.insert(
+                QStringLiteral("ShowMX"),
+                Value::boolean(Messages::question(SummaryFormatQuestion(), ReportParent()) != QMessageBox::Yes));
         if (!sortText.isEmpty())
             restore.sortBy(sortText);
 
         // The one place the company name enters the report variables: as the file holds it
         // now, since the maintenance dialog may have renamed the company meanwhile.
-        ReportVars.insert(QStringLiteral("公司名称"), Value(CompanyName));
-        const ReportLinks links(*DataModKvl);
-        outcome = ReportPreview::run(templateBytes, name, links.registry(), ReportVars, ReportParent(),
-                                     RMReport1SaveReportSetting, previewHooks());
+        variables.insert(QStringLiteral("公司名称"), Value(session().companyName()));
+        const ReportLinks links(*session().data());
+        outcome = ReportPreview::run(
+            templateBytes, name, links.registry(), variables, ReportParent(),
+            [&name](const QByteArray &changed) { RMReport1SaveReportSetting(name, changed); }, previewHooks());
     }
     // Told once the grid is live again, since the message waits for the user.
     if (outcome.status != ReportOutcome::Status::Shown)

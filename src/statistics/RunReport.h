@@ -1,7 +1,9 @@
-// The report runner every window prints through: finds the template named by
-// CurrentReportName, shows it over the shared datasets in the engine's preview and
-// gives the grid's dataset back as it was.
+// The report runner every window prints through: finds the template a request names,
+// shows it over the shared datasets in the engine's preview and gives the grid's dataset
+// back as it was.
 #pragma once
+
+#include "ReportDataRegistry.h"
 
 #include <QString>
 
@@ -17,6 +19,15 @@ class ReportTemplate;
 // Changes a window makes to its template for one run only, e.g. columns that follow its settings.
 using ReportAdjust = std::function<void(ReportTemplate &)>;
 
+// What a window prints: the template's name (the first stored one whose name begins with
+// it, blanks around it ignored) and the variables the template prints. The runner adds
+// "公司名称" from the session and, when it asks the summary question, "ShowMX".
+struct ReportRequest
+{
+    QString name;
+    ReportVariables variables;
+};
+
 // The question before a summary: Yes prints the summary alone, No with its details.
 QString SummaryFormatQuestion();
 
@@ -27,7 +38,8 @@ QString SummaryFormatQuestion();
 // and live views again. Errors of the engine propagate to the caller. `adjust`,
 // when given, changes the stored template before it is shown; a confirmed page
 // setup then stores the template as adjusted.
-void RunReport(Dataset &data, bool freeze, bool askSummary, const QString &sortText, const ReportAdjust &adjust = {});
+void RunReport(const ReportRequest &request, Dataset &data, bool freeze, bool askSummary, const QString &sortText,
+               const ReportAdjust &adjust = {});
 
 // The window the preview and the messages belong to; without one, the active window.
 void SetReportParent(QWidget *parent);

@@ -6,7 +6,7 @@
 
 namespace kvl {
 
-qint64 StatementOfAccount::prepare(TDataModKvl &dm) const
+qint64 StatementOfAccount::prepare(TDataModKvl &dm, ReportVariables &variables) const
 {
     Connection &conn = dm.ConKVL;
     const qint64 start = opening(conn);
@@ -15,14 +15,14 @@ qint64 StatementOfAccount::prepare(TDataModKvl &dm) const
     dm.DataDzd.first();
 
     const StatementPartner p = partner(conn, partnerId);
-    ReportVars.insert(QStringLiteral("单位名"), Value(p.name));
-    ReportVars.insert(QStringLiteral("单位编号"), Value(p.code));
-    ReportVars.insert(QStringLiteral("联系人"), Value(p.contact));
-    ReportVars.insert(QStringLiteral("联系电话"), Value(p.phone));
-    ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(from));
-    ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(to));
-    ReportVars.insert(QStringLiteral("上期结余"), Value::money(start));
-    ReportVars.insert(QStringLiteral("期末余额"), Value::money(end));
+    variables.insert(QStringLiteral("单位名"), Value(p.name));
+    variables.insert(QStringLiteral("单位编号"), Value(p.code));
+    variables.insert(QStringLiteral("联系人"), Value(p.contact));
+    variables.insert(QStringLiteral("联系电话"), Value(p.phone));
+    variables.insert(QStringLiteral("起始日期"), ReportDayCount(from));
+    variables.insert(QStringLiteral("截止日期"), ReportDayCount(to));
+    variables.insert(QStringLiteral("上期结余"), Value::money(start));
+    variables.insert(QStringLiteral("期末余额"), Value::money(end));
     return end;
 }
 

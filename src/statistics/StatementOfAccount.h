@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AccountStatement.h"
+#include "ReportDataRegistry.h"
 
 namespace kvl {
 
@@ -10,10 +11,10 @@ class TDataModKvl;
 
 struct StatementOfAccount : AccountStatement
 {
-    // Fills the module's DataDzd and the report variables the template prints
+    // Fills the module's DataDzd and `variables` with what the template prints
     // (单位名, 单位编号, 联系人, 联系电话, 起始日期, 截止日期, 上期结余, 期末余额).
     // Returns the closing balance. Throws DbError.
-    qint64 prepare(TDataModKvl &dm) const;
+    qint64 prepare(TDataModKvl &dm, ReportVariables &variables) const;
 };
 
 } // namespace kvl

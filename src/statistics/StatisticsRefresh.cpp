@@ -80,7 +80,7 @@ template<typename Select>
 void refreshFromRows(Dataset &ds, const StatisticsQuery &shown, Select select)
 {
     InMemoryRefresh refresh(ds);
-    StatisticsRows rows = select(DataModKvl->statisticsSources());
+    StatisticsRows rows = select(session().data()->statisticsSources());
     refresh.reopenAs(shown);
     ds.openRows(*rows.all, std::move(rows.picked));
     refresh.done();
@@ -90,21 +90,21 @@ void refreshFromRows(Dataset &ds, const StatisticsQuery &shown, Select select)
 
 void refreshUnsettled(const UnsettledFilter &filter)
 {
-    refreshFromRows(DataModKvl->DataTJ_ysk, filter.query(),
+    refreshFromRows(session().data()->DataTJ_ysk, filter.query(),
                     [&](const StatisticsSources &s) { return Statistics::unsettled(s, filter); });
 }
 
 void refreshGoodsStats(const GoodsStatsFilter &filter)
 {
-    refreshFromRows(DataModKvl->DataTJ_sp, filter.query(),
+    refreshFromRows(session().data()->DataTJ_sp, filter.query(),
                     [&](const StatisticsSources &s) { return Statistics::goodsLines(s, filter); });
 }
 
 void refreshAging(const AgingFilter &filter, const QList<AgingRange> &ranges)
 {
-    Dataset &ds = DataModKvl->DataTJ_zl;
+    Dataset &ds = session().data()->DataTJ_zl;
     InMemoryRefresh refresh(ds);
-    std::vector<Column> rows = Statistics::aging(DataModKvl->statisticsSources(), filter, ranges);
+    std::vector<Column> rows = Statistics::aging(session().data()->statisticsSources(), filter, ranges);
     refresh.reopenAs(filter.query(ranges));
     ds.openColumns(std::move(rows));
     refresh.done();

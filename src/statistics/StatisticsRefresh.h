@@ -18,15 +18,15 @@ class Dataset;
 // error goes on to the window.
 void refreshStatistics(Dataset &ds, const StatisticsQuery &query);
 
-// 未结帐统计: DataModKvl->DataTJ_ysk with the rows filter.query() gives, taken
+// 未结帐统计: the data module's DataTJ_ysk with the rows filter.query() gives, taken
 // from the documents held in memory (StatisticsSnapshot); the names it looks up
 // and those documents are made current first.
 void refreshUnsettled(const UnsettledFilter &filter);
 
-// 进出商品统计: DataModKvl->DataTJ_sp likewise, from the goods lines held in memory.
+// 进出商品统计: the data module's DataTJ_sp likewise, from the goods lines held in memory.
 void refreshGoodsStats(const GoodsStatsFilter &filter);
 
-// 账龄分析: DataModKvl->DataTJ_zl with the rows filter.query(ranges) gives (its
+// 账龄分析: the data module's DataTJ_zl with the rows filter.query(ranges) gives (its
 // fields defined for `ranges`), summed from every shipment and purchase held in
 // memory (DataTJ_zlmx, a StatisticsSnapshot) for the as-of date asked.
 void refreshAging(const AgingFilter &filter, const QList<AgingRange> &ranges);

@@ -14,7 +14,7 @@
 #include "GridSort.h"
 #include "Messages.h"
 #include "PickMode.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "RunReport.h"
 #include "Tables.h"
 #include "WindowParts.h"
@@ -206,12 +206,14 @@ void StatisticsWindow::addKindFilter(const QStringList &kinds, int row, int col)
 void StatisticsWindow::addPartyFilters(int row, int col)
 {
     dwbh = addPickFilter(QStringLiteral("dwbh"), QStringLiteral("单位编号"), row, col, [this] {
-        takePicked(dwbh, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, Partner::code);
+        takePicked(dwbh, PickPartner(dw->text(), this), session().data()->DataDm_dw, Partner::code);
     });
-    dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), row, col + 1,
-                       [this] { takePicked(dw, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, Partner::name); });
-    yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), row, col + 2,
-                       [this] { takePicked(yw, PickStaff(yw->text(), this), DataModKvl->DataDm_zg, Staff::name); });
+    dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), row, col + 1, [this] {
+        takePicked(dw, PickPartner(dw->text(), this), session().data()->DataDm_dw, Partner::name);
+    });
+    yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), row, col + 2, [this] {
+        takePicked(yw, PickStaff(yw->text(), this), session().data()->DataDm_zg, Staff::name);
+    });
 }
 
 void StatisticsWindow::readPartyFilters(DocumentStatsFilter &f) const
@@ -239,9 +241,7 @@ void StatisticsWindow::addReport(const QString &name, const QString &caption, bo
     connect(a, &QAction::triggered, this, [this, caption, summary, sortFields, adjust = std::move(adjust)] {
         if (!m_data.isActive())
             return;
-        beforeReport();
-        CurrentReportName = caption;
-        RunReport(m_data, true, summary, sortFields, adjust);
+        RunReport({caption, reportVariables()}, m_data, true, summary, sortFields, adjust);
     });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "RefreshCoalescer.h"
+#include "ReportDataRegistry.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -75,8 +76,8 @@ protected:
 
     // The window's own refresh statement over its dataset; throws on failure.
     virtual void runRefresh() = 0;
-    // Report variables a report needs before it runs.
-    virtual void beforeReport() {}
+    // The variables the window's reports print from its filters.
+    virtual ReportVariables reportVariables() const { return {}; }
 
     // The filter controls, laid out in rows of label + control pairs.
     QLineEdit *addTextFilter(const QString &name, const QString &label, int row, int col);

@@ -57,7 +57,7 @@ void addColumns(DataGrid &g)
 
 } // namespace
 
-TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), DataModKvl->DataTJ_sp, parent)
+TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), session().data()->DataTJ_sp, parent)
 {
     setObjectName(QStringLiteral("FMyw_tj_sp"));
     HelpTopic::set(this, QStringLiteral("goodsstats.html"));
@@ -102,23 +102,23 @@ void TFMyw_tj_sp::runRefresh()
     refreshGoodsStats(filter());
 }
 
-void TFMyw_tj_sp::beforeReport()
+ReportVariables TFMyw_tj_sp::reportVariables() const
 {
     const QString partner = dw->text().trimmed();
-    ReportVars.insert(QStringLiteral("单位名"), Value(partner.isEmpty() ? QStringLiteral("全部往来单位") : partner));
-    ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(qshrq->date()));
-    ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(jzhrq->date()));
+    return {{QStringLiteral("单位名"), Value(partner.isEmpty() ? QStringLiteral("全部往来单位") : partner)},
+            {QStringLiteral("起始日期"), ReportDayCount(qshrq->date())},
+            {QStringLiteral("截止日期"), ReportDayCount(jzhrq->date())}};
 }
 
 void TFMyw_tj_sp::spmcButtonClick()
 {
-    takePicked(spmc, PickGoods(spmc->text(), this), DataModKvl->DataKcsp, Goods::name);
+    takePicked(spmc, PickGoods(spmc->text(), this), session().data()->DataKcsp, Goods::name);
 }
 
 void TFMyw_tj_sp::spbhButtonClick()
 {
     // Goods are searched by name; the code follows from the item found.
-    takePicked(spbh, PickGoods(spmc->text(), this), DataModKvl->DataKcsp, Goods::code);
+    takePicked(spbh, PickGoods(spmc->text(), this), session().data()->DataKcsp, Goods::code);
 }
 
 void TFMyw_tj_sp::splbButtonClick()

@@ -26,7 +26,7 @@ public:
 protected:
     void runRefresh() override;
     // "单位名", "起始日期", "截止日期" for the templates.
-    void beforeReport() override;
+    ReportVariables reportVariables() const override;
 
 private:
     QLineEdit *dh;

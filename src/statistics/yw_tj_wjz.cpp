@@ -42,8 +42,7 @@ void addColumns(DataGrid &g)
 
 } // namespace
 
-TFMyw_tj_wjz::TFMyw_tj_wjz(QWidget *parent)
-    : StatisticsWindow(title(), DataModKvl->DataTJ_ysk, parent)
+TFMyw_tj_wjz::TFMyw_tj_wjz(QWidget *parent) : StatisticsWindow(title(), session().data()->DataTJ_ysk, parent)
 {
     setObjectName(QStringLiteral("FMyw_tj_wjz"));
     HelpTopic::set(this, QStringLiteral("unsettled.html"));

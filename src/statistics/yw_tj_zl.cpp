@@ -40,7 +40,7 @@ void TFMyw_tj_zl::setBusinessOpener(BusinessOpener opener)
 }
 
 TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
-    : StatisticsWindow(title(), DataModKvl->DataTJ_zl, parent,
+    : StatisticsWindow(title(), session().data()->DataTJ_zl, parent,
                        {{"Bzlqj", QStringLiteral("账龄区间"), QStringLiteral("设定账龄区间 Ctrl+R"),
                          QKeySequence(QStringLiteral("Ctrl+R"))}})
 {
@@ -66,7 +66,7 @@ TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
 
     QList<AgingRange> stored = AgingRanges::defaults();
     try {
-        stored = AgingRanges::load(DataModKvl->ConKVL);
+        stored = AgingRanges::load(session().data()->ConKVL);
     } catch (const DbError &) {
         // A file without the table is refused at connect; the defaults only stand in here.
     }
@@ -115,18 +115,19 @@ void TFMyw_tj_zl::runRefresh()
     // Read at each refresh: a limit changed in the partner list since shows at once. The
     // refresh reports a failing file itself; without limits no row is red.
     try {
-        m_limits = CreditLimits::readAll(DataModKvl->ConKVL);
+        m_limits = CreditLimits::readAll(session().data()->ConKVL);
     } catch (const DbError &) {
         m_limits.clear();
     }
     refreshAging(filter(), m_ranges);
 }
 
-void TFMyw_tj_zl::beforeReport()
+ReportVariables TFMyw_tj_zl::reportVariables() const
 {
-    ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(jzhrq->date()));
+    ReportVariables variables;
+    variables.insert(QStringLiteral("截止日期"), ReportDayCount(jzhrq->date()));
     for (int k = 0; k < AgingRanges::kMaxCount; ++k)
-        ReportVars.insert(AgingFilter::rangeField(k), Value(k < m_ranges.size() ? m_ranges[k].caption() : QString()));
+        variables.insert(AgingFilter::rangeField(k), Value(k < m_ranges.size() ? m_ranges[k].caption() : QString()));
     QStringList shown;
     const AgingFilter f = filter();
     if (f.lb != AgingFilter::All)
@@ -135,15 +136,16 @@ void TFMyw_tj_zl::beforeReport()
                                  std::pair{QStringLiteral("员工姓名"), f.yw}})
         if (!text.trimmed().isEmpty())
             shown << caption + QStringLiteral("：") + text.trimmed();
-    ReportVars.insert(QStringLiteral("筛选条件"), Value(shown.join(QStringLiteral("  "))));
+    variables.insert(QStringLiteral("筛选条件"), Value(shown.join(QStringLiteral("  "))));
+    return variables;
 }
 
 void TFMyw_tj_zl::BzlqjClick()
 {
-    if (!AgingRangesDialog::edit(DataModKvl->ConKVL, this))
+    if (!AgingRangesDialog::edit(session().data()->ConKVL, this))
         return;
     try {
-        takeRanges(AgingRanges::load(DataModKvl->ConKVL));
+        takeRanges(AgingRanges::load(session().data()->ConKVL));
     } catch (const DbError &) {
         takeRanges(AgingRanges::defaults());
     }

@@ -34,7 +34,7 @@ public:
 
 protected:
     void runRefresh() override;
-    void beforeReport() override;
+    ReportVariables reportVariables() const override;
 
 private:
     // The columns of the ranges as they are stored now.

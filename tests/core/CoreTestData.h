@@ -1,9 +1,9 @@
-// A data file in a temporary folder that serves as AppDir, with the PH values a test needs.
+// A data file in a temporary folder that serves as the program's folder, with the PH values a test needs.
 #pragma once
 
 #include "Connection.h"
 #include "PasswordHash.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "Statement.h"
@@ -16,7 +16,7 @@ namespace kvl {
 class CoreTestData
 {
 public:
-    CoreTestData() { AppDir = folder(); }
+    CoreTestData() { session().setAppDir(folder()); }
 
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
     QString dataFile() const { return folder() + QStringLiteral("KVL.DTA"); }

@@ -28,7 +28,7 @@ struct MainWindowOnFile
         data = std::make_unique<CoreTestData>();
         data->create(QStringLiteral("测试商贸公司"), {}, true);
         module = std::make_unique<TDataModKvl>();
-        if (!DbConnected)
+        if (!session().connected())
             return false;
         ReportTemplates::store(module->ConKVL);
         main = new TFMmain;

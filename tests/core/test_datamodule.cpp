@@ -1,10 +1,11 @@
 // The data module on real data files: creation and its one failure message,
 // the program-wide values from PH, field lists, lookups, master/detail, the
 // joined list's write-through and the lines standing in edit state.
+#include "BaseQueries.h"
 #include "Connection.h"
 #include "GoodsStatsFilter.h"
 #include "MessageRecorder.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "Statement.h"
@@ -21,7 +22,7 @@ class TestDataModule : public QObject
     QTemporaryDir m_dir;
     int m_n = 0;
 
-    // A fresh folder holding a small sample data file; AppDir points at it.
+    // A fresh folder holding a small sample data file; the session's program folder points at it.
     QString freshAppDir(bool sample = true)
     {
         QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
@@ -32,7 +33,7 @@ class TestDataModule : public QObject
             c.connect(dir + "KVL.DTA", Schema::databasePassword());
             SampleData::write(c, SampleData::small());
         }
-        AppDir = dir;
+        session().setAppDir(dir);
         return dir;
     }
 
@@ -56,17 +57,17 @@ private slots:
         }
         MessageRecorder rec;
         TDataModKvl dm;
-        QVERIFY(DbConnected);
+        QVERIFY(session().connected());
         QVERIFY(rec.transcript().isEmpty());
-        QCOMPARE(CompanyName, QStringLiteral("示例商贸"));
-        QCOMPARE(LoginPassword, QStringLiteral("abc"));
-        QCOMPARE(BackgroundPicture, QByteArray("\xFF\xD8\xFF"));
-        QCOMPARE(Bbh36, QStringLiteral("3.6"));
+        QCOMPARE(session().companyName(), QStringLiteral("示例商贸"));
+        QCOMPARE(session().loginPassword(), QStringLiteral("abc"));
+        QCOMPARE(session().backgroundPicture(), QByteArray("\xFF\xD8\xFF"));
+        QCOMPARE(session().bbh36(), QStringLiteral("3.6"));
         for (Dataset *d : {&dm.DataDm_dw, &dm.DataDm_spdw, &dm.DataDm_spcd, &dm.DataDm_splb, &dm.DataDm_zg, &dm.DataKcsp})
             QVERIFY(d->isActive());
         QVERIFY(!dm.DataSfk.isActive());
         QCOMPARE(dm.DataDm_dw.recordCount(), 12);
-        QCOMPARE(DataSfkBaseSql, dm.DataSfk.sql());
+        QCOMPARE(BaseQueries::dataSfk(), dm.DataSfk.sql());
         QCOMPARE(dm.reportLink("RmSfk_kcmx"), &dm.DataSfk_kcmx);
         QCOMPARE(dm.reportLink("RmNothing"), nullptr);
     }
@@ -75,9 +76,9 @@ private slots:
     {
         freshAppDir(false);
         TDataModKvl dm;
-        QVERIFY(DbConnected);
-        QVERIFY(LoginPassword.isEmpty());
-        QVERIFY(BackgroundPicture.isEmpty());
+        QVERIFY(session().connected());
+        QVERIFY(session().loginPassword().isEmpty());
+        QVERIFY(session().backgroundPicture().isEmpty());
     }
 
     void failures_data()
@@ -105,7 +106,7 @@ private slots:
         }
         MessageRecorder rec;
         TDataModKvl dm;
-        QVERIFY(!DbConnected);
+        QVERIFY(!session().connected());
         QCOMPARE(rec.texts(), QStringList{QString::fromUtf8(TDataModKvl::kConnectFailed)});
         QCOMPARE(rec.transcript().first().kind, MessageKind::Warning);
     }
@@ -148,7 +149,7 @@ private slots:
     {
         freshAppDir();
         TDataModKvl dm;
-        dm.DataSfk.setSql(DataSfkBaseSql + " order by sfk.id");
+        dm.DataSfk.setSql(BaseQueries::dataSfk() + " order by sfk.id");
         dm.DataSfk.open();
         dm.DataSfk_kcmx.open();
         dm.DataSfk_jzmx.open();

@@ -65,7 +65,7 @@ void TestDispatcher::init()
     m_data = std::make_unique<CoreTestData>();
     m_data->create();
     m_module = std::make_unique<TDataModKvl>();
-    QVERIFY(DbConnected);
+    QVERIFY(session().connected());
     m_main = new TFMmain;
     m_main->show();
     m_log.clear();
@@ -208,7 +208,7 @@ void TestDispatcher::exitClosesTheWindowBeforeTheQuestion()
     // No: the main window stays, without its working window.
     QVERIFY(m_main && m_main->isVisible());
     QVERIFY(!WorkingWindows::current());
-    QVERIFY(DataModKvl->ConKVL.isConnected());
+    QVERIFY(session().data()->ConKVL.isConnected());
 }
 
 void TestDispatcher::maintenanceAfterClosingTheWindow()

@@ -68,7 +68,7 @@ QImage filled(QSize size, QColor color)
 
 QByteArray storedJpeg()
 {
-    Dataset &q = DataModKvl->query(QStringLiteral("SELECT JPEG from PH"));
+    Dataset &q = session().data()->query(QStringLiteral("SELECT JPEG from PH"));
     q.open();
     QByteArray bytes = q.value(QStringLiteral("JPEG")).toBytes();
     q.close();
@@ -122,7 +122,7 @@ void TestMainWindow::init()
 void TestMainWindow::start()
 {
     m_module = std::make_unique<TDataModKvl>();
-    QVERIFY(DbConnected);
+    QVERIFY(session().connected());
     m_main = new TFMmain;
     m_main->resize(1000, 700);
     m_main->show();
@@ -140,7 +140,7 @@ void TestMainWindow::controls()
 {
     start();
     QCOMPARE(m_main->windowTitle(), QStringLiteral("《Kavelo》应收应付款管理系统 3.6"));
-    QCOMPARE(FMmain, m_main.data());
+    QCOMPARE(session().mainWindow(), m_main.data());
     auto *panel = m_main->findChild<SizePanel *>("RzSizePanel1");
     QCOMPARE(m_main->centralWidget(), panel);
     QCOMPARE(panel->sideWidth(), 98);
@@ -244,7 +244,7 @@ void TestMainWindow::formCreate()
         const QImage panel = m_main->Panel2->grab().toImage();
         QVERIFY(near(panel.pixelColor(panel.width() - 10, panel.height() - 10), QColor(200, 30, 30)));
     }
-    QVERIFY(BackgroundPicture.isEmpty()); // freed once shown
+    QVERIFY(session().backgroundPicture().isEmpty()); // freed once shown
 }
 
 void TestMainWindow::countersRepairedWhenAllZero()
@@ -254,7 +254,7 @@ void TestMainWindow::countersRepairedWhenAllZero()
     m_data->create(QStringLiteral("远航贸易"), QString(), true);
     m_data->update(QStringLiteral("UPDATE PH SET dw=?, zg=0, sp=0, sfk=0"), Value::integer(0));
     start();
-    Dataset &q = DataModKvl->query(QStringLiteral("SELECT PH.dw, (SELECT MAX(id) FROM 往来单位) AS m FROM PH"));
+    Dataset &q = session().data()->query(QStringLiteral("SELECT PH.dw, (SELECT MAX(id) FROM 往来单位) AS m FROM PH"));
     q.open();
     QVERIFY(q.value(QStringLiteral("m")).toInt() > 0);
     QCOMPARE(q.value(QStringLiteral("dw")).toInt(), q.value(QStringLiteral("m")).toInt());
@@ -265,10 +265,10 @@ void TestMainWindow::statusPaneFollowsReplacedModule()
 {
     start();
     QCOMPARE(m_main->RzStatusPane1->text(), QStringLiteral("远航贸易"));
-    CompanyName = QStringLiteral("远航贸易（新）");
+    session().setCompanyName(QStringLiteral("远航贸易（新）"));
     emit AppEvents::instance()->dataModuleReplaced();
-    QCOMPARE(m_main->RzStatusPane1->text(), CompanyName);
-    CompanyName.clear();
+    QCOMPARE(m_main->RzStatusPane1->text(), session().companyName());
+    session().setCompanyName(QString());
     emit AppEvents::instance()->dataModuleReplaced();
     QCOMPARE(m_main->RzStatusPane1->text(), QString());
 }
@@ -291,7 +291,7 @@ void TestMainWindow::exitQuestion()
     m_main->close(); // the close box
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("现在退出系统吗?")});
     QCOMPARE(messages.transcript().constFirst().kind, MessageKind::Question);
-    QCOMPARE(DataModKvl->ConKVL.isConnected(), !ends);
+    QCOMPARE(session().data()->ConKVL.isConnected(), !ends);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(m_main.isNull(), ends); // freed on Yes
     if (!ends)

@@ -6,7 +6,7 @@
 #include "Connection.h"
 #include "MessageRecorder.h"
 #include "PasswordHash.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -36,7 +36,7 @@ class TestSchemaUpgrade : public QObject
     {
         const QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
         QDir().mkpath(dir);
-        const QString path = dir + "KVL.DTA";
+        QString path = dir + "KVL.DTA";
         Connection::createDataFile(path, Schema::databasePassword());
         Connection c;
         c.connect(path, Schema::databasePassword());
@@ -55,17 +55,17 @@ class TestSchemaUpgrade : public QObject
         c.exec("DELETE FROM report WHERE Name IN ('往来单位对账单', '账龄分析表')");
         if (!extra.isEmpty())
             c.exec(extra);
-        AppDir = dir;
+        session().setAppDir(dir);
         return path;
     }
 
-    // The data module opens the file in AppDir, upgrading it, with no message.
+    // The data module opens the file in the program's folder, upgrading it, with no message.
     static void openedAsTheProgramDoes()
     {
         MessageRecorder rec;
         {
             TDataModKvl dm;
-            QVERIFY(DbConnected);
+            QVERIFY(session().connected());
         }
         QVERIFY(rec.texts().isEmpty());
     }
@@ -147,9 +147,9 @@ private slots:
         MessageRecorder rec;
         {
             TDataModKvl dm;
-            QVERIFY(DbConnected);
+            QVERIFY(session().connected());
             QVERIFY(rec.transcript().isEmpty());
-            QCOMPARE(CompanyName, QStringLiteral("老公司"));
+            QCOMPARE(session().companyName(), QStringLiteral("老公司"));
         }
         Connection c;
         c.connect(path, Schema::databasePassword());
@@ -239,7 +239,7 @@ private slots:
         }
         {
             TDataModKvl dm;
-            QVERIFY(DbConnected);
+            QVERIFY(session().connected());
         }
         Connection c;
         c.connect(path, Schema::databasePassword());
@@ -275,11 +275,11 @@ private slots:
         const QString dir = m_dir.filePath("current") + QLatin1Char('/');
         QDir().mkpath(dir);
         Schema::createDataFile(dir + "KVL.DTA", "新公司");
-        AppDir = dir;
+        session().setAppDir(dir);
         const QByteArray before = digest(dir + "KVL.DTA");
         {
             TDataModKvl dm;
-            QVERIFY(DbConnected);
+            QVERIFY(session().connected());
         }
         QCOMPARE(digest(dir + "KVL.DTA"), before);
     }
@@ -320,7 +320,7 @@ private slots:
         MessageRecorder rec;
         {
             TDataModKvl dm;
-            QVERIFY(!DbConnected);
+            QVERIFY(!session().connected());
             QVERIFY(!dm.ConKVL.isConnected());
         }
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("这个数据文件来自更新的版本，请先升级本程序。")});
@@ -353,7 +353,7 @@ private slots:
         Statement st(c, "SELECT pass FROM PH");
         QVERIFY(st.next());
         const QString stored = st.text(0);
-        QCOMPARE(LoginPassword, stored);
+        QCOMPARE(session().loginPassword(), stored);
         if (password.isEmpty()) {
             QCOMPARE(stored, QString());
             return;
@@ -382,7 +382,7 @@ private slots:
         MessageRecorder rec;
         {
             TDataModKvl dm;
-            QVERIFY(!DbConnected);
+            QVERIFY(!session().connected());
             QVERIFY(!dm.ConKVL.isConnected());
         }
         QCOMPARE(rec.texts(), QStringList{QString::fromUtf8(TDataModKvl::kConnectFailed)});

@@ -126,11 +126,11 @@ void TestStartup::earlyEnds()
         QCOMPARE(pause.waits, QList<int>{1000});
         QVERIFY(pause.splashShowing);
         QVERIFY(!start.mainWindow());
-        QVERIFY(!FMmain);
+        QVERIFY(!session().mainWindow());
         QCOMPARE(visibleTopLevels(), 0);
-        QVERIFY(!DbConnected);
+        QVERIFY(!session().connected());
     }
-    QVERIFY(!DataModKvl);
+    QVERIFY(!session().data());
     QVERIFY(dialogs.shown().isEmpty());
 }
 
@@ -143,8 +143,8 @@ void TestStartup::runningWithoutPassword()
     PauseProbe pause;
     Startup start(pause.options(data.folder(), "running"));
     QCOMPARE(start.run(), StartupOutcome::Running);
-    QCOMPARE(AppDir, data.folder());
-    QVERIFY(DataModKvl && DataModKvl->ConKVL.isConnected());
+    QCOMPARE(session().appDir(), data.folder());
+    QVERIFY(session().data() && session().data()->ConKVL.isConnected());
     QVERIFY(pause.splashShowing);
     QVERIFY(!start.splash());
     TFMmain *main = start.mainWindow();
@@ -240,7 +240,8 @@ void TestStartup::login()
     bool overMainWindow = false;
     dialogs.enqueue([&](QDialog &d) {
         auto &login = static_cast<TFmLogin &>(d);
-        overMainWindow = FMmain && FMmain->isVisible() && login.parentWidget() == FMmain;
+        overMainWindow = session().mainWindow() && session().mainWindow()->isVisible()
+                         && login.parentWidget() == session().mainWindow();
         for (int i = 0; i < typed.size(); ++i) {
             login.kllr->clear();
             login.kllr->insert(typed[i]);
@@ -266,7 +267,7 @@ void TestStartup::login()
     } else {
         // Cancelling ends the program without the exit question.
         QVERIFY(!start.mainWindow() || !start.mainWindow()->isVisible());
-        QVERIFY(!DataModKvl->ConKVL.isConnected());
+        QVERIFY(!session().data()->ConKVL.isConnected());
     }
 }
 
@@ -298,7 +299,7 @@ void TestStartup::nothingActsBehindThePasswordQuestion()
     QStringList offered; // the actions side-bar items offered while the password was asked
     auto pressEverything = [&](QDialog &d) {
         QCOMPARE(d.windowTitle(), caption);
-        SideBar *bar = FMmain->dxSideBar1;
+        SideBar *bar = session().mainWindow()->dxSideBar1;
         QList<QWidget *> controls;
         for (int g = 0; g < bar->groupCount(); ++g) {
             controls << bar->groupHeader(g);
@@ -313,7 +314,7 @@ void TestStartup::nothingActsBehindThePasswordQuestion()
         QCoreApplication::processEvents();
         QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char(','))));
         QVERIFY(!WorkingWindows::current());
-        QVERIFY(FMmain->isVisible());
+        QVERIFY(session().mainWindow()->isVisible());
         giveThePassword(d);
     };
     dialogs.enqueue(caption == TFmLogin::startCaption() ? std::function<void(QDialog &)>(pressEverything)
@@ -323,14 +324,14 @@ void TestStartup::nothingActsBehindThePasswordQuestion()
     QCOMPARE(start.run(), StartupOutcome::Running);
     if (caption == TFmLogin::maintenanceCaption()) {
         dialogs.enqueue(pressEverything);
-        QVERIFY(TFmLogin::ask(LoginPassword, FMmain, caption));
+        QVERIFY(TFmLogin::ask(session().loginPassword(), session().mainWindow(), caption));
     }
     QCOMPARE(dialogs.leftOpen(), 0);
     QCOMPARE(offered, QStringList());
     QVERIFY(messages.texts().isEmpty());
 
     // The password given, the side bar opens its windows again.
-    QAccessible::queryAccessibleInterface(FMmain->dxSideBar1->item(10))
+    QAccessible::queryAccessibleInterface(session().mainWindow()->dxSideBar1->item(10))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(log, QStringList{QStringLiteral("open 10")});
@@ -352,7 +353,7 @@ void TestStartup::secondStartEndsWithoutWindow()
         Startup second(options);
         QCOMPARE(second.run(), StartupOutcome::AlreadyRunning);
         QCOMPARE(visibleTopLevels(), 0);
-        QVERIFY(!DataModKvl);
+        QVERIFY(!session().data());
         QVERIFY(pause.waits.isEmpty());
     }
     QVERIFY(asked.wait(5000));
@@ -461,7 +462,7 @@ void TestStartup::dataFolder()
     qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path()));
     auto restoreXdg = qScopeGuard([&] {
         qputenv("XDG_DATA_HOME", savedXdg);
-        DataDir.clear();
+        session().setDataDir(QString());
     });
     const QString userFolder = xdg.path() + QStringLiteral("/Kavelo/");
     if (!inUserFolder.isEmpty()) {
@@ -478,13 +479,13 @@ void TestStartup::dataFolder()
         Startup start(pause.options(program.folder(), "data folder"));
         QCOMPARE(start.run(), StartupOutcome::Running);
         QVERIFY(messages.texts().isEmpty());
-        QCOMPARE(AppDir, program.folder());
-        QCOMPARE(dataDir(), systemWide ? userFolder : program.folder());
-        QCOMPARE(CompanyName, opened);
-        QCOMPARE(DataModKvl->ConKVL.path(), dataDir() + QStringLiteral("KVL.DTA"));
+        QCOMPARE(session().appDir(), program.folder());
+        QCOMPARE(session().dataDir(), systemWide ? userFolder : program.folder());
+        QCOMPARE(session().companyName(), opened);
+        QCOMPARE(session().data()->ConKVL.path(), session().dataDir() + QStringLiteral("KVL.DTA"));
         if (systemWide && inUserFolder.isEmpty()) {
             // A fresh file is a whole one: the reports find their templates in it.
-            Statement templates(DataModKvl->ConKVL, QStringLiteral("SELECT count(*) FROM report"));
+            Statement templates(session().data()->ConKVL, QStringLiteral("SELECT count(*) FROM report"));
             QVERIFY(templates.next() && templates.int64(0) > 0);
             // The books are the user's alone, in a folder the program made.
             QCOMPARE(QFile(userFolder).permissions()

@@ -4,14 +4,15 @@
 // as the 添加 commands do, type lines, and read the data file with plain SQL.
 #pragma once
 
+#include "BaseQueries.h"
 #include "Connection.h"
 #include "Dataset.h"
 #include "DocumentNumber.h"
 #include "DocumentStart.h"
-#include "ProgramValues.h"
+#include "OneValue.h"
+#include "ProgramSession.h"
 #include "SampleData.h"
 #include "Schema.h"
-#include "OneValue.h"
 #include "Statement.h"
 #include "WorkingWindows.h"
 #include "datakvl.h"
@@ -29,11 +30,11 @@ class DocumentsData
 public:
     DocumentsData()
     {
-        AppDir = m_dir.path() + u'/';
-        Schema::createDataFile(AppDir + "KVL.DTA", QStringLiteral("示例商贸"));
+        session().setAppDir(m_dir.path() + u'/');
+        Schema::createDataFile(session().appDir() + "KVL.DTA", QStringLiteral("示例商贸"));
         {
             Connection c;
-            c.connect(AppDir + "KVL.DTA", Schema::databasePassword());
+            c.connect(session().appDir() + "KVL.DTA", Schema::databasePassword());
             SampleData::write(c, SampleData::small());
         }
         m_dm = std::make_unique<TDataModKvl>();
@@ -50,7 +51,7 @@ public:
     {
         Dataset &s = dm().DataSfk;
         s.close();
-        s.setSql(DataSfkBaseSql + QStringLiteral(" where sfk.dw_id=:Vdw_id order by sfk.id"));
+        s.setSql(BaseQueries::dataSfk() + QStringLiteral(" where sfk.dw_id=:Vdw_id order by sfk.id"));
         s.setParam(QStringLiteral("Vdw_id"), Value::integer(id));
         s.open();
     }

@@ -851,14 +851,15 @@ private slots:
         const QList<qint64> before = b.listedIds();
         ModalHandlers h;
         QString shown;
+        ReportVariables vars;
         h.enqueue([&](QDialog &d) {
             shown = qobject_cast<ReportPreview *>(&d)->reportTemplate().name;
+            vars = qobject_cast<ReportPreview *>(&d)->variables();
             d.accept();
         });
         item(*b.w, menuItem.toLatin1().constData())->trigger();
         QCOMPARE(shown, name);
-        QCOMPARE(CurrentReportName, name);
-        QCOMPARE(ReportVars.value(QStringLiteral("起始日期")), ReportDayCount(start));
+        QCOMPARE(vars.value(QStringLiteral("起始日期")), ReportDayCount(start));
         QCOMPARE(b.listedIds(), before);
     }
 

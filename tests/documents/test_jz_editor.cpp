@@ -598,7 +598,7 @@ private slots:
             pickIn(h, "CH00000003");
             h.enqueue([](QDialog &dlg) {
                 QCOMPARE(dlg.windowTitle(), QStringLiteral("选择公司员工"));
-                Dataset &staff = DataModKvl->DataDm_zg;
+                Dataset &staff = session().data()->DataDm_zg;
                 QVERIFY(staff.locate("员工姓名", Value(QStringLiteral("结帐员"))));
                 dlg.findChild<QToolButton *>(QStringLiteral("BSelect"))->click();
             });
@@ -619,7 +619,7 @@ private slots:
             QCOMPARE(ed->staffName(), QStringLiteral("结帐员"));
             ModalHandlers h;
             h.enqueue([](QDialog &dlg) {
-                QVERIFY(DataModKvl->DataDm_zg.locate("id", Value::integer(1)));
+                QVERIFY(session().data()->DataDm_zg.locate("id", Value::integer(1)));
                 dlg.findChild<QToolButton *>(QStringLiteral("BSelect"))->click();
             });
             ed->yw->button()->trigger();
@@ -651,7 +651,7 @@ private slots:
         pickIn(h, "CH00000003");
         pickIn(h, "JH00000007");
         h.enqueue([](QDialog &dlg) {
-            QVERIFY(DataModKvl->DataDm_zg.locate("员工姓名", Value(QStringLiteral("结帐员"))));
+            QVERIFY(session().data()->DataDm_zg.locate("员工姓名", Value(QStringLiteral("结帐员"))));
             dlg.findChild<QToolButton *>(QStringLiteral("BSelect"))->click();
         });
         ed->N1->trigger();
@@ -743,7 +743,6 @@ private slots:
         ed->Bprint->click();
         QCOMPARE(h.pending(), 0);
         QCOMPARE(report, QStringLiteral("结帐单"));
-        QCOMPARE(CurrentReportName, QStringLiteral("结帐单"));
         QCOMPARE(printedLinks, existing ? 2 : 1);
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(ed->result(), int(mrOk));

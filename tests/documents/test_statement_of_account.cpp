@@ -213,6 +213,7 @@ private slots:
         QDate shownFrom, shownTo;
         QString title, templateName;
         QStringList texts;
+        ReportVariables vars;
         h.enqueue([&](QDialog &d) {
             auto &period = static_cast<StatementPeriodDialog &>(d);
             title = d.windowTitle();
@@ -225,6 +226,7 @@ private slots:
         h.enqueue([&](QDialog &d) {
             auto *preview = qobject_cast<ReportPreview *>(&d);
             templateName = preview->reportTemplate().name;
+            vars = preview->variables();
             QTRY_VERIFY(preview->document().complete); // laid out once shown
             for (int p = 0; p < preview->document().pages.size(); ++p)
                 texts << preview->document().pageTexts(p);
@@ -240,8 +242,8 @@ private slots:
 
         const qint64 opening = balanceSql(partner, "0000", day(from));
         const qint64 closing = opening + balanceSql(partner, day(from), day(to.addDays(1)));
-        QCOMPARE(ReportVars.value(QStringLiteral("上期结余")).moneyUnits(), opening);
-        QCOMPARE(ReportVars.value(QStringLiteral("期末余额")).moneyUnits(), closing);
+        QCOMPARE(vars.value(QStringLiteral("上期结余")).moneyUnits(), opening);
+        QCOMPARE(vars.value(QStringLiteral("期末余额")).moneyUnits(), closing);
         const QString all = texts.join(u'\n');
         const QString name = m_data->text(QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=%1").arg(partner));
         for (const QString &expected : {QStringLiteral("示例商贸"), QStringLiteral("往来单位：") + name, QStringLiteral("上期结余"),

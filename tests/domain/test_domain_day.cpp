@@ -7,9 +7,11 @@
 #include "Connection.h"
 #include "CreditLimits.h"
 #include "DataFilePassword.h"
+#include "DbError.h"
 #include "DocumentNumber.h"
 #include "DocumentRules.h"
 #include "OneValue.h"
+#include "Session.h"
 #include "Statement.h"
 #include "Statistics.h"
 #include "Tables.h"
@@ -570,6 +572,35 @@ private slots:
             got.closing.units(),
             day.scalar(QStringLiteral("SELECT sum(%1) FROM sfk WHERE dw_id=1 AND 制单日期<'2026-04-01'").arg(adds)));
         QCOMPARE(AccountStatement::partner(day.conn, 1).name, QStringLiteral("华东商行"));
+    }
+
+    // A caller without the program's data module keeps its own session over its own
+    // connection, with PH's values read through it as the program reads them at start.
+    void sessionOverOwnConnection()
+    {
+        Day day;
+        day.conn.exec(QStringLiteral("UPDATE PH SET UserName='华东贸易', pass='hash', BBH36='36', JPEG=X'FFD8FF'"));
+        Session s(day.conn);
+        QCOMPARE(s.connection(), &day.conn);
+        QVERIFY(!s.connected());
+        s.setAppDir(QStringLiteral("/opt/kvl/"));
+        QCOMPARE(s.dataDir(), QStringLiteral("/opt/kvl/"));
+        s.setDataDir(QStringLiteral("/home/clerk/.local/share/Kavelo/"));
+        QCOMPARE(s.dataDir(), QStringLiteral("/home/clerk/.local/share/Kavelo/"));
+
+        s.readProgramValues(*s.connection());
+        QCOMPARE(s.companyName(), QStringLiteral("华东贸易"));
+        QCOMPARE(s.loginPassword(), QStringLiteral("hash"));
+        QCOMPARE(s.bbh36(), QStringLiteral("36"));
+        QCOMPARE(s.takeBackgroundPicture(), QByteArray("\xFF\xD8\xFF"));
+        QVERIFY(s.backgroundPicture().isEmpty());
+
+        // A read that fails leaves every value as it was.
+        day.conn.exec(QStringLiteral("UPDATE PH SET UserName='改名'"));
+        day.conn.exec(QStringLiteral("ALTER TABLE PH RENAME TO PH_gone"));
+        QVERIFY_THROWS_EXCEPTION(DbError, s.readProgramValues(day.conn));
+        QCOMPARE(s.companyName(), QStringLiteral("华东贸易"));
+        QCOMPARE(s.loginPassword(), QStringLiteral("hash"));
     }
 };
 

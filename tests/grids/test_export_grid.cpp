@@ -226,7 +226,7 @@ class TestExportGrid : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { LastExportDir.clear(); }
+    void init() { session().setLastExportDir(QString()); }
     void cleanup() { ProgressIndicator::setCurrent(nullptr); }
 
     void shownColumnsInDisplayOrderWithTheFooter_data()
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(progress.boxesWhenHidden, QList<qsizetype>({0}));
         QCOMPARE(messages.texts(), QStringList({QStringLiteral("导出成功，现在打开它吗？")}));
         QCOMPARE(messages.transcript().first().kind, MessageKind::Question);
-        QCOMPARE(LastExportDir, fx.file.dir.path());
+        QCOMPARE(session().lastExportDir(), fx.file.dir.path());
 
         const QString written = chosen + QLatin1Char('.') + exportExtension(format);
         QVERIFY(QFileInfo::exists(written));
@@ -545,7 +545,7 @@ private slots:
         // The next export starts in that folder; cancelling it changes nothing.
         ExportGrid(QStringLiteral("往来单位"), fx.grid);
         QCOMPARE(answers.requests().at(1).initialDir, folder);
-        QCOMPARE(LastExportDir, folder);
+        QCOMPARE(session().lastExportDir(), folder);
         QCOMPARE(messages.texts().size(), 1);
     }
 };

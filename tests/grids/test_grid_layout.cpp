@@ -4,6 +4,7 @@
 // a restart that reads them back, saved rows the grid cannot use, database
 // errors, and the best-fit widths (every text shown whole, a sort mark beside the
 // title) with their 500-pixel cap.
+#include "BaseQueries.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DbError.h"
@@ -332,7 +333,7 @@ private slots:
         // while the captions the data module gives its fields are not known yet.
         file.restart();
         Dataset &ds = file.dm->DataSfk;
-        ds.setSql(DataSfkBaseSql + QStringLiteral(" order by sfk.id"));
+        ds.setSql(BaseQueries::dataSfk() + QStringLiteral(" order by sfk.id"));
         DataGrid grid;
         setUpGrid(grid, ds);
         LoadGridLayout(kKey, grid);

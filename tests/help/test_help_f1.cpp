@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("表格") << Opener([](QWidget *m) -> QDialog * { return new TFMGridColSelect(m); })
                               << "columns.html";
         QTest::newRow("账龄区间") << Opener([](QWidget *m) -> QDialog * {
-            return new AgingRangesDialog(DataModKvl->ConKVL, AgingRanges::defaults(), m);
+            return new AgingRangesDialog(session().data()->ConKVL, AgingRanges::defaults(), m);
         }) << "aging.html";
         QTest::newRow("对账单 period") << Opener([](QWidget *m) -> QDialog * {
             return new StatementPeriodDialog(QDate(2026, 1, 1), QDate(2026, 12, 31), m);
@@ -225,7 +225,7 @@ private slots:
     // dialog's page after the key.
     void f1InAModalDialog()
     {
-        writeFile(AppDir + QStringLiteral("KVL.CHM"), "ITSF");
+        writeFile(session().appDir() + QStringLiteral("KVL.CHM"), "ITSF");
         StandInPrograms programs;
         QVERIFY(programs.addRunning(QStringLiteral("xchm")));
         TFMdm_wldw_edit dialog(m_app.main);
@@ -235,7 +235,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_F1);
         QTRY_COMPARE(programs.starts(QStringLiteral("xchm")),
-                     QStringList{QStringLiteral("file:%1KVL.CHM#xchm:/partners.html").arg(AppDir)});
+                     QStringList{QStringLiteral("file:%1KVL.CHM#xchm:/partners.html").arg(session().appDir())});
         // F1 again in another window: the one help window is opened anew on that page.
         dialog.close();
         m_app.main->dxSideBar1ItemClick(1);
@@ -245,7 +245,7 @@ private slots:
         QTest::keyClick(m_app.main->dxSideBar1, Qt::Key_F1);
         QTRY_COMPARE(programs.starts(QStringLiteral("xchm")).size(), 2);
         QCOMPARE(programs.starts(QStringLiteral("xchm")).constLast(),
-                 QStringLiteral("file:%1KVL.CHM#xchm:/unsettled.html").arg(AppDir));
+                 QStringLiteral("file:%1KVL.CHM#xchm:/unsettled.html").arg(session().appDir()));
         programs.closeAll();
         QTRY_VERIFY(!ProgramHelp::viewerRunning());
     }
@@ -287,8 +287,8 @@ private slots:
         QFETCH(QString, started);
         QFETCH(QString, arguments);
         QFETCH(bool, message);
-        writeFile(AppDir + QStringLiteral("KVL.CHM"), "ITSF");
-        writeFile(AppDir + QStringLiteral("kvl-help/business.html"), "<html></html>");
+        writeFile(session().appDir() + QStringLiteral("KVL.CHM"), "ITSF");
+        writeFile(session().appDir() + QStringLiteral("kvl-help/business.html"), "<html></html>");
         StandInPrograms path;
         const QByteArray browser = qgetenv("BROWSER");
         qunsetenv("BROWSER");
@@ -309,7 +309,7 @@ private slots:
         if (!browser.isNull())
             qputenv("BROWSER", browser);
         if (!started.isEmpty())
-            QTRY_COMPARE(path.starts(started), QStringList{arguments.arg(AppDir)});
+            QTRY_COMPARE(path.starts(started), QStringList{arguments.arg(session().appDir())});
         QTest::qWait(200); // a stand-in started by mistake would have written by now
         for (const QString &p : programs)
             if (p != started && p != QLatin1String("xdg-mime"))

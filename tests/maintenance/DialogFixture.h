@@ -1,12 +1,12 @@
 // What the maintenance dialog tests share: a real data file with the small
-// sample business in a folder that serves as AppDir, a data module on it, a
+// sample business in a folder that serves as the program's folder, a data module on it, a
 // recorder of the progress window's texts, and reading the file's content.
 #pragma once
 
 #include "Connection.h"
 #include "FileBytes.h"
 #include "OneValue.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ProgressIndicator.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -72,7 +72,10 @@ inline void execOn(const QString &path, const QString &sql)
     c.exec(sql);
 }
 
-inline Connection &current() { return DataModKvl->ConKVL; }
+inline Connection &current()
+{
+    return session().data()->ConKVL;
+}
 
 using test::scalar;
 using test::textOf;
@@ -131,7 +134,7 @@ inline std::function<void(QDialog &)> cancelLogin()
 
 namespace kvl::dialogtest {
 
-// A folder serving as AppDir with KVL.DTA and a data module on it, made again
+// A folder serving as the program's folder with KVL.DTA and a data module on it, made again
 // for every test function.
 class AppFolder
 {
@@ -141,13 +144,13 @@ public:
         static int n = 0;
         m_dir = m_root.filePath(QStringLiteral("app%1/").arg(++n));
         QDir().mkpath(m_dir);
-        AppDir = m_dir;
-        LoginPassword.clear();
-        CompanyName.clear();
+        session().setAppDir(m_dir);
+        session().setLoginPassword(QString());
+        session().setCompanyName(QString());
         makeSampleFile(data(), QStringLiteral("杭州测试商行"), empty);
         new TDataModKvl;
     }
-    void tearDown() { delete DataModKvl; }
+    void tearDown() { delete session().data(); }
 
     QString dir() const { return m_dir; }
     QString data() const { return m_dir + QStringLiteral("KVL.DTA"); }
@@ -156,7 +159,7 @@ public:
     // The data file's bytes as they are with the data module released.
     QByteArray closedBytes()
     {
-        delete DataModKvl;
+        delete session().data();
         QByteArray b = fileBytes(data());
         new TDataModKvl;
         return b;

@@ -186,7 +186,7 @@ private slots:
         r.connect(restored, Schema::databasePassword());
         QCOMPARE(businessDigest(r), business);
         QCOMPARE(AutoBackupSettings::read(r).onExit, true);
-        delete DataModKvl;
+        delete session().data();
         new TDataModKvl;
     }
 
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(endProgram(progress), QStringList());
         QVERIFY(!QFileInfo::exists(m_app.dir() + "自动备份"));
         QVERIFY(!progress.texts.contains("正在自动备份，请稍候......"));
-        delete DataModKvl;
+        delete session().data();
         new TDataModKvl;
     }
 
@@ -211,7 +211,7 @@ private slots:
                                     "20260101-080000.kvl.bak", "x20260101-080000.kvl"};
         for (const QString &name : others)
             touch(QDir(folder).filePath(name));
-        delete DataModKvl;
+        delete session().data();
         const QDateTime now(QDate(2026, 12, 11), QTime(18, 30, 0));
         const QString made = AutoBackup::make(m_app.data(), folder, 3, now);
         new TDataModKvl;
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(!progress.isProgressShown());
         QCOMPARE(fileBytes(m_app.data()), dataBytes);
         QCOMPARE(fileBytes(m_app.path("plain.txt")), QByteArray("not a backup"));
-        delete DataModKvl;
+        delete session().data();
         new TDataModKvl;
     }
 
@@ -254,7 +254,7 @@ private slots:
     {
         const QString folder = m_app.dir() + "自动备份";
         const QByteArray older = businessDigest(current());
-        delete DataModKvl;
+        delete session().data();
         AutoBackup::make(m_app.data(), folder, 10, QDateTime(QDate(2026, 12, 10), QTime(9, 5, 7)));
         execOn(m_app.data(), "UPDATE 往来单位 SET 单位名称='改过的名称' WHERE id=1");
         AutoBackup::make(m_app.data(), folder, 10, QDateTime(QDate(2026, 12, 11), QTime(18, 30, 0)));

@@ -57,8 +57,8 @@ class TestBackup : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_root;
-    QString m_dir;      // serves as AppDir
-    QString m_data;     // AppDir + KVL.DTA
+    QString m_dir;      // serves as the program's folder
+    QString m_data;     // the folder + KVL.DTA
     QString m_backups;  // where the user keeps backups
 
 private slots:

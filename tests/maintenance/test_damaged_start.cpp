@@ -119,7 +119,7 @@ private slots:
                  Messages::withLineBreaks(MaintenanceTexts::damagedAtStart(QStringLiteral("2026-12-01 10:00:00"))));
         QCOMPARE(messages.transcript().first().buttons, MessageButtons::YesNoCancel);
         QCOMPARE(files.pending(), answer == QMessageBox::No ? 0 : 1);
-        QVERIFY(DbConnected);
+        QVERIFY(session().connected());
         QCOMPARE(hasPartner(9001), partner9001);
         if (!restored) {
             QCOMPARE(texts.size(), 1);
@@ -146,11 +146,11 @@ private slots:
     void backupCopiesADamagedFileAsItIs()
     {
         const QString folder = damagedProgramFolder();
-        AppDir = folder;
+        session().setAppDir(folder);
         const QString data = folder + QStringLiteral("KVL.DTA");
         const QByteArray damaged = fileBytes(data);
         new TDataModKvl;
-        QVERIFY(DbConnected);
+        QVERIFY(session().connected());
         const QString backup = m_root.filePath(QStringLiteral("原样.kvl"));
         {
             TFMzlsjk d;
@@ -160,8 +160,8 @@ private slots:
             d.BbfClick();
             QCOMPARE(messages.texts(), QStringList{Messages::withLineBreaks(MaintenanceTexts::damagedBackedUpAsIs())});
         }
-        QVERIFY(DbConnected);
-        delete DataModKvl;
+        QVERIFY(session().connected());
+        delete session().data();
         QCOMPARE(fileBytes(data), damaged);
         QCOMPARE(decoded(backup), damaged);
     }

@@ -42,7 +42,7 @@ class TestMaintenanceDialog : public QObject
         Statement st(current(), QStringLiteral("UPDATE PH SET pass=?"));
         st.bind(1, Value(PasswordHash::hashed(pass)));
         st.exec();
-        LoginPassword = textOf(current(), QStringLiteral("SELECT pass FROM PH"));
+        session().setLoginPassword(textOf(current(), QStringLiteral("SELECT pass FROM PH")));
     }
     QString storedPassword() { return textOf(current(), QStringLiteral("SELECT pass FROM PH")); }
     // Whether PH.pass keeps `password` (as its hash, never as typed), or no password when empty.
@@ -109,9 +109,9 @@ private slots:
         QCOMPARE(d.SaveDialog1.title, QStringLiteral("数据备份到哪个文件"));
         QCOMPARE(d.SaveDialog1.filter, QStringLiteral("备份文件(*.kvl)|*.kvl"));
         QCOMPARE(d.SaveDialog1.defaultExt, QStringLiteral("kvl"));
-        QCOMPARE(d.SaveDialog1.initialDir, AppDir);
+        QCOMPARE(d.SaveDialog1.initialDir, session().appDir());
         QCOMPARE(d.OpenDialog1.title, QStringLiteral("数据从哪个文件中恢复"));
-        QCOMPARE(d.OpenDialog1.initialDir, AppDir);
+        QCOMPARE(d.OpenDialog1.initialDir, session().appDir());
     }
 
     void dateFollowsTheThirdOption()
@@ -202,7 +202,7 @@ private slots:
         d.BSaveClick();
         QCOMPARE(d.result(), int(mrOk));
         QCOMPARE(storedPassword(), QString());
-        QCOMPARE(LoginPassword, QString());
+        QCOMPARE(session().loginPassword(), QString());
         d.xtdl->click();
         QVERIFY(d.kl->isEnabled() && d.kl2->isEnabled() && d.Lkl->isEnabled() && d.Lkl2->isEnabled());
     }
@@ -241,13 +241,13 @@ private slots:
         if (message.isEmpty()) {
             QCOMPARE(messages.texts(), QStringList());
             QCOMPARE(d.result(), int(mrOk));
-            QCOMPARE(LoginPassword, storedPassword());
+            QCOMPARE(session().loginPassword(), storedPassword());
             QCOMPARE(scalar(current(), QStringLiteral("SELECT dh_ysk FROM PH")), qint64(76));
         } else {
             QCOMPARE(messages.texts(), QStringList{message});
             QCOMPARE(messages.transcript().first().kind, MessageKind::Warning);
             QCOMPARE(d.result(), 0);
-            QCOMPARE(LoginPassword, QString());
+            QCOMPARE(session().loginPassword(), QString());
             // A refusal saves nothing, the counters neither.
             QCOMPARE(scalar(current(), QStringLiteral("SELECT dh_ysk FROM PH")), qint64(5));
         }
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(d.result(), int(mrOk));
         QVERIFY(storedPasswordIs(opens));
-        QCOMPARE(LoginPassword, storedPassword());
+        QCOMPARE(session().loginPassword(), storedPassword());
         // Typed again, even the same password gets a new salt.
         QCOMPARE(storedPassword() == before, typed.isNull());
         h.enqueue(typePassword(opens));
@@ -323,7 +323,7 @@ private slots:
             QCOMPARE(messages.texts(), QStringList());
             QCOMPARE(d.result(), int(mrOk));
             QCOMPARE(stored, typed.trimmed());
-            QCOMPARE(CompanyName, typed.trimmed());
+            QCOMPARE(session().companyName(), typed.trimmed());
             QCOMPARE(told.count(), 1);
             QCOMPARE(scalar(current(), QStringLiteral("SELECT dh_ysk FROM PH")), qint64(76));
         } else {
@@ -363,7 +363,7 @@ private slots:
         Statement st(current(), QStringLiteral("UPDATE PH SET UserName=?"));
         st.bind(1, Value(fileName));
         st.exec();
-        CompanyName = fileName;
+        session().setCompanyName(fileName);
         auto type = [](const QString &text) {
             return Clerk::Act{[text](QDialog &d) {
                 QCOMPARE(d.windowTitle(), QStringLiteral("公司名称"));
@@ -384,7 +384,7 @@ private slots:
         QCOMPARE(clerk.texts(), boxes);
         QCOMPARE(clerk.mostAtOnce(), boxes.isEmpty() ? 0 : 1);
         QCOMPARE(textOf(current(), QStringLiteral("SELECT UserName FROM PH")), stored);
-        QCOMPARE(CompanyName, stored);
+        QCOMPARE(session().companyName(), stored);
         // Asked once: the next start goes straight on, whatever the name.
         QElapsedTimer t;
         t.start();
@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(caption, TFmLogin::maintenanceCaption());
         QVERIFY(!shownPassword.isEmpty() && shownPassword != QStringLiteral("mima"));
         QCOMPARE(h.leftOpen(), 0);
-        QVERIFY(FMzlsjk == nullptr); // closed and forgotten, so the side bar can open it again
+        QVERIFY(session().maintenanceDialog() == nullptr); // closed and forgotten, so the side bar can open it again
     }
 
     void cancellingThePasswordEndsTheProgram()
@@ -418,11 +418,11 @@ private slots:
         h.enqueue(cancelLogin());
         QVERIFY(CreateMaintenanceDialog(nullptr) == nullptr);
         QCOMPARE(h.shown(), QStringList{QStringLiteral("FmLogin")});
-        QVERIFY(FMzlsjk == nullptr);
+        QVERIFY(session().maintenanceDialog() == nullptr);
         h.enqueue(cancelLogin());
         OpenMaintenanceDialog(nullptr);
         QCOMPARE(h.shown().size(), 2);
-        QVERIFY(FMzlsjk == nullptr);
+        QVERIFY(session().maintenanceDialog() == nullptr);
         // No password: no question, the dialog itself comes, and only once at a time.
         setPassword(QString());
         h.enqueue([](QDialog &d) {
@@ -450,12 +450,12 @@ private slots:
             const FileDialogRequest &asked = files.requests().first();
             QCOMPARE(asked.mode, FileDialogRequest::Mode::Save);
             QCOMPARE(asked.fileName, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".kvl"));
-            QCOMPARE(asked.initialDir, AppDir);
+            QCOMPARE(asked.initialDir, session().appDir());
             QCOMPARE(asked.title, MaintenanceTexts::backupDialogTitle());
         }
         QCOMPARE(progress.texts, QStringList{MaintenanceTexts::backupProgress()});
         QVERIFY(!progress.isProgressShown());
-        QVERIFY(DbConnected && DataModKvl);
+        QVERIFY(session().connected() && session().data());
         const QByteArray backupBytes = fileBytes(backup);
         QCOMPARE(QByteArray(backupBytes.mid(4, 2)).toHex(), QByteArray("789c"));
         atBackup = m_app.closedBytes();
@@ -473,10 +473,12 @@ private slots:
             QCOMPARE(files.requests().first().filter, MaintenanceTexts::backupFilter());
         }
         QCOMPARE(progress.texts, QStringList{MaintenanceTexts::restoreProgress()});
-        QCOMPARE(CompanyName, QStringLiteral("杭州测试商行"));
+        QCOMPARE(session().companyName(), QStringLiteral("杭州测试商行"));
         QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM 往来单位")), partners);
         QCOMPARE(m_app.closedBytes(), atBackup);
-        QVERIFY(QDir(AppDir).entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QDir(session().appDir())
+                    .entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
     }
 
     void theRestoredFilesPasswordIsAskedAtOnce()
@@ -510,7 +512,7 @@ private slots:
         QCOMPARE(h.shown().count(QStringLiteral("FmLogin")), 3);
         QCOMPARE(h.pending(), 0);
         QVERIFY(storedPasswordIs(QStringLiteral("旧口令")));
-        QCOMPARE(LoginPassword, storedPassword());
+        QCOMPARE(session().loginPassword(), storedPassword());
         QVERIFY(d.xtdl->isChecked());
         QVERIFY(!d.kl->text().isEmpty());
     }
@@ -541,7 +543,7 @@ private slots:
         TFMzlsjk d;
         {
             FileDialogAnswers files;
-            files.choose(AppDir + name.trimmed());
+            files.choose(session().appDir() + name.trimmed());
             MessageRecorder messages;
             if (backup)
                 d.BbfClick();
@@ -550,7 +552,7 @@ private slots:
             QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::sameNameAsDataFile()});
         }
         QVERIFY(progress.texts.isEmpty());
-        QVERIFY(DataModKvl && DbConnected);
+        QVERIFY(session().data() && session().connected());
         QCOMPARE(m_app.closedBytes(), before);
     }
 
@@ -604,9 +606,9 @@ private slots:
         // Nothing waits on a source: a pipe is refused at once, not when a writer comes.
         QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(messages.texts(), QStringList{message});
-        QVERIFY(DataModKvl && DbConnected);
+        QVERIFY(session().data() && session().connected());
         QCOMPARE(m_app.closedBytes(), before);
-        QVERIFY(QDir(AppDir)
+        QVERIFY(QDir(session().appDir())
                     .entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
     }
@@ -644,21 +646,21 @@ private slots:
             d.BhfClick();
             QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::restoreDone()});
         }
-        QVERIFY(DataModKvl && DbConnected);
+        QVERIFY(session().data() && session().connected());
         QCOMPARE(businessDigest(current()), digest);
         QCOMPARE(
             textOf(current(),
                    QStringLiteral(
                        "SELECT group_concat(name) FROM sqlite_master WHERE name IN ('wipe', '全部单据', '别人的表')")),
             QString());
-        QVERIFY(QFileInfo(AppDir + QStringLiteral("KVL.DTA")).size() <= sound);
+        QVERIFY(QFileInfo(session().appDir() + QStringLiteral("KVL.DTA")).size() <= sound);
         // A new partner leaves the documents, and a document naming no partner is refused again.
         current().exec(QStringLiteral("INSERT INTO 往来单位(id, 单位名称) VALUES(900001, '新来的单位')"));
         QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk")), documents);
         QVERIFY_THROWS_EXCEPTION(
             DbError, current().exec(QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id) VALUES(900001, "
                                                    "'2026-01-01 00:00:00', '出货', 'X1', 999999)")));
-        QVERIFY(QDir(AppDir)
+        QVERIFY(QDir(session().appDir())
                     .entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
     }

@@ -35,16 +35,16 @@ private slots:
     void cancelledMaintenancePasswordEndsTheProgram()
     {
         QFETCH(bool, answerExitQuestion);
-        AppDir = m_dir.path() + QLatin1Char('/');
-        const QString data = AppDir + QStringLiteral("KVL.DTA");
+        session().setAppDir(m_dir.path() + QLatin1Char('/'));
+        const QString data = session().appDir() + QStringLiteral("KVL.DTA");
         QFile::remove(data);
         makeSampleFile(data, QStringLiteral("远航贸易"));
         execOn(data, QStringLiteral("UPDATE PH SET pass='mima'"));
         WorkingWindows::setMaintenanceDialog(CreateMaintenanceDialog);
 
         auto *module = new TDataModKvl;
-        QVERIFY(DbConnected);
-        QCOMPARE(LoginPassword, QStringLiteral("mima"));
+        QVERIFY(session().connected());
+        QCOMPARE(session().loginPassword(), QStringLiteral("mima"));
         QPointer<TFMmain> main = new TFMmain;
         main->show();
 
@@ -82,11 +82,11 @@ private slots:
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         // The hold went with the main window: the file is free again.
-        QVERIFY(!DataModKvl || !DataModKvl->ConKVL.isConnected());
+        QVERIFY(!session().data() || !session().data()->ConKVL.isConnected());
         Connection again;
         again.connect(data, Schema::databasePassword());
         delete main.data();
-        delete DataModKvl;
+        delete session().data();
         Q_UNUSED(module);
     }
 };

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(tidy(&TFMzlsjk::RadioButton1), (QStringList{MaintenanceTexts::tidyQuestion(), MaintenanceTexts::tidyDone()}));
         QCOMPARE(progress.texts, QStringList{MaintenanceTexts::tidyProgress()});
         QVERIFY(!progress.isProgressShown());
-        QVERIFY(DataModKvl && DbConnected);
+        QVERIFY(session().data() && session().connected());
         QCOMPARE(businessDigest(current()), before);
     }
 
@@ -133,9 +133,11 @@ private slots:
         QVERIFY2(texts.last() == Messages::withLineBreaks(NativeError::conditionText(NativeError::DiskFull))
                      || texts.last() == Messages::withLineBreaks(NativeError::conditionText(NativeError::DiskError)),
                  qPrintable(texts.last()));
-        QVERIFY(DataModKvl && DbConnected);
+        QVERIFY(session().data() && session().connected());
         QCOMPARE(m_app.closedBytes(), before);
-        QVERIFY(QDir(AppDir).entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QDir(session().appDir())
+                    .entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
     }
 
     void aPurgeKeptWhenTheCompactionFailsIsTold()
@@ -158,7 +160,7 @@ private slots:
         const QString told = Messages::withLineBreaks(MaintenanceTexts::purgedNotCompacted(QString()));
         QVERIFY2(texts.last().startsWith(told) && texts.last().size() > told.size(), qPrintable(texts.last()));
         QVERIFY2(!texts.last().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(texts.last()));
-        QVERIFY(DataModKvl && DbConnected);
+        QVERIFY(session().data() && session().connected());
         QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx")), 0);
         QVERIFY(linksBefore > 0);
     }
@@ -266,8 +268,8 @@ private slots:
             "INSERT INTO 信用额度(dw_id, 信用额度) VALUES(1, 50000), (2, 70000);"
             "INSERT INTO 系统设置(名称, 值) VALUES('自动备份份数', '7');"
             "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 45), (2, 46, NULL)"));
-        LoginPassword = PasswordHash::hashed(QStringLiteral("重建口令"));
-        current().exec(QStringLiteral("UPDATE PH SET pass='%1'").arg(LoginPassword));
+        session().setLoginPassword(PasswordHash::hashed(QStringLiteral("重建口令")));
+        current().exec(QStringLiteral("UPDATE PH SET pass='%1'").arg(session().loginPassword()));
         const QString reports = QStringLiteral("SELECT group_concat(Id || Name || hex(Template), ';') FROM (SELECT * FROM report ORDER BY Id)");
         const QString templatesBefore = textOf(current(), reports);
         ProgressLog progress;
@@ -276,7 +278,7 @@ private slots:
         for (const char *table : {"jzmx", "kcmx", "sfk", "公司员工", "计量单位", "商品产地", "商品类别", "商品资料", "往来单位", "GridColSelect", "信用额度"})
             QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(table))), qint64(0));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")), QStringLiteral("0000000"));
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT pass FROM PH")), LoginPassword);
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT pass FROM PH")), session().loginPassword());
         QCOMPARE(textOf(current(), QStringLiteral("SELECT UserName FROM PH")), QStringLiteral("杭州测试商行"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT hex(JPEG) FROM PH")), QStringLiteral("FFD8FFE000104A464946"));
         QCOMPARE(textOf(current(), reports), templatesBefore);
@@ -299,7 +301,7 @@ private slots:
         QCOMPARE(messages.texts(), (QStringList{MaintenanceTexts::rebuildQuestion().replace(QLatin1Char('\r'), QLatin1Char('\n')),
                                                 QStringLiteral("员工不能删除")}));
         QCOMPARE(businessDigest(current()), before);
-        QVERIFY(DataModKvl && DbConnected);
+        QVERIFY(session().data() && session().connected());
     }
 
     void importAfterRebuildKeepsEveryIdAndReference()
@@ -335,9 +337,10 @@ private slots:
                                               MaintenanceTexts::importLinesProgress(), MaintenanceTexts::importSettlementsProgress()}));
         QCOMPARE(h.shown(), QStringList{QStringLiteral("FmLogin")}); // the older file's password, asked at once
         // The older file kept its password as typed; this one keeps only its hash.
-        QCOMPARE(LoginPassword, textOf(current(), QStringLiteral("SELECT pass FROM PH")));
-        QVERIFY(LoginPassword != QStringLiteral("jiu") && PasswordHash::matches(LoginPassword, QStringLiteral("jiu")));
-        QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
+        QCOMPARE(session().loginPassword(), textOf(current(), QStringLiteral("SELECT pass FROM PH")));
+        QVERIFY(session().loginPassword() != QStringLiteral("jiu")
+                && PasswordHash::matches(session().loginPassword(), QStringLiteral("jiu")));
+        QCOMPARE(session().companyName(), QStringLiteral("老版本商行"));
         QCOMPARE(businessDigest(current(), false), olderBusiness);
         QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(dw_id || ':' || 信用额度) FROM 信用额度")), QStringLiteral("3:1234567"));
         // The current file's templates, layouts and age ranges stay; the older file's are not taken.
@@ -348,7 +351,7 @@ private slots:
         QCOMPARE(textOf(current(), QStringLiteral("SELECT hex(JPEG) FROM PH")), QString());
         // The dialog shows the older file's next numbers.
         Connection c;
-        delete DataModKvl;
+        delete session().data();
         c.connect(older, Schema::databasePassword());
         QCOMPARE(d.dh_ysk->text(), QString::number(scalar(c, QStringLiteral("SELECT dh_ysk FROM PH")) + 1));
         c.disconnect();
@@ -386,7 +389,7 @@ private slots:
         rebuildThroughDialog();
 
         QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
-        QCOMPARE(CompanyName, QStringLiteral("老版本商行"));
+        QCOMPARE(session().companyName(), QStringLiteral("老版本商行"));
         QCOMPARE(fileBytes(older), bytes);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), listing);
         QCOMPARE(QFileInfo(older).lastModified(), modified);
@@ -514,7 +517,7 @@ private slots:
             QFile::remove(older);
             QVERIFY(pipe.emplace(older).made());
         } else if (damage == QLatin1String("current")) {
-            older = AppDir + QStringLiteral("KVL.DTA"); // held by the data module
+            older = session().appDir() + QStringLiteral("KVL.DTA"); // held by the data module
         } else {
             execOn(older, damage);
         }
@@ -532,8 +535,8 @@ private slots:
             QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
             QCOMPARE(messages.texts(), QStringList{message});
         }
-        QVERIFY(QDir(AppDir).entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden).isEmpty());
-        QVERIFY(DataModKvl && DbConnected);
+        QVERIFY(QDir(session().appDir()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(session().data() && session().connected());
         QCOMPARE(m_app.closedBytes(), before);
         QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")), QStringLiteral("0000000"));
         QVERIFY(!progress.isProgressShown());

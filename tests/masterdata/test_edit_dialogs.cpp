@@ -13,7 +13,7 @@
 #include "ModalHandlers.h"
 #include "ModalResult.h"
 #include "OneValue.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleFolder.h"
 #include "Statement.h"
 #include "TypeText.h"
@@ -85,7 +85,7 @@ private slots:
     {
         m_folder = std::make_unique<test::SampleFolder>();
         m_dm = m_folder->dm.get();
-        QVERIFY(DbConnected);
+        QVERIFY(session().connected());
         SetCodeTablePicker(nullptr);
     }
     void cleanup()

@@ -19,7 +19,7 @@
 #include "ModalResult.h"
 #include "OneValue.h"
 #include "PickMode.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleFolder.h"
 #include "ShownWhole.h"
 #include "Statement.h"
@@ -102,7 +102,7 @@ private slots:
     {
         m_folder = std::make_unique<test::SampleFolder>();
         m_dm = m_folder->dm.get();
-        QVERIFY(DbConnected);
+        QVERIFY(session().connected());
         RegisterMasterDataWindows();
     }
     void cleanup()

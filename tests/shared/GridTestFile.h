@@ -2,6 +2,7 @@
 // business window shows it, the partner list, and goods lines edited in batch.
 #pragma once
 
+#include "BaseQueries.h"
 #include "DataGrid.h"
 #include "SampleFolder.h"
 
@@ -37,7 +38,7 @@ struct GridTestFile : SampleFolder
     {
         Dataset &ds = dm->DataSfk;
         ds.close();
-        ds.setSql(DataSfkBaseSql + where + QStringLiteral(" order by sfk.id"));
+        ds.setSql(BaseQueries::dataSfk() + where + QStringLiteral(" order by sfk.id"));
         ds.open();
         return ds;
     }

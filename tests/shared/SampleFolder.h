@@ -1,10 +1,10 @@
-// A temporary folder serving as the program's folder (AppDir), with a data file KVL.DTA
+// A temporary folder serving as the program's folder (session().appDir()), with a data file KVL.DTA
 // of the small sample business written as kvl-mkdata writes it, and the data module
 // opened on it as the program opens it.
 #pragma once
 
 #include "Connection.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "datakvl.h"
@@ -22,11 +22,11 @@ struct SampleFolder
 
     SampleFolder()
     {
-        AppDir = dir.path() + QLatin1Char('/');
-        Schema::createDataFile(AppDir + QStringLiteral("KVL.DTA"), QStringLiteral("公司"));
+        session().setAppDir(dir.path() + QLatin1Char('/'));
+        Schema::createDataFile(session().appDir() + QStringLiteral("KVL.DTA"), QStringLiteral("公司"));
         {
             Connection c;
-            c.connect(AppDir + QStringLiteral("KVL.DTA"), Schema::databasePassword());
+            c.connect(session().appDir() + QStringLiteral("KVL.DTA"), Schema::databasePassword());
             SampleData::write(c, SampleData::small());
         }
         dm = std::make_unique<TDataModKvl>();

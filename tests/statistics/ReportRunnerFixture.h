@@ -7,7 +7,7 @@
 #include "GoodsStatsFilter.h"
 #include "NameSources.h"
 #include "OneValue.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
@@ -28,22 +28,21 @@ public:
     // `prepare` runs on the fresh file before the module connects.
     explicit ReportRunnerFixture(const std::function<void(Connection &)> &prepare = {})
     {
-        AppDir = m_dir.path() + QLatin1Char('/');
-        Schema::createDataFile(AppDir + QStringLiteral("KVL.DTA"), QStringLiteral("宏达商贸有限公司"));
+        session().setAppDir(m_dir.path() + QLatin1Char('/'));
+        Schema::createDataFile(session().appDir() + QStringLiteral("KVL.DTA"), QStringLiteral("宏达商贸有限公司"));
         {
             Connection c;
-            c.connect(AppDir + QStringLiteral("KVL.DTA"), Schema::databasePassword());
+            c.connect(session().appDir() + QStringLiteral("KVL.DTA"), Schema::databasePassword());
             SampleData::write(c, SampleData::small());
             ReportTemplates::store(c);
             if (prepare)
                 prepare(c);
         }
         m_module = std::make_unique<TDataModKvl>();
-        CurrentReportName.clear();
     }
 
     TDataModKvl &dm() { return *m_module; }
-    QString dataFile() const { return AppDir + QStringLiteral("KVL.DTA"); }
+    QString dataFile() const { return session().appDir() + QStringLiteral("KVL.DTA"); }
 
     qint64 scalar(const QString &sql) { return test::scalar(dm().ConKVL, sql); }
     QByteArray storedTemplate(const QString &name)
@@ -82,7 +81,7 @@ public:
     {
         Dataset &d = dm().DataSfk;
         d.close();
-        d.setSql(DataSfkBaseSql + QStringLiteral(" where (sfk.dw_id=:Vdw_id) order by sfk.id"));
+        d.setSql(BaseQueries::dataSfk() + QStringLiteral(" where (sfk.dw_id=:Vdw_id) order by sfk.id"));
         d.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
         d.open();
         return d;
@@ -106,7 +105,7 @@ public:
         sfk.locate(QStringLiteral("id"), Value::integer(id));
         Dataset &lines = dm().DataKcmx;
         lines.close();
-        lines.setSql(DataKcmxBaseSql + QStringLiteral(" where kcmx.sf_id= :sfkid"));
+        lines.setSql(BaseQueries::dataKcmx() + QStringLiteral(" where kcmx.sf_id= :sfkid"));
         lines.setParam(QStringLiteral("sfkid"), Value::integer(id));
         lines.open();
         lines.first();
@@ -123,12 +122,13 @@ public:
         sfk.locate(QStringLiteral("id"), Value::integer(id));
         Dataset &cand = dm().DataSfk_jz;
         cand.close();
-        cand.setSql(DataSfkJzBaseSql
-                    + QStringLiteral(" WHERE (((sfk_1.单号) Is Null) AND ((sfk.dw_id)=:Vdw_id) AND ((sfk.类别)<>'结帐')) "
-                                     " UNION ")
-                    + DataSfkJzBaseSql
-                    + QStringLiteral(" WHERE  (((sfk.id) In (SELECT sfid_mx FROM jzmx AS jzmx_1 WHERE "
-                                     "(((jzmx_1.sf_id)=:Vsfkid))))) ORDER BY sfk.id"));
+        cand.setSql(
+            BaseQueries::dataSfkJz()
+            + QStringLiteral(" WHERE (((sfk_1.单号) Is Null) AND ((sfk.dw_id)=:Vdw_id) AND ((sfk.类别)<>'结帐')) "
+                             " UNION ")
+            + BaseQueries::dataSfkJz()
+            + QStringLiteral(" WHERE  (((sfk.id) In (SELECT sfid_mx FROM jzmx AS jzmx_1 WHERE "
+                             "(((jzmx_1.sf_id)=:Vsfkid))))) ORDER BY sfk.id"));
         cand.setParam(QStringLiteral("Vsfkid"), Value::integer(id));
         cand.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
         cand.open();

@@ -6,7 +6,7 @@
 
 #include "Connection.h"
 #include "Dataset.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "Statement.h"
@@ -53,11 +53,11 @@ class StatisticsData
 public:
     explicit StatisticsData(const SampleData::Shape &shape = SampleData::small(), bool knownRows = true)
     {
-        AppDir = m_dir.path() + u'/';
-        Schema::createDataFile(AppDir + "KVL.DTA", QStringLiteral("示例商贸"));
+        session().setAppDir(m_dir.path() + u'/');
+        Schema::createDataFile(session().appDir() + "KVL.DTA", QStringLiteral("示例商贸"));
         {
             Connection c;
-            c.connect(AppDir + "KVL.DTA", Schema::databasePassword());
+            c.connect(session().appDir() + "KVL.DTA", Schema::databasePassword());
             SampleData::write(c, shape);
         }
         m_dm = std::make_unique<TDataModKvl>();

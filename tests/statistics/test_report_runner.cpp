@@ -99,15 +99,13 @@ private slots:
 
         MessageRecorder rec;
         ModalHandlers dialogs;
-        CurrentReportName = asked;
-        RunReport(ysk, true, true, QStringLiteral("单位名称"));
+        RunReport({asked, {}}, ysk, true, true, QStringLiteral("单位名称"));
 
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("找不到［%1］的报表文件！").arg(shown)});
         QCOMPARE(rec.transcript().first().kind, MessageKind::Warning);
         QCOMPARE(rec.transcript().first().title, QStringLiteral("《Kavelo》应收应付款管理系统 3.6"));
         QVERIFY(dialogs.shown().isEmpty());
         QCOMPARE(stateOf(ysk), before);
-        QCOMPARE(CurrentReportName, shown);
     }
 
     // The row order of table report decides which of two names sharing a beginning is found.
@@ -138,8 +136,7 @@ private slots:
             shown = previewOf(d)->reportTemplate().name;
             d.accept();
         });
-        CurrentReportName = QStringLiteral("未结帐汇总表－往来单位");
-        RunReport(ysk, true, true, QStringLiteral("单位名称"));
+        RunReport({QStringLiteral("未结帐汇总表－往来单位"), {}}, ysk, true, true, QStringLiteral("单位名称"));
         QCOMPARE(shown, found);
         QCOMPARE(dialogs.unexpected(), 0);
         // The run leaves DataReport open on the row it found.
@@ -163,21 +160,22 @@ private slots:
         QFETCH(bool, showMX);
         ReportRunnerFixture f;
         Dataset &ysk = f.openUnsettled();
-        ReportVars.insert(QStringLiteral("ShowMX"), Value::boolean(!ask ? false : !showMX));
+        const ReportVariables asked{{QStringLiteral("ShowMX"), Value::boolean(!ask ? false : !showMX)}};
         MessageRecorder rec;
         if (ask)
             rec.queueAnswer(QMessageBox::StandardButton(answer));
         ModalHandlers dialogs;
         bool numbersPrinted = false;
+        Value printedShowMX;
         dialogs.enqueue([&](QDialog &d) {
+            printedShowMX = previewOf(d)->variables().value(QStringLiteral("ShowMX"));
             const QStringList texts = allTexts(previewOf(d)->document());
             numbersPrinted = texts.contains(ysk.valueAt(0, ysk.fieldIndex(QStringLiteral("单号"))).toString());
             d.accept();
         });
-        CurrentReportName = QStringLiteral("未结帐汇总表－业务员");
-        RunReport(ysk, true, ask, QStringLiteral("员工姓名"));
+        RunReport({QStringLiteral("未结帐汇总表－业务员"), asked}, ysk, true, ask, QStringLiteral("员工姓名"));
 
-        QCOMPARE(ReportVars.value(QStringLiteral("ShowMX")), Value::boolean(showMX));
+        QCOMPARE(printedShowMX, Value::boolean(showMX));
         QCOMPARE(numbersPrinted, showMX);
         if (ask) {
             QCOMPARE(rec.texts(), QStringList{kSummaryQuestion});
@@ -194,21 +192,21 @@ private slots:
     {
         ReportRunnerFixture f;
         Dataset &ysk = f.openUnsettled();
-        ReportVars.insert(QStringLiteral("ShowMX"), Value::boolean(false));
-        const QString before = CompanyName;
+        const ReportVariables summaryAlone{{QStringLiteral("ShowMX"), Value::boolean(false)}};
+        const QString before = session().companyName();
         for (const QString &name : {QStringLiteral("远航贸易"), QStringLiteral("远航贸易（新）")}) {
-            CompanyName = name;
+            session().setCompanyName(name);
             ModalHandlers dialogs;
             QStringList texts;
             dialogs.enqueue([&](QDialog &d) {
                 texts = allTexts(previewOf(d)->document());
                 d.accept();
             });
-            CurrentReportName = QStringLiteral("未结帐汇总表－业务员");
-            RunReport(ysk, true, false, QStringLiteral("员工姓名"));
+            RunReport({QStringLiteral("未结帐汇总表－业务员"), summaryAlone}, ysk, true, false,
+                      QStringLiteral("员工姓名"));
             QVERIFY2(texts.contains(name), qPrintable(name));
         }
-        CompanyName = before;
+        session().setCompanyName(before);
     }
 
     // Sort, current row and views come back however the preview ends.
@@ -244,12 +242,11 @@ private slots:
             if (ending == QLatin1String("throws"))
                 throw std::runtime_error("printer gone");
         });
-        CurrentReportName = name;
         const QString sort = ending == QLatin1String("badsort") ? QStringLiteral("单位名称,没有的字段")
                                                                   : QStringLiteral("单位名称,员工姓名");
         bool thrown = false;
         try {
-            RunReport(ysk, true, true, sort);
+            RunReport({name, {}}, ysk, true, true, sort);
         } catch (const std::exception &) {
             thrown = true;
         }
@@ -291,8 +288,7 @@ private slots:
             frozenInside = ysk.controlsDisabled();
             d.accept();
         });
-        CurrentReportName = QStringLiteral("未结帐明细表");
-        RunReport(ysk, freeze, false, QString());
+        RunReport({QStringLiteral("未结帐明细表"), {}}, ysk, freeze, false, QString());
         QCOMPARE(frozenInside, freeze || callerFroze);
         QCOMPARE(ysk.controlsDisabled(), callerFroze);
         if (callerFroze) {
@@ -320,8 +316,7 @@ private slots:
         MessageRecorder rec;
         rec.queueAnswer(QMessageBox::Yes);
         ModalHandlers dialogs;
-        CurrentReportName = name;
-        RunReport(ysk, true, summary, summary ? QStringLiteral("单位名称") : QString());
+        RunReport({name, {}}, ysk, true, summary, summary ? QStringLiteral("单位名称") : QString());
         QVERIFY(dialogs.shown().isEmpty());
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("报表［%1］没有可以打印的数据！").arg(name)});
         QVERIFY(!ysk.controlsDisabled());
@@ -346,8 +341,7 @@ private slots:
             changed = p->reportTemplate().toJson();
             d.accept();
         });
-        CurrentReportName = QStringLiteral("结帐单");
-        RunReport(links, true, false, QString());
+        RunReport({QStringLiteral("结帐单"), {}}, links, true, false, QString());
         QVERIFY(rec.transcript().isEmpty());
         QVERIFY(!changed.isEmpty());
         QCOMPARE(f.storedTemplate(QStringLiteral("结帐单")), changed);
@@ -362,7 +356,7 @@ private slots:
             next = previewOf(d)->reportTemplate().page.margins;
             d.accept();
         });
-        RunReport(links, true, false, QString());
+        RunReport({QStringLiteral("结帐单"), {}}, links, true, false, QString());
         QCOMPARE(next.left, 24.0);
         QCOMPARE(next.top, 18.0);
     }
@@ -371,16 +365,14 @@ private slots:
     {
         ReportRunnerFixture f;
         MessageRecorder rec;
-        CurrentReportName = QStringLiteral("不存在的报表");
-        RMReport1SaveReportSetting(QByteArrayLiteral("{}"));
+        RMReport1SaveReportSetting(QStringLiteral("不存在的报表"), QByteArrayLiteral("{}"));
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("找不到［不存在的报表］的报表文件！")});
 
         // The row went away behind the open DataReport: the engine's refusal, nothing written.
         rec.clear();
         f.dm().DataReport.open();
         f.dm().ConKVL.exec(QStringLiteral("DELETE FROM report WHERE Name='结帐单'"));
-        CurrentReportName = QStringLiteral("结帐单");
-        RMReport1SaveReportSetting(QByteArrayLiteral("{\"version\":1}"));
+        RMReport1SaveReportSetting(QStringLiteral("结帐单"), QByteArrayLiteral("{\"version\":1}"));
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("该记录已被其他用户删除或更改，不能按读出时的内容写入。\n\n请取消修改，并重新查询相关数据。")});
         QCOMPARE(f.dm().DataReport.state(), Dataset::State::Browse);
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM report")), ReportTemplates::all().size() - 1);

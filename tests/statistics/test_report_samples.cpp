@@ -65,7 +65,8 @@ class TestReportSamples : public QObject
     Q_OBJECT
 
     // The dataset the window prints from, loaded as that window loads it.
-    Dataset &load(ReportRunnerFixture &f, Source source)
+    // The variables that window's request carries go into `variables`.
+    Dataset &load(ReportRunnerFixture &f, Source source, ReportVariables &variables)
     {
         switch (source) {
         case Source::Shipment:
@@ -83,15 +84,15 @@ class TestReportSamples : public QObject
                 f.dm().DataSfk_jzmx.open();
             else
                 f.dm().DataSfk_kcmx.open();
-            ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(QDate(QDate::currentDate().year(), 1, 1)));
+            variables.insert(QStringLiteral("起始日期"), ReportDayCount(QDate(QDate::currentDate().year(), 1, 1)));
             return sfk;
         }
         case Source::Unsettled:
             return f.openUnsettled();
         case Source::GoodsLines:
-            ReportVars.insert(QStringLiteral("单位名"), Value(QStringLiteral("全部往来单位")));
-            ReportVars.insert(QStringLiteral("起始日期"), ReportDayCount(QDate::currentDate().addYears(-1)));
-            ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(QDate::currentDate()));
+            variables.insert(QStringLiteral("单位名"), Value(QStringLiteral("全部往来单位")));
+            variables.insert(QStringLiteral("起始日期"), ReportDayCount(QDate::currentDate().addYears(-1)));
+            variables.insert(QStringLiteral("截止日期"), ReportDayCount(QDate::currentDate()));
             return f.openGoodsLines();
         }
         Q_UNREACHABLE();
@@ -126,7 +127,8 @@ private slots:
         const QString name = QString::fromUtf8(c.name);
         const QString sort = QString::fromUtf8(c.sort);
         ReportRunnerFixture f;
-        Dataset &data = load(f, c.source);
+        ReportVariables variables;
+        Dataset &data = load(f, c.source, variables);
         QVERIFY(data.recordCount() > 0);
 
         MessageRecorder rec;
@@ -145,8 +147,7 @@ private slots:
             QVERIFY(p->writePdf(file));
             d.accept();
         });
-        CurrentReportName = name;
-        RunReport(data, c.freeze, !sort.isEmpty(), sort);
+        RunReport({name, variables}, data, c.freeze, !sort.isEmpty(), sort);
         QCOMPARE(dialogs.shown().size(), 1);
         QCOMPARE(rec.texts().size(), answer ? 1 : 0);
 

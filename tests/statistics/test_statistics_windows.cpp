@@ -6,7 +6,7 @@
 #include "CodeTablePicker.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
-#include "ProgramValues.h"
+#include "ProgramSession.h"
 #include "ReportPreview.h"
 #include "ReportVariables.h"
 #include "ShownWhole.h"
@@ -356,7 +356,6 @@ private slots:
             d.accept();
         });
         action(*w, item.toUtf8().constData())->trigger();
-        QCOMPARE(CurrentReportName, caption);
         QCOMPARE(shown, caption);
         QCOMPARE(dialogs.unexpected(), 0);
         QCOMPARE(rec.texts().size(), summary ? 1 : 0);
@@ -396,11 +395,10 @@ private slots:
         QHash<QString, Value> vars;
         dialogs.enqueue([&](QDialog &d) {
             shown = previewOf(d)->reportTemplate().name;
-            vars = ReportVars;
+            vars = previewOf(d)->variables();
             d.accept();
         });
         action(*w, item.toUtf8().constData())->trigger();
-        QCOMPARE(CurrentReportName, caption);
         QCOMPARE(shown, caption);
         QCOMPARE(vars.value(QStringLiteral("单位名")).toString(), partnerVariable);
         QCOMPARE(vars.value(QStringLiteral("起始日期")), ReportDayCount(day("2020-06-01")));

@@ -54,6 +54,7 @@ public:
     const ReportDocument &document() const { return m_doc; }
     bool isLayingOut() const { return m_layingOut; }
     const ReportTemplate &reportTemplate() const { return m_template; }
+    const ReportVariables &variables() const { return m_variables; }
     double zoom() const;
     ZoomMode zoomMode() const { return m_mode; }
     int currentPage() const;
