@@ -27,7 +27,7 @@ QString UseSampleDataFile(const QString &dir, bool large)
 {
     QDir().mkpath(dir);
     AppDir = QDir(dir).absolutePath() + u'/';
-    const QString file = AppDir + QStringLiteral("KVL.DTA");
+    QString file = AppDir + QStringLiteral("KVL.DTA");
     if (!QFileInfo::exists(file)) {
         Schema::createDataFile(file, QStringLiteral("样本公司"));
         Connection c;
@@ -97,6 +97,20 @@ std::optional<ShotsRun> OpenShotsRun(int argc, char **argv, bool largeSample, co
     ScreenShots shots(out);
     const QString file = UseSampleDataFile(argc > 2 ? QString::fromLocal8Bit(argv[2]) : out + belowOut, largeSample);
     return ShotsRun{shots, file};
+}
+
+int RunShots(int argc, char **argv, const std::function<int(TFMmain *main, ScreenShots &shots)> &shoot,
+             const ShotsOptions &options)
+{
+    std::optional<ShotsRun> run = OpenShotsRun(argc, argv, options.largeSample, options.belowOut);
+    if (!run)
+        return 2;
+    if (options.prepare && !options.prepare(run->dataFile))
+        return 1;
+    TFMmain *main = StartMainWindow();
+    if (!main)
+        return 1;
+    return shoot(main, run->shots);
 }
 
 } // namespace kvl::bench
