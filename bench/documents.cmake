@@ -17,3 +17,7 @@ target_link_libraries(soak_editors PRIVATE kvl_bench_mainwindow SQLite::SQLite3)
 # with amounts of a hundred million, photographed under Xvfb.
 add_executable(display_shots ${CMAKE_CURRENT_LIST_DIR}/display_shots.cpp)
 target_link_libraries(display_shots PRIVATE kvl_bench_mainwindow)
+
+# help_shots: the manual's pictures, each window of the program on the small sample, under Xvfb.
+add_executable(help_shots ${CMAKE_CURRENT_LIST_DIR}/help_shots.cpp)
+target_link_libraries(help_shots PRIVATE kvl_bench_mainwindow kvl_maintenance)

@@ -1,5 +1,6 @@
 # Installation: cmake --install build --prefix DIR lays out a working program folder.
 #   DIR/kvl, DIR/kvl-mkdata, DIR/KVL.CHM         the program, its tool and its help
+#   DIR/kvl-help/                                the help's pages, for a browser when no viewer is there
 #   DIR/KVL.DTA                                  a fresh data file, made only when none is there
 #   DIR/share/applications, icons, metainfo      the launcher, for the desktop's menus
 # scripts/install-user.sh installs into ~/Kavelo and registers the launcher for the user;
@@ -10,6 +11,7 @@ set(KVL_APP_ID org.kavelo.Kavelo)
 install(TARGETS kvl kvl-mkdata RUNTIME DESTINATION . COMPONENT program)
 if(TARGET kvl_help)
   install(FILES ${CMAKE_BINARY_DIR}/KVL.CHM DESTINATION . COMPONENT program)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/kvl-help DESTINATION . COMPONENT program)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${KVL_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT program)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${KVL_APP_ID}.metainfo.xml DESTINATION share/metainfo COMPONENT program)
@@ -43,6 +45,7 @@ install(CODE "
 
 # The Debian package installs for every user of the machine:
 #   /usr/lib/kavelo/kvl, kvl-mkdata, KVL.CHM     the program, its tool and its help
+#   /usr/lib/kavelo/kvl-help/                    the help's pages, for a browser
 #   /usr/lib/kavelo/system-wide                  the marker: the data file is each user's own,
 #                                                in ~/.local/share/Kavelo/, made at the first start
 #   /usr/bin/kavelo                              the command, a link to the program
@@ -72,6 +75,7 @@ file(WRITE ${KVL_DEB_STAGE}/changelog "kavelo (${PROJECT_VERSION}) stable; urgen
 install(TARGETS kvl kvl-mkdata RUNTIME DESTINATION ${KVL_DEB_DIR} COMPONENT deb EXCLUDE_FROM_ALL)
 if(TARGET kvl_help)
   install(FILES ${CMAKE_BINARY_DIR}/KVL.CHM DESTINATION ${KVL_DEB_DIR} COMPONENT deb EXCLUDE_FROM_ALL)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/kvl-help DESTINATION ${KVL_DEB_DIR} COMPONENT deb EXCLUDE_FROM_ALL)
 endif()
 install(FILES ${KVL_DEB_STAGE}/system-wide DESTINATION ${KVL_DEB_DIR} COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${KVL_DEB_STAGE}/${KVL_APP_ID}.desktop DESTINATION share/applications COMPONENT deb EXCLUDE_FROM_ALL)

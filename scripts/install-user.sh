@@ -25,6 +25,7 @@ if [ "${1:-}" = --uninstall ]; then
     share/icons/hicolor/scalable/apps/$app.svg share/metainfo/$app.metainfo.xml; do
     rm -f "$dest/$f"
   done
+  rm -rf "$dest/kvl-help"
   if [ -d "$dest/share" ]; then
     find "$dest/share" -depth -type d -empty -delete
   fi

@@ -6,6 +6,7 @@
 #include "DbErrorWarning.h"
 #include "EnterAsTab.h"
 #include "FreshDataFile.h"
+#include "HelpTopic.h"
 #include "Messages.h"
 #include "ModalRunner.h"
 #include "ProgramValues.h"
@@ -34,6 +35,7 @@ BusinessNameDialog::BusinessNameDialog(QWidget *parent)
       BCancel(new QPushButton(QStringLiteral("取消(&Esc)"), this))
 {
     setObjectName(QStringLiteral("BusinessNameDialog"));
+    HelpTopic::set(this, QStringLiteral("start.html"));
     setWindowTitle(caption());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -37,6 +37,16 @@ bool UrlOpener::open(const QUrl &url, QProcess &process)
 #endif
 }
 
+bool UrlOpener::run(const QString &program, const QStringList &arguments, const QUrl &shown, QProcess &process)
+{
+    if (const Handler &h = handler())
+        return h(shown);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    return process.waitForStarted();
+}
+
 UrlOpener::Handler UrlOpener::setHandler(Handler h)
 {
     Handler before = handler();

@@ -2,6 +2,7 @@
 // through here, so tests can record what would have opened.
 #pragma once
 
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -21,6 +22,10 @@ public:
     // desktop runs as long as the program it opened `url` with. A test's opener leaves
     // `process` as it was.
     static bool open(const QUrl &url, QProcess &process);
+
+    // Shows `shown` with `program` and `arguments` (a help viewer told which page to open),
+    // run in `process`; false when it could not start. A test's opener gets `shown` instead.
+    static bool run(const QString &program, const QStringList &arguments, const QUrl &shown, QProcess &process);
 
     // Replaces the opener (null restores the desktop's) and returns the one before.
     static Handler setHandler(Handler handler);

@@ -3,6 +3,7 @@
 
 #include "CancelKey.h"
 #include "EnterAsTab.h"
+#include "HelpTopic.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
@@ -45,6 +46,7 @@ TFmLogin::TFmLogin(const QString &storedPassword, const QString &caption, QWidge
     , m_stored(storedPassword)
 {
     setObjectName(QStringLiteral("FmLogin"));
+    HelpTopic::set(this, QStringLiteral("login.html"));
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

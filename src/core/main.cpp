@@ -5,6 +5,7 @@
 #include "BackgroundImage.h"
 #include "ClockPane.h"
 #include "FileDialogs.h"
+#include "HelpTopic.h"
 #include "KeyStatePane.h"
 #include "LinkPane.h"
 #include "MainWindowIcons.h"
@@ -59,6 +60,8 @@ TFMmain::TFMmain(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FMmain"));
+    HelpTopic::set(this, QStringLiteral("main.html"));
+    ProgramHelp::answerF1Everywhere();
     // Freed when it closes, which ends the program.
     setAttribute(Qt::WA_DeleteOnClose);
     FMmain = this;

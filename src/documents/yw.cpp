@@ -18,6 +18,7 @@
 #include "FrozenDisplay.h"
 #include "GridLayout.h"
 #include "GridSort.h"
+#include "HelpTopic.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
@@ -88,6 +89,7 @@ TFMyw::TFMyw(QWidget *parent)
     : QWidget(parent), m_list(dm().DataSfk)
 {
     setObjectName(QStringLiteral("TFMyw"));
+    HelpTopic::set(this, QStringLiteral("business.html"));
     setWindowTitle(kTitle);
     build();
     // FormCreate: nothing is listed before a partner is chosen.

@@ -6,22 +6,23 @@
 #include "ButtonEdit.h"
 #include "CellTypeIn.h"
 #include "DataGrid.h"
-#include "DbLineEdit.h"
 #include "DataGridDelegate.h"
 #include "Dataset.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "DbError.h"
 #include "DbErrorWarning.h"
+#include "DbLineEdit.h"
 #include "DocumentLeave.h"
 #include "EngineConditions.h"
+#include "HelpTopic.h"
 #include "LineArithmetic.h"
 #include "Messages.h"
-#include "PurchaseRows.h"
 #include "ModalResult.h"
 #include "PickMode.h"
 #include "PostedMessage.h"
 #include "ProgramValues.h"
+#include "PurchaseRows.h"
 #include "RunReport.h"
 #include "datakvl.h"
 
@@ -55,6 +56,7 @@ TFMyw_jch::TFMyw_jch(DocumentKind kind, bool isNew, qint64 partnerId, QWidget *p
     , m_partnerId(partnerId)
 {
     setWindowTitle((isNew ? QStringLiteral("录入") : QStringLiteral("修改")) + kindCaption(kind));
+    HelpTopic::set(this, QStringLiteral("shipment.html"));
     setHeading(kindCaption(kind), kind == DocumentKind::Purchase ? kPurchaseTextColour : QColor());
 
     yjz = new QLabel(QStringLiteral("此单已结帐！"), this);

@@ -4,11 +4,12 @@
 
 #include "ButtonEdit.h"
 #include "DataGrid.h"
-#include "DbLineEdit.h"
 #include "Dataset.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
+#include "DbLineEdit.h"
 #include "DocumentLeave.h"
+#include "HelpTopic.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
@@ -46,6 +47,7 @@ TFMyw_jz::TFMyw_jz(bool isNew, qint64 partnerId, QWidget *parent)
       m_partnerId(partnerId)
 {
     setWindowTitle(isNew ? QStringLiteral("结帐录入") : QStringLiteral("修改结帐"));
+    HelpTopic::set(this, QStringLiteral("settlement.html"));
     setHeading(QStringLiteral("结帐"), QColor(0xFF, 0x80, 0x00));
     bindDocument(&DataModKvl->DataSfk, &links());
     setUpGrid();

@@ -7,6 +7,7 @@
 #include "ExportGrid.h"
 #include "GridLayout.h"
 #include "GridSort.h"
+#include "HelpTopic.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "PickerPlacement.h"
@@ -30,6 +31,7 @@ TFMyw_jz_sfkd::TFMyw_jz_sfkd(QWidget *owner)
     : QDialog(owner), m_data(DataModKvl->DataSfk_jz)
 {
     setObjectName(QStringLiteral("TFMyw_jz_sfkd"));
+    HelpTopic::set(this, QStringLiteral("settlement.html"));
     setWindowTitle(title());
     setSizeGripEnabled(true);
     build();

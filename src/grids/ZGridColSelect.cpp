@@ -4,6 +4,7 @@
 
 #include "CancelKey.h"
 #include "GlyphIcon.h"
+#include "HelpTopic.h"
 #include "ModalResult.h"
 
 #include <QGroupBox>
@@ -21,6 +22,7 @@ TFMGridColSelect::TFMGridColSelect(QWidget *parent)
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("TFMGridColSelect"));
+    HelpTopic::set(this, QStringLiteral("columns.html"));
     setWindowTitle(QStringLiteral("自定义表格"));
     setFixedSize(304, 367);
 

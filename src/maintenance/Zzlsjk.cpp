@@ -12,6 +12,7 @@
 #include "DateBox.h"
 #include "DbErrorWarning.h"
 #include "EnterAsTab.h"
+#include "HelpTopic.h"
 #include "MaintenanceBoxes.h"
 #include "MaintenanceTexts.h"
 #include "Messages.h"
@@ -107,6 +108,7 @@ Connection *TFMzlsjk::openDataFile()
 TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FMzlsjk"));
+    HelpTopic::set(this, QStringLiteral("maintenance.html"));
     setWindowTitle(QStringLiteral("数据库维护"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     FMzlsjk = this;

@@ -2,6 +2,7 @@
 #include "Dm_qt.h"
 
 #include "Dataset.h"
+#include "HelpTopic.h"
 #include "PickMode.h"
 
 namespace kvl {
@@ -9,6 +10,7 @@ namespace kvl {
 TFMdm_qt::TFMdm_qt(const QString &table, QWidget *parent)
     : MasterListWindow(ListWindowKind::codeTable(table), parent), m_table(table)
 {
+    HelpTopic::set(this, QStringLiteral("codetables.html"));
 }
 
 std::optional<QString> PickCodeTable(const QString &table, const QString &text, QWidget *caller)

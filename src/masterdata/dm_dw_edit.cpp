@@ -2,6 +2,7 @@
 #include "dm_dw_edit.h"
 
 #include "CreditLimits.h"
+#include "HelpTopic.h"
 #include "datakvl.h"
 
 namespace kvl {
@@ -60,6 +61,7 @@ RecordEditForm TFMdm_wldw_edit::form()
 TFMdm_wldw_edit::TFMdm_wldw_edit(QWidget *parent)
     : RecordEditDialog(form(), parent)
 {
+    HelpTopic::set(this, QStringLiteral("partners.html"));
 }
 
 } // namespace kvl

@@ -6,6 +6,7 @@
 #include "CodeTables.h"
 #include "Dataset.h"
 #include "DbEdit.h"
+#include "HelpTopic.h"
 #include "TextBlanks.h"
 #include "ZPY.h"
 
@@ -36,6 +37,7 @@ TFMdm_qt_edit::TFMdm_qt_edit(QWidget *parent)
     , RzDBEdit1(qobject_cast<DbEdit *>(control(QStringLiteral("RzDBEdit1"))))
     , RzDBEdit2(qobject_cast<DbEdit *>(control(QStringLiteral("RzDBEdit2"))))
 {
+    HelpTopic::set(this, QStringLiteral("codetables.html"));
     RzDBEdit1->installEventFilter(this);
     // An input method hands over its characters without key events of their own.
     connect(RzDBEdit1, &QLineEdit::textEdited, this, &TFMdm_qt_edit::PYKeyUp);

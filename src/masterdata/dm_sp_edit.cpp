@@ -2,6 +2,7 @@
 #include "dm_sp_edit.h"
 
 #include "DbButtonEdit.h"
+#include "HelpTopic.h"
 #include "datakvl.h"
 
 namespace kvl {
@@ -39,6 +40,7 @@ TFMdm_sp_edit::TFMdm_sp_edit(QWidget *parent)
     , spcd(qobject_cast<DbButtonEdit *>(control(QStringLiteral("spcd"))))
     , spdw(qobject_cast<DbButtonEdit *>(control(QStringLiteral("spdw"))))
 {
+    HelpTopic::set(this, QStringLiteral("goods.html"));
 }
 
 } // namespace kvl

@@ -1,6 +1,7 @@
 // The staff dialog's rows, counter and pinyin button.
 #include "dm_zg_edit.h"
 
+#include "HelpTopic.h"
 #include "datakvl.h"
 
 namespace kvl {
@@ -32,6 +33,7 @@ RecordEditForm TFMdm_zg_edit::form()
 TFMdm_zg_edit::TFMdm_zg_edit(QWidget *parent)
     : RecordEditDialog(form(), parent)
 {
+    HelpTopic::set(this, QStringLiteral("staff.html"));
 }
 
 } // namespace kvl

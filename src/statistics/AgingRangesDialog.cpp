@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "DbErrorWarning.h"
 #include "EnterAsTab.h"
+#include "HelpTopic.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
@@ -22,6 +23,7 @@ AgingRangesDialog::AgingRangesDialog(Connection &conn, const QList<AgingRange> &
     : QDialog(parent), m_conn(conn)
 {
     setObjectName(QStringLiteral("FMzlqj"));
+    HelpTopic::set(this, QStringLiteral("aging.html"));
     setWindowTitle(QStringLiteral("账龄区间"));
     auto *outer = new QVBoxLayout(this);
     auto *hint = new QLabel(QStringLiteral("单据的账龄为从制单日期到截止日期的天数。\n"

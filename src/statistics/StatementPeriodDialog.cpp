@@ -3,6 +3,7 @@
 
 #include "CancelKey.h"
 #include "EnterAsTab.h"
+#include "HelpTopic.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "StatementOfAccount.h"
@@ -19,6 +20,7 @@ namespace kvl {
 StatementPeriodDialog::StatementPeriodDialog(const QDate &from, const QDate &to, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FMdzd"));
+    HelpTopic::set(this, QStringLiteral("statement.html"));
     setWindowTitle(StatementTitle());
     auto *grid = new QGridLayout(this);
     qshrq = MakeDatePicker(this, "qshrq");

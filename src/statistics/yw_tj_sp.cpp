@@ -5,6 +5,7 @@
 #include "CodeTablePicker.h"
 #include "DataGrid.h"
 #include "Dataset.h"
+#include "HelpTopic.h"
 #include "PickMode.h"
 #include "PurchaseRows.h"
 #include "ReportVariables.h"
@@ -58,6 +59,7 @@ void addColumns(DataGrid &g)
 TFMyw_tj_sp::TFMyw_tj_sp(QWidget *parent) : StatisticsWindow(title(), DataModKvl->DataTJ_sp, parent)
 {
     setObjectName(QStringLiteral("FMyw_tj_sp"));
+    HelpTopic::set(this, QStringLiteral("goodsstats.html"));
     addKindFilter({QString(), QStringLiteral("出货"), QStringLiteral("进货")}, 0, 2);
     dh = addTextFilter(QStringLiteral("dh"), QStringLiteral("单号"), 0, 3);
     addPartyFilters(1, 0);

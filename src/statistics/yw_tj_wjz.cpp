@@ -2,6 +2,7 @@
 #include "yw_tj_wjz.h"
 
 #include "DataGrid.h"
+#include "HelpTopic.h"
 #include "PurchaseRows.h"
 #include "StatisticsRefresh.h"
 #include "datakvl.h"
@@ -44,6 +45,7 @@ TFMyw_tj_wjz::TFMyw_tj_wjz(QWidget *parent)
     : StatisticsWindow(title(), DataModKvl->DataTJ_ysk, parent)
 {
     setObjectName(QStringLiteral("FMyw_tj_wjz"));
+    HelpTopic::set(this, QStringLiteral("unsettled.html"));
     addKindFilter({QString(), QStringLiteral("出货"), QStringLiteral("进货")}, 0, 2);
     dh = addTextFilter(QStringLiteral("dh"), QStringLiteral("单号"), 0, 3);
     bz = addTextFilter(QStringLiteral("bz"), QStringLiteral("备注"), 1, 0);

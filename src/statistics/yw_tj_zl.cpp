@@ -9,6 +9,7 @@
 #include "DataGridFooter.h"
 #include "Dataset.h"
 #include "GridLayout.h"
+#include "HelpTopic.h"
 #include "ReportVariables.h"
 #include "StatisticsRefresh.h"
 #include "datakvl.h"
@@ -43,6 +44,7 @@ TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
                          QKeySequence(QStringLiteral("Ctrl+R"))}})
 {
     setObjectName(QStringLiteral("FMyw_tj_zl"));
+    HelpTopic::set(this, QStringLiteral("aging.html"));
     hideStartDate();
     addKindFilter({QStringLiteral("全部"), QStringLiteral("应收"), QStringLiteral("应付")}, 0, 1);
     addPartyFilters(1, 0);

@@ -12,6 +12,7 @@
 #include "ProgramHelp.h"
 #include "SideBar.h"
 #include "SizePanel.h"
+#include "StandInPrograms.h"
 #include "StatusPane.h"
 #include "UrlOpener.h"
 #include "datakvl.h"
@@ -33,6 +34,7 @@
 #include <optional>
 
 using namespace kvl;
+using kvl::test::StandInPrograms;
 
 namespace {
 
@@ -395,6 +397,10 @@ void TestMainWindow::help()
         QVERIFY(chm.open(QIODevice::WriteOnly));
         chm.write("ITSF");
     }
+    // A help viewer that opens a page is there; it is never started, the test's opener
+    // takes what it would show.
+    StandInPrograms programs;
+    QVERIFY(programs.add(QStringLiteral("xchm")));
     start();
     OpenedUrls urls;
     MessageRecorder messages;
@@ -414,7 +420,10 @@ void TestMainWindow::help()
     if (opened.isEmpty()) {
         QVERIFY(urls.urls.isEmpty());
     } else if (helpFile) {
-        QCOMPARE(urls.urls, QList<QUrl>{QUrl::fromLocalFile(m_data->folder() + opened)});
+        // The main window's own page, in the help file.
+        QUrl page = QUrl::fromLocalFile(m_data->folder() + opened);
+        page.setFragment(QStringLiteral("main.html"));
+        QCOMPARE(urls.urls, QList<QUrl>{page});
     } else {
         QCOMPARE(urls.urls, QList<QUrl>{QUrl(opened)});
         QCOMPARE(urls.waitCursor, QList<bool>{true});
@@ -428,35 +437,18 @@ void TestMainWindow::helpViewerOnce()
     QVERIFY(chm.open(QIODevice::WriteOnly));
     chm.write("ITSF");
     chm.close();
-    // The desktop's opener on PATH is a stand-in that notes each start and, like a viewer,
-    // runs until it is closed (or its folder is gone, so a failed test leaves nothing running).
-    const QString bin = m_data->folder() + QStringLiteral("bin/");
-    const QString started = m_data->folder() + QStringLiteral("started");
-    const QString closed = m_data->folder() + QStringLiteral("closed");
-    QVERIFY(QDir().mkpath(bin));
-    QFile opener(bin + QStringLiteral("xdg-open"));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write(
-        QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nwhile [ ! -e '%2' ] && [ -d '%3' ]; do sleep 0.05; done\n")
-            .arg(started, closed, bin)
-            .toUtf8());
-    opener.close();
-    QVERIFY(opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
-    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
-    const auto starts = [&] {
-        QFile f(started);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                           : QStringList();
-    };
+    // The help viewer on PATH is a stand-in that notes each start and, like a viewer, runs
+    // until it is closed.
+    StandInPrograms programs;
+    QVERIFY(programs.addRunning(QStringLiteral("xchm")));
+    const auto starts = [&] { return programs.starts(QStringLiteral("xchm")); };
 
     start();
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     QTest::keyClick(m_main->dxSideBar1, Qt::Key_F1);
     QTRY_COMPARE(starts().size(), 1);
-    QCOMPARE(QUrl::fromUserInput(starts().constFirst()), QUrl::fromLocalFile(chm.fileName()));
+    QCOMPARE(starts().constFirst(), QStringLiteral("file:%1#xchm:/main.html").arg(chm.fileName()));
     QVERIFY(ProgramHelp::viewerRunning());
     QTest::keyClick(m_main->dxSideBar1, Qt::Key_F1);
     m_main->NhelpClick();
@@ -464,7 +456,7 @@ void TestMainWindow::helpViewerOnce()
     QCOMPARE(starts().size(), 1);
 
     // Once the viewer is closed, F1 opens it again.
-    QVERIFY(QFile(closed).open(QIODevice::WriteOnly));
+    programs.closeAll();
     QTRY_VERIFY(!ProgramHelp::viewerRunning());
     QTest::keyClick(m_main->dxSideBar1, Qt::Key_F1);
     QTRY_COMPARE(starts().size(), 2);

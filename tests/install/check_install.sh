@@ -15,7 +15,7 @@ app=org.kavelo.Kavelo
 
 dir="$work/装在这里 Kavelo"
 cmake --install "$build" --prefix "$dir" >/dev/null
-for f in kvl kvl-mkdata KVL.CHM KVL.DTA install-user.sh; do
+for f in kvl kvl-mkdata KVL.CHM KVL.DTA install-user.sh kvl-help/index.html kvl-help/business.html; do
   [ -f "$dir/$f" ] || fail "$f is not in the installed folder"
 done
 [ -x "$dir/kvl" ] && [ -x "$dir/kvl-mkdata" ] || fail "the programs are not executable"
@@ -62,7 +62,7 @@ printf 'an automatic backup' > "$home/Kavelo/自动备份/KVL 2026-12-02.kvl"
 business() { (cd "$home/Kavelo" && sha256sum KVL.DTA '备份 2026-12-01.kvl' '自动备份/KVL 2026-12-02.kvl'); }
 kept=$(business)
 said=$(HOME="$home" XDG_DATA_HOME= bash "$home/Kavelo/install-user.sh" --uninstall "$home/Kavelo")
-for f in kvl kvl-mkdata KVL.CHM install-user.sh share; do
+for f in kvl kvl-mkdata KVL.CHM install-user.sh share kvl-help; do
   [ ! -e "$home/Kavelo/$f" ] || fail "--uninstall left $f"
 done
 [ ! -e "$user_entry" ] || fail "--uninstall left the user's launcher"
@@ -92,7 +92,7 @@ grep -v -e '^\./$' -e '^\./usr/' "$work/deb.list" && fail "the package installs 
 grep -q 'KVL.DTA' "$work/deb.list" && fail "the package carries a data file"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-for f in lib/kavelo/kvl lib/kavelo/kvl-mkdata lib/kavelo/KVL.CHM lib/kavelo/system-wide \
+for f in lib/kavelo/kvl lib/kavelo/kvl-mkdata lib/kavelo/KVL.CHM lib/kavelo/kvl-help/index.html lib/kavelo/system-wide \
   share/applications/$app.desktop share/icons/hicolor/scalable/apps/$app.svg \
   share/metainfo/$app.metainfo.xml share/doc/kavelo/copyright share/man/man1/kavelo.1.gz; do
   [ -f "$root/usr/$f" ] || fail "the package has no /usr/$f"

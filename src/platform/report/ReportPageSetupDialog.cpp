@@ -1,6 +1,8 @@
 // Page setup controls; named so tests and layouts find them.
 #include "ReportPageSetupDialog.h"
 
+#include "HelpTopic.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -32,6 +34,7 @@ ReportPageSetupDialog::ReportPageSetupDialog(const ReportPageSetup &setup, QWidg
     , m_original(setup)
 {
     setObjectName(QStringLiteral("ReportPageSetupDialog"));
+    HelpTopic::set(this, QStringLiteral("print.html"));
     setWindowTitle(QStringLiteral("页面设置"));
 
     m_paper = new QComboBox;

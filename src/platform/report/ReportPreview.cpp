@@ -1,12 +1,13 @@
 // The preview window and its commands.
 #include "ReportPreview.h"
 
+#include "HelpTopic.h"
+#include "Messages.h"
 #include "ReportEngine.h"
 #include "ReportPageSetupDialog.h"
 #include "ReportPageView.h"
 #include "ReportPainter.h"
 #include "ReportTemplateError.h"
-#include "Messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,7 @@ ReportPreview::ReportPreview(const ReportTemplate &tpl, const ReportDataRegistry
     , m_layout(layoutMode)
 {
     setObjectName(QStringLiteral("ReportPreview"));
+    HelpTopic::set(this, QStringLiteral("print.html"));
     setWindowTitle(tpl.name.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - %1").arg(tpl.name));
     setModal(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
