@@ -4,10 +4,12 @@
 
 #include "BaseQueries.h"
 #include "DocumentStart.h"
+#include "GoodsStatsFilter.h"
 #include "NameSources.h"
 #include "ProgramValues.h"
 #include "ReportVariables.h"
 #include "Statement.h"
+#include "UnsettledFilter.h"
 #include "datakvl.h"
 
 #include <QDate>
@@ -93,7 +95,7 @@ inline Dataset &load(TDataModKvl &dm, Source source)
     case Source::Unsettled: {
         Dataset &d = dm.DataTJ_ysk;
         d.close();
-        d.setSql(DataTJYskBaseSql + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+        d.setSql(UnsettledFilter::everyDocument().text());
         // The names are lookups into the lists the window's refresh keeps current.
         NameSources::ensureCurrent(dm);
         d.open();
@@ -109,8 +111,10 @@ inline Dataset &load(TDataModKvl &dm, Source source)
         ReportVars.insert(QStringLiteral("截止日期"), ReportDayCount(to));
         Dataset &d = dm.DataTJ_sp;
         d.close();
-        d.setSql(DataTJSpBaseSql + QStringLiteral(" where sfk.类别<>'结帐' and sfk.制单日期 >= '%1' and sfk.制单日期 < '%2' order by sfk.id")
-                                       .arg(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)));
+        d.setSql(
+            GoodsStatsFilter::linesSql()
+            + QStringLiteral(" where sfk.类别<>'结帐' and sfk.制单日期 >= '%1' and sfk.制单日期 < '%2' order by sfk.id")
+                  .arg(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)));
         NameSources::ensureCurrent(dm);
         d.open();
         return d;

@@ -1,78 +1,66 @@
 // Texts of the joined base queries.
 #include "BaseQueries.h"
 
+#include "Tables.h"
+
+#include <QStringList>
+
 namespace kvl::BaseQueries {
+
+namespace {
+
+// A document's balance: its receivable less its payable.
+QString balance()
+{
+    return QStringLiteral("(sfk.%1-sfk.%2)").arg(Sfk::receivable, Sfk::payable);
+}
+
+// The documents joined to the settlement linking each (sfk_1).
+QString withSettlement(const QString &documents)
+{
+    return QStringLiteral("(%1 LEFT JOIN jzmx ON sfk.id = jzmx.%2) LEFT JOIN sfk AS sfk_1 ON jzmx.%3 = sfk_1.id")
+        .arg(documents, Jzmx::documentId, Jzmx::settlementId);
+}
+
+QString withStaff(const QString &documents)
+{
+    return QStringLiteral("%1 LEFT JOIN %2 ON sfk.%3 = %2.id").arg(documents, Staff::table, Sfk::staffId);
+}
+
+} // namespace
 
 QString dataSfk()
 {
-    return QStringLiteral(
-        "SELECT 往来单位.单位名称, sfk.*, IIf((sfk_1.单号 IS NULL ) And sfk.类别<>'结帐',"
-        "(sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）),0) AS 应收款余额, 公司员工.员工姓名, "
-        "IIf(sfk.类别='结帐',sfk.单号,sfk_1.单号) AS 结帐单号 FROM (((sfk LEFT JOIN 公司员工 ON "
-        "sfk.xszg_id = 公司员工.id) LEFT JOIN 往来单位 ON sfk.dw_id = 往来单位.id) LEFT JOIN jzmx ON "
-        "sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON jzmx.sf_id = sfk_1.id");
+    const QString partners = QStringLiteral("(%1) LEFT JOIN %2 ON sfk.%3 = %2.id")
+                                 .arg(withStaff(QStringLiteral("sfk")), Partner::table, Sfk::partnerId);
+    return QStringLiteral("SELECT %1.%2, sfk.*, IIf((sfk_1.%3 IS NULL ) And sfk.%4<>'结帐',%5,0) AS %6, %7.%8, "
+                          "IIf(sfk.%4='结帐',sfk.%3,sfk_1.%3) AS %9 FROM %10")
+        .arg(Partner::table, Partner::name, Sfk::number, Sfk::kind, balance(), Computed::balance, Staff::table,
+             Staff::name, Computed::settlementNumber)
+        .arg(withSettlement(QStringLiteral("(%1)").arg(partners)));
 }
 
 QString dataSfkJz()
 {
-    return QStringLiteral(
-        "SELECT sfk.*, (sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）) AS 应收款余额, "
-        "公司员工.员工姓名,sfk_1.单号 AS 结帐单号 FROM ((sfk LEFT JOIN 公司员工 ON sfk.xszg_id = "
-        "公司员工.id) LEFT JOIN jzmx ON sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON "
-        "jzmx.sf_id = sfk_1.id");
+    return QStringLiteral("SELECT sfk.*, %1 AS %2, %3.%4,sfk_1.%5 AS %6 FROM %7")
+        .arg(balance(), Computed::balance, Staff::table, Staff::name, Sfk::number, Computed::settlementNumber,
+             withSettlement(QStringLiteral("(%1)").arg(withStaff(QStringLiteral("sfk")))));
 }
 
 QString dataKcmx()
 {
-    return QStringLiteral("select *  from kcmx");
-}
-
-QString dataTJYskDocuments()
-{
-    return QStringLiteral(
-        "SELECT sfk.*, (sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）) AS 应收款余额 FROM (sfk LEFT JOIN jzmx "
-        "ON sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON jzmx.sf_id = sfk_1.id");
-}
-
-QString dataTJSpLines()
-{
-    // Driven from the documents: each document's settlement is looked up once, and
-    // its lines follow it. The amounts first compare the kind with the two kinds
-    // the program writes and only then fall back on the original LIKE test.
-    return QStringLiteral(
-        "SELECT sfk.*, sfk_1.单号 AS 结帐单号, kcmx.sl, kcmx.dj,"
-        "CASE WHEN sfk.类别='出货' THEN kcmx.je WHEN sfk.类别='进货' THEN 0 WHEN '出货' LIKE sfk.类别 THEN kcmx.je "
-        "ELSE 0 END AS 出货（应收款）金额,"
-        "CASE WHEN sfk.类别='进货' THEN kcmx.je WHEN sfk.类别='出货' THEN 0 WHEN '进货' LIKE sfk.类别 THEN kcmx.je "
-        "ELSE 0 END AS 进货（应付款）金额,"
-        "CASE WHEN sfk_1.单号 IS NOT NULL THEN 0 WHEN sfk.类别='出货' THEN kcmx.je WHEN sfk.类别='进货' THEN -1*kcmx.je "
-        "WHEN '出货' LIKE sfk.类别 THEN kcmx.je ELSE -1*kcmx.je END AS 应收款余额,"
-        "kcmx.备注 AS 备注, kcmx.kcsp_id FROM "
-        "(sfk LEFT JOIN jzmx ON sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON jzmx.sf_id = sfk_1.id "
-        "CROSS JOIN kcmx ON kcmx.sf_id = sfk.id");
-}
-
-QString dataTJNamesDw()
-{
-    return QStringLiteral("SELECT id, 单位编号, 单位名称 FROM 往来单位");
-}
-
-QString dataTJNamesZg()
-{
-    return QStringLiteral("SELECT id, 员工姓名 FROM 公司员工");
-}
-
-QString dataTJNamesSp()
-{
-    return QStringLiteral("SELECT id, 商品编号, 商品名称, 商品类别, 商品产地, 计量单位 FROM 商品资料");
+    return QStringLiteral("select *  from %1").arg(Kcmx::table);
 }
 
 QString dataSfkKcmx()
 {
-    return QStringLiteral(
-        "SELECT 商品资料.商品编号, 商品资料.商品名称, 商品资料.商品类别, 商品资料.商品产地, "
-        "商品资料.计量单位, kcmx.sl, kcmx.dj, kcmx.je, kcmx.备注,kcmx.sf_id FROM kcmx LEFT JOIN "
-        "商品资料 ON kcmx.kcsp_id = 商品资料.id where sf_id=:id");
+    QStringList goods;
+    for (const QString &c : {Goods::code, Goods::name, Goods::category, Goods::origin, Goods::unit})
+        goods << Goods::table + u'.' + c;
+    return QStringLiteral("SELECT %1, kcmx.%2, kcmx.%3, kcmx.%4, kcmx.%5,kcmx.%6 FROM kcmx LEFT JOIN %7 ON kcmx.%8 = "
+                          "%7.id where %6=:id")
+        .arg(goods.join(QStringLiteral(", ")), Kcmx::quantity, Kcmx::price, Kcmx::amount, Kcmx::note, Kcmx::documentId,
+             Goods::table, Kcmx::goodsId);
 }
 
 // The staff join follows the document join instead of being nested in it: the same
@@ -81,10 +69,10 @@ QString dataSfkKcmx()
 // a file of ten years).
 QString dataSfkJzmx()
 {
-    return QStringLiteral(
-        "SELECT sfk.*,(sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）) AS 本次结帐金额, "
-        "公司员工.员工姓名,jzmx.sf_id FROM (jzmx LEFT JOIN sfk ON jzmx.sfid_mx = sfk.id) LEFT JOIN 公司员工 ON "
-        "sfk.xszg_id = 公司员工.id where sf_id=:id");
+    return QStringLiteral("SELECT sfk.*,%1 AS %2, %3.%4,jzmx.%5 FROM (jzmx LEFT JOIN sfk ON jzmx.%6 = sfk.id) "
+                          "LEFT JOIN %3 ON sfk.%7 = %3.id where %5=:id")
+        .arg(balance(), Computed::settledAmount, Staff::table, Staff::name, Jzmx::settlementId, Jzmx::documentId,
+             Sfk::staffId);
 }
 
 } // namespace kvl::BaseQueries

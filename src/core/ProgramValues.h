@@ -25,8 +25,6 @@ inline QString dataDir()
 inline QString DataSfkBaseSql;
 inline QString DataSfkJzBaseSql;
 inline QString DataKcmxBaseSql;
-inline QString DataTJYskBaseSql;
-inline QString DataTJSpBaseSql;
 
 inline QString CurrentReportName;
 inline QString LastExportDir;

@@ -10,6 +10,7 @@
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "Statement.h"
+#include "Statistics.h"
 
 #include <QDir>
 
@@ -135,18 +136,10 @@ void TDataModKvl::defineDatasets()
     DataJzmx.setSql(QStringLiteral("select * from jzmx"));
     DataSfk.setSql(BaseQueries::dataSfk());
     DataSfk_jz.setSql(BaseQueries::dataSfkJz());
-    DataTJ_ysk.setSql(BaseQueries::dataTJYskDocuments());
-    DataTJ_sp.setSql(BaseQueries::dataTJSpLines());
-    DataTJ_dw.setSql(BaseQueries::dataTJNamesDw());
-    DataTJ_zg.setSql(BaseQueries::dataTJNamesZg());
-    DataTJ_spzl.setSql(BaseQueries::dataTJNamesSp());
+    statisticsSources().define();
     DataSfk_kcmx.setSql(BaseQueries::dataSfkKcmx());
     DataSfk_jzmx.setSql(BaseQueries::dataSfkJzmx());
     DataReport.setSql(QStringLiteral("select * from report"));
-    // Computed columns: the engine gives them no declared type.
-    DataTJ_zlmx.setColumnType(QStringLiteral("进货"), ValueType::Integer);
-    DataTJ_zlmx.setColumnType(QStringLiteral("金额"), ValueType::Money);
-    DataTJ_zlmx.setColumnType(QStringLiteral("结帐日期"), ValueType::DateTime);
 
     // The limit is looked up rather than joined, so the list's statement and the
     // rows it posts stay those of table 往来单位 alone.
@@ -307,8 +300,6 @@ void TDataModKvl::create()
     DataSfkBaseSql = BaseQueries::dataSfk();
     DataSfkJzBaseSql = BaseQueries::dataSfkJz();
     DataKcmxBaseSql = BaseQueries::dataKcmx();
-    DataTJYskBaseSql = BaseQueries::dataTJYskDocuments();
-    DataTJSpBaseSql = BaseQueries::dataTJSpLines();
     try {
         ConKVL.disconnect();
         ConKVL.connect(QDir(dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
@@ -353,6 +344,11 @@ Dataset &TDataModKvl::query(const QString &sql)
     QueAll.clearParams();
     QueAll.setSql(sql);
     return QueAll;
+}
+
+StatisticsSources TDataModKvl::statisticsSources()
+{
+    return {DataTJ_ysk, DataTJ_sp, DataTJ_zlmx, {DataTJ_dw, DataTJ_zg, DataTJ_spzl}};
 }
 
 Dataset *TDataModKvl::reportLink(const QString &name) const

@@ -10,6 +10,8 @@
 
 namespace kvl {
 
+struct StatisticsSources;
+
 class TDataModKvl : public QObject
 {
     Q_OBJECT
@@ -57,6 +59,10 @@ public:
     Dataset DataReport{ConKVL};
     Dataset QueAll{ConKVL};
     Dataset QueSJ{ConKVL1};
+
+    // DataTJ_ysk, DataTJ_sp, DataTJ_zlmx and the names they look up, as the rules of
+    // the statistics read them.
+    StatisticsSources statisticsSources();
 
     // The dataset a report reads under a link name ("RmSfk", "RmKcmx", ...), or null.
     Dataset *reportLink(const QString &name) const;

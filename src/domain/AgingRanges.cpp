@@ -3,6 +3,7 @@
 
 #include "Connection.h"
 #include "Statement.h"
+#include "Tables.h"
 
 namespace kvl {
 
@@ -23,7 +24,8 @@ QList<AgingRange> defaults()
 QList<AgingRange> load(Connection &conn)
 {
     QList<AgingRange> out;
-    Statement st(conn, QStringLiteral("SELECT 起始天数, 截止天数 FROM 账龄区间 ORDER BY 序号"));
+    using namespace AgingRangeTable;
+    Statement st(conn, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4").arg(from, to, table, order));
     while (st.next()) {
         AgingRange r;
         r.from = int(st.int64(0));
@@ -107,11 +109,21 @@ QString parse(const QList<std::pair<QString, QString>> &rows, QList<AgingRange> 
     return QString();
 }
 
+namespace {
+
+QString insertInto()
+{
+    using namespace AgingRangeTable;
+    return QStringLiteral("INSERT INTO %1(%2, %3, %4) VALUES").arg(table, order, from, to);
+}
+
+} // namespace
+
 void save(Connection &conn, const QList<AgingRange> &ranges)
 {
     Transaction tr(conn);
-    conn.exec(QStringLiteral("DELETE FROM 账龄区间"));
-    Statement ins(conn, QStringLiteral("INSERT INTO 账龄区间(序号, 起始天数, 截止天数) VALUES(?, ?, ?)"));
+    conn.exec(QStringLiteral("DELETE FROM ") + AgingRangeTable::table);
+    Statement ins(conn, insertInto() + QStringLiteral("(?, ?, ?)"));
     for (int i = 0; i < ranges.size(); ++i) {
         ins.reset();
         ins.bind(1, Value::integer(i + 1));
@@ -124,19 +136,22 @@ void save(Connection &conn, const QList<AgingRange> &ranges)
 
 QString createTableSql()
 {
-    QString sql = QStringLiteral(
-        "CREATE TABLE 账龄区间 (\n"
-        "  序号 INTEGER PRIMARY KEY,\n"
-        "  起始天数 INTEGER NOT NULL,\n"
-        "  截止天数 INTEGER,\n"
-        "  CONSTRAINT \"{B}［账龄区间］的天数不能是负数！{E}\" CHECK(起始天数 >= 0 AND (截止天数 IS NULL OR 截止天数 >= 起始天数))\n"
-        ") STRICT;\n");
+    using namespace AgingRangeTable;
+    QString sql =
+        QStringLiteral("CREATE TABLE %1 (\n"
+                       "  %2 INTEGER PRIMARY KEY,\n"
+                       "  %3 INTEGER NOT NULL,\n"
+                       "  %4 INTEGER,\n"
+                       "  CONSTRAINT \"{B}［%1］的天数不能是负数！{E}\" CHECK(%3 >= 0 AND (%4 IS NULL OR %4 >= %3))\n"
+                       ") STRICT;\n")
+            .arg(table, order, from, to);
     int n = 0;
     for (const AgingRange &r : defaults())
-        sql += QStringLiteral("INSERT INTO 账龄区间(序号, 起始天数, 截止天数) VALUES(%1, %2, %3);\n")
-                   .arg(++n)
-                   .arg(r.from)
-                   .arg(r.to ? QString::number(*r.to) : QStringLiteral("NULL"));
+        sql += insertInto()
+               + QStringLiteral("(%1, %2, %3);\n")
+                     .arg(++n)
+                     .arg(r.from)
+                     .arg(r.to ? QString::number(*r.to) : QStringLiteral("NULL"));
     return sql;
 }
 

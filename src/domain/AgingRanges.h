@@ -15,8 +15,8 @@ class Connection;
 
 struct AgingRange
 {
-    int from = 0;              // days, included
-    std::optional<int> to;     // days, included; none for the last, open range
+    int from = 0;          // days, included
+    std::optional<int> to; // days, included; none for the last, open range
     // "0－30天", or "超过365天" for the open range.
     QString caption() const;
     bool operator==(const AgingRange &) const = default;

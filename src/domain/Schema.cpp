@@ -9,6 +9,7 @@
 #include "PasswordHash.h"
 #include "SchemaUpgrade.h"
 #include "Statement.h"
+#include "Tables.h"
 
 #include <QStringList>
 
@@ -23,23 +24,24 @@ namespace {
 
 enum class Kind { Integer, Key, AutoKey, Text, Money, Boolean, DateTime, Blob };
 
+// The names are those of Tables.h, which outlive every use of the layout.
 struct Column
 {
-    const char *name;
+    const QString &name;
     Kind kind;
     int width = 0; // characters, for Text; 0 = unlimited
 };
 
 struct Table
 {
-    const char *name;
+    const QString &name;
     std::initializer_list<Column> columns;
 };
 
 // The rule on one column, named so the refusal shows a readable text.
 QString rule(const QString &table, const Column &c)
 {
-    const QString col = QString::fromUtf8(c.name);
+    const QString &col = c.name;
     auto named = [&](const QString &text, const QString &check) {
         return QStringLiteral(",\n  CONSTRAINT \"{B}%1{E}\" CHECK(%2)").arg(text, check);
     };
@@ -67,7 +69,7 @@ QString rule(const QString &table, const Column &c)
 
 QString columnSql(const Column &c)
 {
-    QString col = QString::fromUtf8(c.name);
+    const QString &col = c.name;
     switch (c.kind) {
     case Kind::Key:
         return col + QStringLiteral(" INTEGER PRIMARY KEY");
@@ -90,52 +92,97 @@ QString columnSql(const Column &c)
 }
 
 const Table kTables[] = {
-    {"往来单位", {{"id", Kind::Key}, {"单位编号", Kind::Text, 30}, {"单位名称", Kind::Text, 60},
-                  {"联系人", Kind::Text, 60}, {"联系电话", Kind::Text, 60}, {"邮政编码", Kind::Text, 10},
-                  {"通信地址", Kind::Text, 60}, {"备注", Kind::Text, 255}, {"暂停", Kind::Boolean}}},
-    {"公司员工", {{"id", Kind::Key}, {"员工编号", Kind::Text, 10}, {"员工姓名", Kind::Text, 20},
-                  {"联系电话", Kind::Text, 60}, {"家庭住址", Kind::Text, 60}, {"备注", Kind::Text, 255},
-                  {"暂停", Kind::Boolean}}},
-    {"商品资料", {{"id", Kind::Key}, {"商品编号", Kind::Text, 30}, {"商品名称", Kind::Text, 60},
-                  {"商品类别", Kind::Text, 20}, {"商品产地", Kind::Text, 20}, {"计量单位", Kind::Text, 20},
-                  {"备注", Kind::Text, 255}, {"暂停", Kind::Boolean}, {"参考进价", Kind::Money},
-                  {"参考销价", Kind::Money}}},
-    {"商品类别", {{"拼音简码", Kind::Text, 10}, {"商品类别", Kind::Text, 20}}},
-    {"商品产地", {{"拼音简码", Kind::Text, 10}, {"商品产地", Kind::Text, 20}}},
-    {"计量单位", {{"拼音简码", Kind::Text, 10}, {"计量单位", Kind::Text, 20}}},
-    {"sfk", {{"id", Kind::Key}, {"制单日期", Kind::DateTime}, {"类别", Kind::Text, 4}, {"单号", Kind::Text, 10},
-             {"dw_id", Kind::Integer}, {"xszg_id", Kind::Integer}, {"应收款金额（出货）", Kind::Money},
-             {"结帐、应付款金额（进货）", Kind::Money}, {"备注", Kind::Text, 60}, {"结帐", Kind::Boolean}}},
-    {"kcmx", {{"id", Kind::AutoKey}, {"sf_id", Kind::Integer}, {"kcsp_id", Kind::Integer}, {"sl", Kind::Money},
-              {"dj", Kind::Money}, {"je", Kind::Money}, {"备注", Kind::Text, 20}}},
-    {"jzmx", {{"id", Kind::AutoKey}, {"sf_id", Kind::Integer}, {"sfid_mx", Kind::Integer}}},
-    {"PH", {{"dw", Kind::Integer}, {"zg", Kind::Integer}, {"sp", Kind::Integer}, {"sfk", Kind::Integer},
-            {"dh_ysk", Kind::Integer}, {"dh_yfk", Kind::Integer}, {"dh_sk", Kind::Integer},
-            {"UserName", Kind::Text, 100}, {"pass", Kind::Text, PasswordHash::kMaxLength}, {"JPEG", Kind::Blob},
-            {"BBH36", Kind::Text, 50}}},
-    {"GridColSelect", {{"Fname", Kind::Text, 100}, {"UserID", Kind::Integer}, {"TitleCaption", Kind::Text, 100},
-                       {"ColWidth", Kind::Integer}, {"ColIndex", Kind::Integer}}},
-    {"report", {{"Id", Kind::AutoKey}, {"Name", Kind::Text, 60}, {"Template", Kind::Blob}}},
+    {Partner::table,
+     {{Partner::id, Kind::Key},
+      {Partner::code, Kind::Text, 30},
+      {Partner::name, Kind::Text, 60},
+      {Partner::contact, Kind::Text, 60},
+      {Partner::phone, Kind::Text, 60},
+      {Partner::postcode, Kind::Text, 10},
+      {Partner::address, Kind::Text, 60},
+      {Partner::note, Kind::Text, 255},
+      {Partner::paused, Kind::Boolean}}},
+    {Staff::table,
+     {{Staff::id, Kind::Key},
+      {Staff::code, Kind::Text, 10},
+      {Staff::name, Kind::Text, 20},
+      {Staff::phone, Kind::Text, 60},
+      {Staff::address, Kind::Text, 60},
+      {Staff::note, Kind::Text, 255},
+      {Staff::paused, Kind::Boolean}}},
+    {Goods::table,
+     {{Goods::id, Kind::Key},
+      {Goods::code, Kind::Text, 30},
+      {Goods::name, Kind::Text, 60},
+      {Goods::category, Kind::Text, 20},
+      {Goods::origin, Kind::Text, 20},
+      {Goods::unit, Kind::Text, 20},
+      {Goods::note, Kind::Text, 255},
+      {Goods::paused, Kind::Boolean},
+      {Goods::buyPrice, Kind::Money},
+      {Goods::sellPrice, Kind::Money}}},
+    {CodeTable::categories, {{CodeTable::pinyin, Kind::Text, 10}, {CodeTable::categories, Kind::Text, 20}}},
+    {CodeTable::origins, {{CodeTable::pinyin, Kind::Text, 10}, {CodeTable::origins, Kind::Text, 20}}},
+    {CodeTable::units, {{CodeTable::pinyin, Kind::Text, 10}, {CodeTable::units, Kind::Text, 20}}},
+    {Sfk::table,
+     {{Sfk::id, Kind::Key},
+      {Sfk::date, Kind::DateTime},
+      {Sfk::kind, Kind::Text, 4},
+      {Sfk::number, Kind::Text, 10},
+      {Sfk::partnerId, Kind::Integer},
+      {Sfk::staffId, Kind::Integer},
+      {Sfk::receivable, Kind::Money},
+      {Sfk::payable, Kind::Money},
+      {Sfk::note, Kind::Text, 60},
+      {Sfk::settled, Kind::Boolean}}},
+    {Kcmx::table,
+     {{Kcmx::id, Kind::AutoKey},
+      {Kcmx::documentId, Kind::Integer},
+      {Kcmx::goodsId, Kind::Integer},
+      {Kcmx::quantity, Kind::Money},
+      {Kcmx::price, Kind::Money},
+      {Kcmx::amount, Kind::Money},
+      {Kcmx::note, Kind::Text, 20}}},
+    {Jzmx::table, {{Jzmx::id, Kind::AutoKey}, {Jzmx::settlementId, Kind::Integer}, {Jzmx::documentId, Kind::Integer}}},
+    {Ph::table,
+     {{Ph::partners, Kind::Integer},
+      {Ph::staff, Kind::Integer},
+      {Ph::goods, Kind::Integer},
+      {Ph::documents, Kind::Integer},
+      {Ph::shipmentNumbers, Kind::Integer},
+      {Ph::purchaseNumbers, Kind::Integer},
+      {Ph::settlementNumbers, Kind::Integer},
+      {Ph::companyName, Kind::Text, 100},
+      {Ph::password, Kind::Text, PasswordHash::kMaxLength},
+      {Ph::picture, Kind::Blob},
+      {Ph::version, Kind::Text, 50}}},
+    {GridLayout::table,
+     {{GridLayout::grid, Kind::Text, 100},
+      {GridLayout::user, Kind::Integer},
+      {GridLayout::caption, Kind::Text, 100},
+      {GridLayout::width, Kind::Integer},
+      {GridLayout::index, Kind::Integer}}},
+    {ReportTable::table,
+     {{ReportTable::id, Kind::AutoKey}, {ReportTable::name, Kind::Text, 60}, {ReportTable::templ, Kind::Blob}}},
 };
 
 // A link the engine enforces: child.column names master.id (NULL is no link).
 struct Link
 {
-    const char *child;
-    const char *column;
-    const char *master;
+    const QString &child;
+    const QString &column;
+    const QString &master;
 };
 
 const Link kLinks[] = {
-    {"sfk", "dw_id", "往来单位"},
-    {"sfk", "xszg_id", "公司员工"},
-    {"kcmx", "kcsp_id", "商品资料"},
+    {Sfk::table, Sfk::partnerId, Partner::table},
+    {Sfk::table, Sfk::staffId, Staff::table},
+    {Kcmx::table, Kcmx::goodsId, Goods::table},
 };
 
 QString linkTriggers(const Link &l, int n)
 {
-    const QString child = QString::fromUtf8(l.child), col = QString::fromUtf8(l.column),
-                  master = QString::fromUtf8(l.master);
+    const QString &child = l.child, &col = l.column, &master = l.master;
     const QString missing = QStringLiteral("KVL-MISSING:不能添加或修改记录。表［%1］中没有相关记录。").arg(master);
     const QString referenced = QStringLiteral("KVL-REFERENCED:不能删除或修改记录。表［%1］中包含相关记录。").arg(child);
     const QString missingCheck = QStringLiteral("NEW.%1 IS NOT NULL AND NOT EXISTS(SELECT 1 FROM %2 WHERE id = NEW.%1)").arg(col, master);
@@ -170,10 +217,10 @@ const char *const kIndexes[] = {
 std::optional<ColumnInfo> column(const QString &table, const QString &name)
 {
     for (const Table &t : kTables) {
-        if (table != QString::fromUtf8(t.name))
+        if (table != t.name)
             continue;
         for (const Column &c : t.columns) {
-            if (name != QString::fromUtf8(c.name))
+            if (name != c.name)
                 continue;
             ColumnInfo info;
             info.width = c.width;
@@ -235,7 +282,7 @@ bool isComputedMoney(const QString &name)
 QString layoutProblem(Connection &conn)
 {
     for (const Table &t : kTables) {
-        const QString table = QString::fromUtf8(t.name);
+        const QString &table = t.name;
         QStringList present;
         {
             Statement info(conn, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
@@ -246,7 +293,7 @@ QString layoutProblem(Connection &conn)
         if (present.isEmpty())
             return QStringLiteral("没有表［%1］。").arg(table);
         for (const Column &c : t.columns) {
-            const QString column = QString::fromUtf8(c.name);
+            const QString &column = c.name;
             if (!present.contains(column, Qt::CaseInsensitive))
                 return QStringLiteral("表［%1］中没有［%2］。").arg(table, column);
         }
@@ -261,12 +308,12 @@ QString layoutProblem(Connection &conn)
 void checkLinks(Connection &conn)
 {
     for (const Link &l : kLinks) {
-        const QString child = QString::fromUtf8(l.child), col = QString::fromUtf8(l.column);
+        const QString &child = l.child, &col = l.column;
         qint64 row = -1;
         {
             Statement broken(conn, QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS NOT NULL AND NOT EXISTS"
                                                   "(SELECT 1 FROM %3 WHERE id = %1.%2) LIMIT 1")
-                                       .arg(child, col, QString::fromUtf8(l.master)));
+                                       .arg(child, col, l.master));
             if (broken.next())
                 row = broken.int64(0);
         }
@@ -280,7 +327,7 @@ namespace {
 
 QString tableSql(const Table &t)
 {
-    const QString name = QString::fromUtf8(t.name);
+    const QString &name = t.name;
     QStringList cols;
     QString rules;
     for (const Column &c : t.columns) {
@@ -296,7 +343,7 @@ QString tableSql(const Table &t)
 QString createTableSql(const QString &table)
 {
     for (const Table &t : kTables)
-        if (table == QString::fromUtf8(t.name))
+        if (table == t.name)
             return tableSql(t);
     return QString();
 }
@@ -305,9 +352,9 @@ QStringList columnNames(const QString &table)
 {
     QStringList names;
     for (const Table &t : kTables)
-        if (table == QString::fromUtf8(t.name))
+        if (table == t.name)
             for (const Column &c : t.columns)
-                names << QString::fromUtf8(c.name);
+                names << c.name;
     return names;
 }
 

@@ -133,6 +133,31 @@ namespace Computed {
 inline const QString balance = QStringLiteral("应收款余额");
 inline const QString settlementNumber = QStringLiteral("结帐单号");
 inline const QString settledAmount = QStringLiteral("本次结帐金额");
+// The goods statistics' amounts of a line by its document's kind.
+inline const QString shippedAmount = QStringLiteral("出货（应收款）金额");
+inline const QString purchasedAmount = QStringLiteral("进货（应付款）金额");
+// The aging tally's documents: 1 for a purchase, the net amount, the date of the
+// earliest settlement linking it; and the total over the ranges of a partner's row.
+inline const QString isPurchase = QStringLiteral("进货");
+inline const QString netAmount = QStringLiteral("金额");
+inline const QString settledOn = QStringLiteral("结帐日期");
+inline const QString total = QStringLiteral("合计");
+// A statement of account's lines: what each document adds to the partner's balance,
+// and the running balance.
+inline const QString increase = QStringLiteral("应收增加");
+inline const QString decrease = QStringLiteral("应收减少");
+inline const QString settlement = QStringLiteral("结帐金额");
+inline const QString runningBalance = QStringLiteral("余额");
+inline const QString lineOrder = QStringLiteral("序");
+inline const QString lineDate = QStringLiteral("日期");
 } // namespace Computed
+
+// 账龄区间: the age ranges of the aging analysis, in order.
+namespace AgingRangeTable {
+inline const QString table = QStringLiteral("账龄区间");
+inline const QString order = QStringLiteral("序号");
+inline const QString from = QStringLiteral("起始天数");
+inline const QString to = QStringLiteral("截止天数");
+} // namespace AgingRangeTable
 
 } // namespace kvl

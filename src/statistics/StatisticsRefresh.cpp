@@ -2,8 +2,7 @@
 #include "StatisticsRefresh.h"
 
 #include "DatasetFreeze.h"
-#include "NameSources.h"
-#include "StatisticsSnapshot.h"
+#include "Statistics.h"
 #include "WaitCursor.h"
 #include "datakvl.h"
 
@@ -49,16 +48,13 @@ void refreshStatistics(Dataset &ds, const StatisticsQuery &query)
 namespace {
 
 // A refresh from rows held in memory, under the guards refreshStatistics keeps:
-// the names made current first; then the caller reckons the rows (reading what
-// it holds again only when the data file has changed), reopens the dataset on
-// the statement the rows stand for (which requery() runs) and opens it on them.
+// the caller reckons the rows through the rules (which read the file again only
+// when it has changed), reopens the dataset on the statement the rows stand for
+// (which requery() runs) and opens it on them.
 class InMemoryRefresh
 {
 public:
-    explicit InMemoryRefresh(Dataset &ds) : m_ds(ds), m_freeze(ds), m_sort(ds.sortText()), m_closed(ds)
-    {
-        NameSources::ensureCurrent(*DataModKvl);
-    }
+    explicit InMemoryRefresh(Dataset &ds) : m_ds(ds), m_freeze(ds), m_sort(ds.sortText()), m_closed(ds) {}
     void reopenAs(const StatisticsQuery &shown)
     {
         m_ds.close();
@@ -79,14 +75,14 @@ private:
     ClosedUnlessDone m_closed;
 };
 
-template<typename Filter>
-void refreshFromSnapshot(Dataset &ds, const Filter &filter, const StatisticsQuery &all)
+// Opens `ds` on the rows `select` takes from the module's sources, standing for `shown`.
+template<typename Select>
+void refreshFromRows(Dataset &ds, const StatisticsQuery &shown, Select select)
 {
     InMemoryRefresh refresh(ds);
-    const Dataset::Snapshot &rows = StatisticsSnapshot::current(ds, all);
-    std::vector<quint32> picked = filter.select(rows, *DataModKvl);
-    refresh.reopenAs(filter.query());
-    ds.openRows(rows, std::move(picked));
+    StatisticsRows rows = select(DataModKvl->statisticsSources());
+    refresh.reopenAs(shown);
+    ds.openRows(*rows.all, std::move(rows.picked));
     refresh.done();
 }
 
@@ -94,20 +90,21 @@ void refreshFromSnapshot(Dataset &ds, const Filter &filter, const StatisticsQuer
 
 void refreshUnsettled(const UnsettledFilter &filter)
 {
-    refreshFromSnapshot(DataModKvl->DataTJ_ysk, filter, UnsettledFilter::everyDocument());
+    refreshFromRows(DataModKvl->DataTJ_ysk, filter.query(),
+                    [&](const StatisticsSources &s) { return Statistics::unsettled(s, filter); });
 }
 
 void refreshGoodsStats(const GoodsStatsFilter &filter)
 {
-    refreshFromSnapshot(DataModKvl->DataTJ_sp, filter, GoodsStatsFilter::everyLine());
+    refreshFromRows(DataModKvl->DataTJ_sp, filter.query(),
+                    [&](const StatisticsSources &s) { return Statistics::goodsLines(s, filter); });
 }
 
 void refreshAging(const AgingFilter &filter, const QList<AgingRange> &ranges)
 {
     Dataset &ds = DataModKvl->DataTJ_zl;
     InMemoryRefresh refresh(ds);
-    const Dataset::Snapshot &docs = StatisticsSnapshot::current(DataModKvl->DataTJ_zlmx, AgingFilter::everyDocument());
-    std::vector<Column> rows = filter.tally(docs, *DataModKvl, ranges);
+    std::vector<Column> rows = Statistics::aging(DataModKvl->statisticsSources(), filter, ranges);
     refresh.reopenAs(filter.query(ranges));
     ds.openColumns(std::move(rows));
     refresh.done();

@@ -16,6 +16,7 @@
 #include "PickMode.h"
 #include "ProgramValues.h"
 #include "RunReport.h"
+#include "Tables.h"
 #include "WindowParts.h"
 #include "datakvl.h"
 
@@ -205,14 +206,12 @@ void StatisticsWindow::addKindFilter(const QStringList &kinds, int row, int col)
 void StatisticsWindow::addPartyFilters(int row, int col)
 {
     dwbh = addPickFilter(QStringLiteral("dwbh"), QStringLiteral("单位编号"), row, col, [this] {
-        takePicked(dwbh, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位编号"));
+        takePicked(dwbh, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, Partner::code);
     });
-    dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), row, col + 1, [this] {
-        takePicked(dw, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, QStringLiteral("单位名称"));
-    });
-    yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), row, col + 2, [this] {
-        takePicked(yw, PickStaff(yw->text(), this), DataModKvl->DataDm_zg, QStringLiteral("员工姓名"));
-    });
+    dw = addPickFilter(QStringLiteral("dw"), QStringLiteral("单位名称"), row, col + 1,
+                       [this] { takePicked(dw, PickPartner(dw->text(), this), DataModKvl->DataDm_dw, Partner::name); });
+    yw = addPickFilter(QStringLiteral("yw"), QStringLiteral("员工姓名"), row, col + 2,
+                       [this] { takePicked(yw, PickStaff(yw->text(), this), DataModKvl->DataDm_zg, Staff::name); });
 }
 
 void StatisticsWindow::readPartyFilters(DocumentStatsFilter &f) const

@@ -10,6 +10,7 @@
 #include "PurchaseRows.h"
 #include "ReportVariables.h"
 #include "StatisticsRefresh.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 #include <QCheckBox>
@@ -26,29 +27,29 @@ void addColumns(DataGrid &g)
     // The count under 类别 and the amount columns' totals fit for years of data.
     const int count = StatisticsWindow::countWidth(g), total = StatisticsWindow::totalWidth(g),
               name = StatisticsWindow::nameWidth(g);
-    const int first = g.addColumn(QStringLiteral("制单日期"));
-    const std::pair<const char *, int> names[] = {{"类别", count},  {"单号", 0},      {"单位编号", 0},
-                                                  {"单位名称", name}, {"商品编号", 0},   {"商品名称", name},
-                                                  {"商品类别", 0},   {"商品产地", 0},   {"计量单位", 0}};
+    const int first = g.addColumn(Sfk::date);
+    const std::pair<const QString &, int> names[] = {{Sfk::kind, count},    {Sfk::number, 0},   {Partner::code, 0},
+                                                     {Partner::name, name}, {Goods::code, 0},   {Goods::name, name},
+                                                     {Goods::category, 0},  {Goods::origin, 0}, {Goods::unit, 0}};
     for (const auto &[field, width] : names)
-        g.addColumn(QString::fromUtf8(field), {}, width);
-    const int sl = g.addColumn(QStringLiteral("sl"), QStringLiteral("数量"), 110);
-    g.addColumn(QStringLiteral("dj"), QStringLiteral("单价"));
-    const int out = g.addColumn(QStringLiteral("出货（应收款）金额"), {}, total);
-    const int in = g.addColumn(QStringLiteral("进货（应付款）金额"), {}, total);
-    const int balance = g.addColumn(QStringLiteral("应收款余额"), {}, total);
-    for (const char *field : {"备注", "员工姓名", "结帐单号"})
-        g.addColumn(QString::fromUtf8(field));
+        g.addColumn(field, {}, width);
+    const int sl = g.addColumn(Kcmx::quantity, QStringLiteral("数量"), 110);
+    g.addColumn(Kcmx::price, QStringLiteral("单价"));
+    const int out = g.addColumn(Computed::shippedAmount, {}, total);
+    const int in = g.addColumn(Computed::purchasedAmount, {}, total);
+    const int balance = g.addColumn(Computed::balance, {}, total);
+    for (const QString &field : {Kcmx::note, Staff::name, Computed::settlementNumber})
+        g.addColumn(field);
     g.setFooterRowCount(1);
     g.setFooter(first, FooterKind::Text, QStringLiteral("合计"));
     g.setFooter(first + 1, FooterKind::Count);
     for (int c : {sl, out, in, balance})
         g.setFooter(c, FooterKind::Sum);
     // Settled lines on light orange, purchases in green.
-    g.setRowColourHook([&g, purchases = PurchasesInGreen(g, QStringLiteral("类别"))](int row) {
+    g.setRowColourHook([&g, purchases = PurchasesInGreen(g, Sfk::kind)](int row) {
         RowColours c = purchases(row);
         const Dataset *d = g.dataset();
-        if (d && !d->valueAt(row, d->fieldIndex(QStringLiteral("结帐单号"))).toString().trimmed().isEmpty())
+        if (d && !d->valueAt(row, d->fieldIndex(Computed::settlementNumber)).toString().trimmed().isEmpty())
             c.background = QColor(255, 198, 140);
         return c;
     });
@@ -111,23 +112,23 @@ void TFMyw_tj_sp::beforeReport()
 
 void TFMyw_tj_sp::spmcButtonClick()
 {
-    takePicked(spmc, PickGoods(spmc->text(), this), DataModKvl->DataKcsp, QStringLiteral("商品名称"));
+    takePicked(spmc, PickGoods(spmc->text(), this), DataModKvl->DataKcsp, Goods::name);
 }
 
 void TFMyw_tj_sp::spbhButtonClick()
 {
     // Goods are searched by name; the code follows from the item found.
-    takePicked(spbh, PickGoods(spmc->text(), this), DataModKvl->DataKcsp, QStringLiteral("商品编号"));
+    takePicked(spbh, PickGoods(spmc->text(), this), DataModKvl->DataKcsp, Goods::code);
 }
 
 void TFMyw_tj_sp::splbButtonClick()
 {
-    takePicked(splb, PickCodeTableValue(QStringLiteral("商品类别"), splb->text(), this));
+    takePicked(splb, PickCodeTableValue(CodeTable::categories, splb->text(), this));
 }
 
 void TFMyw_tj_sp::spcdButtonClick()
 {
-    takePicked(spcd, PickCodeTableValue(QStringLiteral("商品产地"), spcd->text(), this));
+    takePicked(spcd, PickCodeTableValue(CodeTable::origins, spcd->text(), this));
 }
 
 } // namespace kvl

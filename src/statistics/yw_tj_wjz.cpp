@@ -5,6 +5,7 @@
 #include "HelpTopic.h"
 #include "PurchaseRows.h"
 #include "StatisticsRefresh.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 #include <QDateEdit>
@@ -20,23 +21,23 @@ void addColumns(DataGrid &g)
 {
     // The count under 类别 and the amount columns' totals fit for years of data.
     const int count = StatisticsWindow::countWidth(g), total = StatisticsWindow::totalWidth(g);
-    const int first = g.addColumn(QStringLiteral("制单日期"));
-    g.addColumn(QStringLiteral("类别"), {}, count);
-    for (const char *field : {"单号", "单位编号"})
-        g.addColumn(QString::fromUtf8(field));
-    g.addColumn(QStringLiteral("单位名称"), {}, StatisticsWindow::nameWidth(g));
-    const int out = g.addColumn(QStringLiteral("应收款金额（出货）"), {}, total);
-    const int in = g.addColumn(QStringLiteral("结帐、应付款金额（进货）"), {}, total);
-    const int balance = g.addColumn(QStringLiteral("应收款余额"), {}, total);
-    g.addColumn(QStringLiteral("员工姓名"));
-    g.addColumn(QStringLiteral("备注"), {}, 150);
+    const int first = g.addColumn(Sfk::date);
+    g.addColumn(Sfk::kind, {}, count);
+    for (const QString &field : {Sfk::number, Partner::code})
+        g.addColumn(field);
+    g.addColumn(Partner::name, {}, StatisticsWindow::nameWidth(g));
+    const int out = g.addColumn(Sfk::receivable, {}, total);
+    const int in = g.addColumn(Sfk::payable, {}, total);
+    const int balance = g.addColumn(Computed::balance, {}, total);
+    g.addColumn(Staff::name);
+    g.addColumn(Sfk::note, {}, 150);
     g.setFooterRowCount(1);
     g.setFooter(first, FooterKind::Text, QStringLiteral("合计"));
     g.setFooter(first + 1, FooterKind::Count);
     for (int c : {out, in, balance})
         g.setFooter(c, FooterKind::Sum);
     // 进货 rows are payables: green, as on every list of the program.
-    g.setRowColourHook(PurchasesInGreen(g, QStringLiteral("类别")));
+    g.setRowColourHook(PurchasesInGreen(g, Sfk::kind));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "HelpTopic.h"
 #include "ReportVariables.h"
 #include "StatisticsRefresh.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 #include <QComboBox>
@@ -55,10 +56,10 @@ TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
     connect(Grid, &DataGrid::rowDoubleClicked, this, &TFMyw_tj_zl::GridDblClick);
     Grid->setRowColourHook([this](int row) {
         RowColours c;
-        const Value partner = m_data.valueAt(row, m_data.fieldIndex(QStringLiteral("dw_id")));
+        const Value partner = m_data.valueAt(row, m_data.fieldIndex(Sfk::partnerId));
         const auto limit = partner.isNull() ? m_limits.constEnd() : m_limits.constFind(partner.toInt());
         if (limit != m_limits.constEnd()
-            && m_data.valueAt(row, m_data.fieldIndex(QStringLiteral("合计"))).moneyUnits() > *limit)
+            && m_data.valueAt(row, m_data.fieldIndex(Computed::total)).moneyUnits() > *limit)
             c.text = Qt::red;
         return c;
     });
@@ -86,11 +87,11 @@ void TFMyw_tj_zl::takeRanges(const QList<AgingRange> &ranges)
     const QFontMetrics fm = Grid->fontMetrics();
     const int recent = DataGridFooter::widthFor(fm, QStringLiteral("-0,000,000,000.00")) + 4,
               years = DataGridFooter::widthFor(fm, QStringLiteral("-00,000,000,000.00")) + 4;
-    Grid->addColumn(QStringLiteral("单位编号"), {}, fm.horizontalAdvance(QStringLiteral("DW00000000")) + 16);
-    Grid->addColumn(QStringLiteral("单位名称"), {}, nameWidth(*Grid));
+    Grid->addColumn(Partner::code, {}, fm.horizontalAdvance(QStringLiteral("DW00000000")) + 16);
+    Grid->addColumn(Partner::name, {}, nameWidth(*Grid));
     for (int k = 0; k < ranges.size(); ++k)
         Grid->addColumn(AgingFilter::rangeField(k), ranges[k].caption(), ranges[k].to ? recent : years);
-    Grid->addColumn(QStringLiteral("合计"), {}, years);
+    Grid->addColumn(Computed::total, {}, years);
     Grid->setFooterRowCount(1);
     Grid->setFooter(0, FooterKind::Text, QStringLiteral("合计"));
     Grid->setFooter(1, FooterKind::Count);
@@ -156,7 +157,7 @@ void TFMyw_tj_zl::GridDblClick()
 {
     if (!m_data.isActive() || m_data.recordCount() == 0 || !businessOpener())
         return;
-    const qint64 partner = m_data.value(QStringLiteral("dw_id")).toInt();
+    const qint64 partner = m_data.value(Sfk::partnerId).toInt();
     QWidget *panel = parentWidget();
     // Opening 办理业务 closes this window: not inside its own grid's event.
     QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 // the program-wide values from PH, field lists, lookups, master/detail, the
 // joined list's write-through and the lines standing in edit state.
 #include "Connection.h"
+#include "GoodsStatsFilter.h"
 #include "MessageRecorder.h"
 #include "ProgramValues.h"
 #include "SampleData.h"
@@ -23,7 +24,7 @@ class TestDataModule : public QObject
     // A fresh folder holding a small sample data file; AppDir points at it.
     QString freshAppDir(bool sample = true)
     {
-        const QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
+        QString dir = m_dir.filePath(QString::number(++m_n)) + QLatin1Char('/');
         QDir().mkpath(dir);
         Schema::createDataFile(dir + "KVL.DTA", QStringLiteral("示例商贸"));
         if (sample) {
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(dm.DataSfk_jz.field("结帐、应付款金额（进货）").caption(), QStringLiteral("进货（应付款）金额"));
         QCOMPARE(dm.DataSfk_jz.field("制单日期").displayFormat, dm.DataSfk.field("制单日期").displayFormat);
 
-        dm.DataTJ_sp.setSql(DataTJSpBaseSql + " where sfk.id < 5");
+        dm.DataTJ_sp.setSql(GoodsStatsFilter::linesSql() + " where sfk.id < 5");
         dm.DataTJ_sp.open();
         QCOMPARE(dm.DataTJ_sp.field("sfk.备注").size, 60);
         QCOMPARE(dm.DataTJ_sp.field("sl").caption(), QStringLiteral("数量"));

@@ -2,6 +2,8 @@
 // window, no widget library linked. Each step is checked with plain SQL on the
 // file. Every call takes its connection and answers; nothing program-wide is
 // used, so several clerks can later run the same steps side by side.
+#include "AccountStatement.h"
+#include "AgingRanges.h"
 #include "Connection.h"
 #include "CreditLimits.h"
 #include "DataFilePassword.h"
@@ -12,6 +14,8 @@
 #include "MaintenanceTexts.h"
 #include "OneValue.h"
 #include "Statement.h"
+#include "Statistics.h"
+#include "Tables.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -124,6 +128,35 @@ DocumentDraft draft(DocumentKind kind, const QString &number, QList<DraftLine> l
     return d;
 }
 
+// The day of the statistics: two partners, one staff member; shipments and
+// purchases over half a year, and a settlement in March of the first partner's
+// oldest shipment against his purchase.
+struct Ledger
+{
+    qint64 oldShipment = 0, marchPurchase = 0, settlement = 0;
+};
+
+// The statistics' rows held by datasets of the caller's own, as a server would.
+struct OwnSources
+{
+    explicit OwnSources(Connection &conn)
+        : unsettled(conn), lines(conn), aging(conn), partners(conn), staff(conn), goods(conn)
+    {
+        sources().define();
+    }
+    StatisticsSources sources() { return {unsettled, lines, aging, {partners, staff, goods}}; }
+    Dataset unsettled, lines, aging, partners, staff, goods;
+};
+
+// The figures of one SQL row: count and sums, as text to compare whole.
+QString figures(qint64 count, std::initializer_list<std::optional<Money>> sums)
+{
+    QStringList out{QString::number(count)};
+    for (const auto &m : sums)
+        out << (m ? QString::number(m->units()) : QStringLiteral("lost"));
+    return out.join(u' ');
+}
+
 // A fresh data file with one partner (limit 1,000.00) and two goods items.
 class Day
 {
@@ -165,6 +198,41 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Saves the statistics' day (see Ledger) and returns the ids it needs.
+Ledger keepLedger(Day &day)
+{
+    day.conn.exec(QStringLiteral("INSERT INTO 往来单位 (id, 单位编号, 单位名称) VALUES (2, 'B2', '华南贸易')"));
+    day.conn.exec(QStringLiteral("INSERT INTO 公司员工 (id, 员工编号, 员工姓名) VALUES (1, 'Y1', '王明')"));
+    Ledger l;
+    auto save = [&](DocumentKind kind, qint64 partner, const QDate &date, QList<DraftLine> lines,
+                    std::optional<qint64> staff = std::nullopt) {
+        DocumentDraft d = draft(kind, QString(), std::move(lines));
+        d.partnerId = partner;
+        d.date = date;
+        d.staffId = staff;
+        d.number = ProposeDocumentNumber(day.conn, kind);
+        const DocumentResult r = day.save(d);
+        if (r.outcome != DocumentResult::Done)
+            qFatal("not saved: %s", qPrintable(r.message));
+        return r.id;
+    };
+    using K = DocumentKind;
+    l.oldShipment = save(K::Shipment, 1, QDate(2025, 10, 1), {line(1, 2 * U, 50 * U, 100 * U)});
+    save(K::Shipment, 1, QDate(2026, 1, 15), {line(1, U, 120 * U, 120 * U), line(2, 4 * U, 20 * U, 80 * U)});
+    l.marchPurchase = save(K::Purchase, 1, QDate(2026, 3, 1), {line(2, 5 * U, 10 * U, 50 * U)});
+    save(K::Shipment, 1, QDate(2026, 4, 20), {line(2, 3 * U, 100 * U, 300 * U)}, 1);
+    save(K::Shipment, 2, QDate(2026, 2, 10), {line(1, 8 * U, 50 * U, 400 * U)}, 1);
+    save(K::Purchase, 2, QDate(2026, 5, 1), {line(1, U, 70 * U, 70 * U)});
+    DocumentDraft jz = draft(K::Settlement, ProposeDocumentNumber(day.conn, K::Settlement), {});
+    jz.date = QDate(2026, 3, 15);
+    jz.settles = {l.oldShipment, l.marchPurchase};
+    const DocumentResult settled = SaveSettlementDocument(day.conn, jz);
+    if (settled.outcome != DocumentResult::Done)
+        qFatal("settlement not saved: %s", qPrintable(settled.message));
+    l.settlement = settled.id;
+    return l;
+}
 
 } // namespace
 
@@ -458,6 +526,204 @@ private slots:
         QCOMPARE(r.message, message);
         QCOMPARE(host.released, released);
         QCOMPARE(test::fileBytes(data), bytes);
+    }
+
+    // 未结帐统计 and 进出商品统计 through the rules alone, on the day's file: rows
+    // and totals as plain SQL on the file counts them, for the whole year and for
+    // typed filters.
+    void statisticsFiguresMatchTheFile_data()
+    {
+        QTest::addColumn<QString>("partner");
+        QTest::addColumn<QString>("staff");
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("everything") << ""
+                                    << ""
+                                    << ""
+                                    << "1=1";
+        QTest::newRow("partner typed") << "华东"
+                                       << ""
+                                       << ""
+                                       << "sfk.dw_id=1";
+        QTest::newRow("staff typed") << ""
+                                     << "王"
+                                     << ""
+                                     << "sfk.xszg_id=1";
+        QTest::newRow("goods typed") << ""
+                                     << ""
+                                     << "绿"
+                                     << "kcmx.kcsp_id=1";
+    }
+    void statisticsFiguresMatchTheFile()
+    {
+        QFETCH(QString, partner);
+        QFETCH(QString, staff);
+        QFETCH(QString, goods);
+        QFETCH(QString, where);
+        Day day;
+        keepLedger(day);
+        OwnSources own(day.conn);
+
+        UnsettledFilter open = UnsettledFilter::defaults(QDate(2026, 12, 31));
+        open.qshrq = QDate(2025, 1, 1);
+        open.dw = partner;
+        open.yw = staff;
+        const bool byGoods = !goods.isEmpty();
+        if (!byGoods) {
+            const StatisticsRows rows = Statistics::unsettled(own.sources(), open);
+            const UnsettledTotals t = Statistics::unsettledTotals(rows);
+            Statement sql(day.conn,
+                          QStringLiteral("SELECT count(*), sum(应收款金额（出货）), sum(结帐、应付款金额（进货）), "
+                                         "sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk WHERE 类别<>'结帐' "
+                                         "AND id NOT IN (SELECT sfid_mx FROM jzmx) AND %1")
+                              .arg(where));
+            QVERIFY(sql.next());
+            QCOMPARE(
+                figures(t.count, {t.receivable, t.payable, t.balance}),
+                QStringLiteral("%1 %2 %3 %4").arg(sql.int64(0)).arg(sql.int64(1)).arg(sql.int64(2)).arg(sql.int64(3)));
+            QVERIFY(t.count > 0);
+            // The rows are the documents' own, in document order.
+            QStringList ids;
+            for (const quint32 r : rows.picked)
+                ids << QString::number(rows.all->column(Sfk::id)->intAt(r));
+            QCOMPARE(ids.join(u','), day.text(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM sfk WHERE "
+                                                             "类别<>'结帐' AND id NOT IN (SELECT sfid_mx FROM jzmx) "
+                                                             "AND %1 ORDER BY id)")
+                                                  .arg(where)));
+        }
+
+        GoodsStatsFilter lines = GoodsStatsFilter::defaults(QDate(2026, 12, 31));
+        lines.qshrq = QDate(2025, 1, 1);
+        lines.dw = partner;
+        lines.yw = staff;
+        lines.spmc = goods;
+        for (const bool openOnly : {false, true}) {
+            lines.checkJZ = openOnly;
+            const GoodsTotals t = Statistics::goodsTotals(Statistics::goodsLines(own.sources(), lines));
+            Statement sql(
+                day.conn,
+                QStringLiteral("SELECT count(*), sum(sl), sum(CASE 类别 WHEN '出货' THEN je ELSE 0 END), "
+                               "sum(CASE 类别 WHEN '进货' THEN je ELSE 0 END), "
+                               "sum(CASE WHEN settled THEN 0 WHEN 类别='出货' THEN je ELSE -je END) FROM "
+                               "(SELECT sfk.类别, kcmx.*, sfk.id IN (SELECT sfid_mx FROM jzmx) AS settled FROM kcmx "
+                               "JOIN sfk ON sfk.id=kcmx.sf_id WHERE %1) WHERE NOT (%2 AND settled)")
+                    .arg(where, openOnly ? QStringLiteral("1") : QStringLiteral("0")));
+            QVERIFY(sql.next());
+            QCOMPARE(figures(t.count, {t.quantity, t.shipped, t.purchased, t.balance}), QStringLiteral("%1 %2 %3 %4 %5")
+                                                                                            .arg(sql.int64(0))
+                                                                                            .arg(sql.int64(1))
+                                                                                            .arg(sql.int64(2))
+                                                                                            .arg(sql.int64(3))
+                                                                                            .arg(sql.int64(4)));
+            QVERIFY(t.count > 0);
+        }
+    }
+
+    // 账龄分析 as of the day after the settlement and as of a day before it, when the
+    // settled shipment and purchase were still open: each partner's buckets equal the
+    // amounts plain SQL ages by days on the file.
+    void agingBucketsMatchTheFile_data()
+    {
+        QTest::addColumn<QDate>("asOf");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("after the settlement") << QDate(2026, 5, 6) << int(AgingFilter::All);
+        QTest::newRow("before the settlement") << QDate(2026, 3, 10) << int(AgingFilter::All);
+        QTest::newRow("receivables before the settlement") << QDate(2026, 3, 10) << int(AgingFilter::Receivable);
+    }
+    void agingBucketsMatchTheFile()
+    {
+        QFETCH(QDate, asOf);
+        QFETCH(int, kind);
+        Day day;
+        keepLedger(day);
+        OwnSources own(day.conn);
+        const QList<AgingRange> ranges = AgingRanges::load(day.conn);
+        AgingFilter f;
+        f.jzhrq = asOf;
+        f.lb = kind;
+        const QList<AgingRow> rows = Statistics::agingRows(Statistics::aging(own.sources(), f, ranges), ranges.size());
+
+        QStringList got;
+        for (const AgingRow &r : rows) {
+            QStringList cells{QString::number(r.partnerId.value_or(-1)), r.code};
+            for (const Money m : r.ranges)
+                cells << QString::number(m.units());
+            cells << (r.total ? QString::number(r.total->units()) : QStringLiteral("-"));
+            got << cells.join(u' ');
+        }
+
+        // Open at the date: dated on or before it, and no settlement dated on or before it links it.
+        const QString day0 = asOf.toString(Qt::ISODate);
+        QString buckets;
+        for (const AgingRange &r : ranges)
+            buckets += QStringLiteral(", ifnull(sum(CASE WHEN age>=%1%2 THEN amount END),0)")
+                           .arg(r.from)
+                           .arg(r.to ? QStringLiteral(" AND age<=%1").arg(*r.to) : QString());
+        Statement sql(
+            day.conn,
+            QStringLiteral("SELECT p.id, p.单位编号%1, sum(amount) FROM (SELECT dw_id, "
+                           "应收款金额（出货）-结帐、应付款金额（进货） AS amount, "
+                           "julianday('%2')-julianday(substr(制单日期,1,10)) AS age FROM sfk d "
+                           "WHERE 类别 IN (%3) AND substr(制单日期,1,10)<='%2' AND NOT EXISTS "
+                           "(SELECT 1 FROM jzmx JOIN sfk s ON s.id=jzmx.sf_id WHERE jzmx.sfid_mx=d.id "
+                           "AND substr(s.制单日期,1,10)<='%2')) JOIN 往来单位 p ON p.id=dw_id "
+                           "GROUP BY p.id ORDER BY p.单位编号")
+                .arg(buckets, day0,
+                     kind == AgingFilter::Receivable ? QStringLiteral("'出货'") : QStringLiteral("'出货','进货'")));
+        QStringList expected;
+        while (sql.next()) {
+            QStringList cells;
+            for (int c = 0; c < ranges.size() + 3; ++c)
+                cells << sql.text(c);
+            expected << cells.join(u' ');
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(got.size(), 2);
+    }
+
+    // The first partner's statement over the first quarter: the balance brought
+    // forward, each document of the period with what it adds, and the closing
+    // balance, as plain SQL reckons them on the file.
+    void statementOfAccountMatchesTheFile()
+    {
+        Day day;
+        const Ledger l = keepLedger(day);
+        const AccountStatement s{1, QDate(2026, 1, 1), QDate(2026, 3, 31)};
+        const StatementFigures got = s.figures(day.conn);
+
+        // What a document adds to the balance: a shipment its amount, a purchase less its
+        // amount, a settlement less what it settled.
+        const QString adds =
+            QStringLiteral("CASE 类别 WHEN '出货' THEN 应收款金额（出货） WHEN '进货' THEN -结帐、应付款金额（进货） "
+                           "ELSE 应收款金额（出货）-结帐、应付款金额（进货） END");
+        const qint64 opening = day.scalar(
+            QStringLiteral("SELECT ifnull(sum(%1),0) FROM sfk WHERE dw_id=1 AND 制单日期<'2026-01-01'").arg(adds));
+        QCOMPARE(got.opening.units(), opening);
+        QCOMPARE(opening, 100 * U);
+
+        Statement sql(day.conn,
+                      QStringLiteral("SELECT id, 类别, 单号, %1 FROM sfk WHERE dw_id=1 AND 制单日期>='2026-01-01' "
+                                     "AND 制单日期<'2026-04-01' ORDER BY 制单日期, 单号, id")
+                          .arg(adds));
+        qint64 balance = opening;
+        QStringList expected, lines;
+        while (sql.next()) {
+            balance += sql.int64(3);
+            expected << QStringLiteral("%1 %2 %3 %4").arg(sql.text(0), sql.text(1), sql.text(2)).arg(balance);
+        }
+        for (const StatementLine &line : got.lines) {
+            const qint64 change = line.increase.units() - line.decrease.units() - line.settled.units();
+            lines << QStringLiteral("%1 %2 %3 %4").arg(line.id).arg(line.kind, line.number).arg(line.balance.units());
+            QCOMPARE(change, day.scalar(QStringLiteral("SELECT %1 FROM sfk WHERE id=%2").arg(adds).arg(line.id)));
+        }
+        QCOMPARE(lines, expected);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(got.lines.last().id, l.settlement);
+        QCOMPARE(got.closing.units(), balance);
+        QCOMPARE(
+            got.closing.units(),
+            day.scalar(QStringLiteral("SELECT sum(%1) FROM sfk WHERE dw_id=1 AND 制单日期<'2026-04-01'").arg(adds)));
+        QCOMPARE(AccountStatement::partner(day.conn, 1).name, QStringLiteral("华东商行"));
     }
 };
 

@@ -4,13 +4,15 @@
 
 #include "BaseQueries.h"
 #include "Connection.h"
+#include "GoodsStatsFilter.h"
 #include "NameSources.h"
+#include "OneValue.h"
 #include "ProgramValues.h"
 #include "ReportTemplates.h"
 #include "SampleData.h"
 #include "Schema.h"
-#include "OneValue.h"
 #include "Statement.h"
+#include "UnsettledFilter.h"
 #include "datakvl.h"
 
 #include <QDir>
@@ -56,7 +58,7 @@ public:
     {
         Dataset &d = dm().DataTJ_ysk;
         d.close();
-        d.setSql(DataTJYskBaseSql + QStringLiteral(" where (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' order by sfk.id"));
+        d.setSql(UnsettledFilter::everyDocument().text());
         // The names are lookups into the lists the window's refresh keeps current.
         NameSources::ensureCurrent(dm());
         d.open();
@@ -68,7 +70,7 @@ public:
     {
         Dataset &d = dm().DataTJ_sp;
         d.close();
-        d.setSql(DataTJSpBaseSql + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id"));
+        d.setSql(GoodsStatsFilter::linesSql() + QStringLiteral(" where sfk.类别<>'结帐' order by sfk.id"));
         // The names are lookups into the lists the window's refresh keeps current.
         NameSources::ensureCurrent(dm());
         d.open();

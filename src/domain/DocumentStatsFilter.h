@@ -10,7 +10,7 @@ namespace kvl {
 
 class RowSelection;
 class StatisticsQuery;
-class TDataModKvl;
+struct StatisticsNames;
 
 struct DocumentStatsFilter
 {
@@ -26,8 +26,13 @@ struct DocumentStatsFilter
     // whose name matches; a blank filter adds none.
     void addConditions(StatisticsQuery &q) const;
     // The same in memory over the snapshot `s` reads, with the dates; the name
-    // filters match the name datasets of `dm`, which must be current.
-    void select(RowSelection &s, const TDataModKvl &dm) const;
+    // filters match `names`, which must be current.
+    void select(RowSelection &s, const StatisticsNames &names) const;
+
+    // "<column> IN (SELECT id FROM <table> WHERE <nameColumn> like :<param>)": the
+    // condition of a name filter on the id in `column`.
+    static QString idWhereNameLike(const QString &column, const QString &table, const QString &nameColumn,
+                                   const QString &param);
 
 protected:
     // The window's opening state: 1 January of `today`'s year to `today`, no text.

@@ -12,9 +12,9 @@ class Connection;
 
 struct DataFileState
 {
-    quint64 opening = 0;  // Connection::openSerial()
-    qint64 writes = -1;   // rows the connection has inserted, updated or deleted since
-    int layout = -1;      // the engine's schema cookie: tables dropped or made anew
+    quint64 opening = 0; // Connection::openSerial()
+    qint64 writes = -1;  // rows the connection has inserted, updated or deleted since
+    int layout = -1;     // the engine's schema cookie: tables dropped or made anew
 
     // The state now. Inside an open transaction the rows read may still be rolled
     // back, so the state then is one that no other state equals (not even itself).

@@ -21,7 +21,7 @@ std::vector<char> matchingTexts(const StringPool &pool, const QByteArray &patter
     for (quint32 i = 1; i < pool.size(); ++i) {
         const QByteArrayView b = pool.bytes(i);
         text.assign(b.data(), size_t(b.size())); // the engine's matcher wants a terminated text
-        match[i] = sqlite3_strlike(pattern.constData(), text.c_str(), 0) == 0;
+        match[i] = sqlite3_strlike(pattern.constData(), text.c_str(), 0) == 0 ? char(1) : char(0);
     }
     return match;
 }

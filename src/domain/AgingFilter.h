@@ -13,17 +13,17 @@
 
 namespace kvl {
 
-class TDataModKvl;
+struct StatisticsNames;
 
 struct AgingFilter
 {
     enum Kind { All = 0, Receivable = 1, Payable = 2 }; // 全部, 应收 (shipments), 应付 (purchases)
 
-    QDate jzhrq;   // 截止日期, the as-of date
-    QString dwbh;  // 单位编号
-    QString dw;    // 单位名称
-    QString yw;    // 员工姓名
-    int lb = All;  // 类别
+    QDate jzhrq;  // 截止日期, the as-of date
+    QString dwbh; // 单位编号
+    QString dw;   // 单位名称
+    QString yw;   // 员工姓名
+    int lb = All; // 类别
 
     // One row per partner with documents open at the end of 截止日期: dw_id, 单位编号,
     // 单位名称, 区间1..区间N (the net open amount of the documents whose age in days
@@ -43,8 +43,12 @@ struct AgingFilter
 
     // query()'s rows reckoned from `docs` (everyDocument() as read), as the columns
     // defineFields() gives, in its order; the name filters match, and the partners'
-    // codes and names come from, the name datasets of `dm`, which must be current.
-    std::vector<Column> tally(const Dataset::Snapshot &docs, const TDataModKvl &dm, const QList<AgingRange> &ranges) const;
+    // codes and names come from, `names`, which must be current.
+    std::vector<Column> tally(const Dataset::Snapshot &docs, const StatisticsNames &names,
+                              const QList<AgingRange> &ranges) const;
+
+    // What a document adds to what its partner owes: its receivable less its payable.
+    static QString netAmount();
 
     // The column of range `k` (0-based) in query()'s rows.
     static QString rangeField(int k);

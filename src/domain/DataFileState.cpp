@@ -18,7 +18,8 @@ DataFileState DataFileState::of(Connection &c)
     // a statement rolled back still counts, which only costs one more reading.
     s.writes = sqlite3_total_changes64(db);
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
         s.layout = sqlite3_column_int(st, 0);
     else
         s.writes = -1;

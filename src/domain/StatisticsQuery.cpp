@@ -2,6 +2,7 @@
 #include "StatisticsQuery.h"
 
 #include "Dataset.h"
+#include "Tables.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,10 +24,11 @@ void StatisticsQuery::addLike(const QString &condition, const QString &param, co
 
 void StatisticsQuery::whereDates(const QDate &from, const QDate &to)
 {
-    const QString inRange = QStringLiteral("制单日期>=:Vqshrq AND 制单日期<=:Vjzhrq");
-    m_text += QStringLiteral(" where sfk.id BETWEEN (SELECT min(id) FROM sfk WHERE %1) AND (SELECT max(id) FROM sfk WHERE %1)"
-                             " AND (sfk.制单日期>=:Vqshrq) and (sfk.制单日期<=:Vjzhrq)")
-                  .arg(inRange);
+    const QString inRange = QStringLiteral("%1>=:Vqshrq AND %1<=:Vjzhrq").arg(Sfk::date);
+    m_text +=
+        QStringLiteral(" where sfk.id BETWEEN (SELECT min(id) FROM sfk WHERE %1) AND (SELECT max(id) FROM sfk WHERE %1)"
+                       " AND (sfk.%2>=:Vqshrq) and (sfk.%2<=:Vjzhrq)")
+            .arg(inRange, Sfk::date);
     bind(QStringLiteral("Vqshrq"), midnight(from));
     bind(QStringLiteral("Vjzhrq"), midnight(to));
 }

@@ -12,7 +12,7 @@
 
 namespace kvl {
 
-class TDataModKvl;
+struct StatisticsNames;
 
 struct GoodsStatsFilter : DocumentStatsFilter
 {
@@ -25,8 +25,13 @@ struct GoodsStatsFilter : DocumentStatsFilter
     // The window's opening state: 1 January of `today`'s year to `today`, no text, CheckJZ off.
     static GoodsStatsFilter defaults(const QDate &today = QDate::currentDate());
 
-    // What DataTJ_sp runs: DataTJSpBaseSql (the lines with their document and
-    // settlement; names are lookups) with the date range, a condition for each
+    // The goods lines with their document, the number of the settlement linking it
+    // (结帐单号) and their amounts by the document's kind; the names of goods,
+    // partner and staff are the dataset's lookups. Only the lines of a document:
+    // every refresh bounds the document's dates.
+    static QString linesSql();
+
+    // What the refresh's dataset runs: linesSql() with the date range, a condition for each
     // filter that is not blank (a name filter as the set of ids whose name
     // matches), settlements left out, in document order and within a document in
     // the order the lines were entered. Both bounds are midnight of their day, as
@@ -34,12 +39,12 @@ struct GoodsStatsFilter : DocumentStatsFilter
     // falls outside.
     StatisticsQuery query() const;
 
-    // What the refresh reads into memory once: DataTJSpBaseSql over every date and
+    // What the refresh reads into memory once: linesSql() over every date and
     // without a filter, settlements left out, in the order query() gives.
     static StatisticsQuery everyLine();
     // The rows of `all` (everyLine() as read) that query() selects, in its order;
-    // the name filters match the name datasets of `dm`, which must be current.
-    std::vector<quint32> select(const Dataset::Snapshot &all, const TDataModKvl &dm) const;
+    // the name filters match `names`, which must be current.
+    std::vector<quint32> select(const Dataset::Snapshot &all, const StatisticsNames &names) const;
 };
 
 } // namespace kvl

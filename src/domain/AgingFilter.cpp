@@ -2,8 +2,10 @@
 #include "AgingFilter.h"
 
 #include "DbError.h"
+#include "DocumentStatsFilter.h"
 #include "RowSelection.h"
-#include "datakvl.h"
+#include "StatisticsNames.h"
+#include "Tables.h"
 
 #include <QHash>
 #include <sqlite3.h>
@@ -34,12 +36,17 @@ FieldDef agingField(const QString &name, const QString &label, ValueType type, b
 void AgingFilter::defineFields(Dataset &ds, const QList<AgingRange> &ranges)
 {
     QList<FieldDef> f;
-    f << agingField(QStringLiteral("dw_id"), {}, ValueType::Integer, false)
-      << agingField(QStringLiteral("单位编号"), {}, ValueType::Text) << agingField(QStringLiteral("单位名称"), {}, ValueType::Text);
+    f << agingField(Sfk::partnerId, {}, ValueType::Integer, false) << agingField(Partner::code, {}, ValueType::Text)
+      << agingField(Partner::name, {}, ValueType::Text);
     for (int k = 0; k < ranges.size(); ++k)
         f << agingField(rangeField(k), ranges[k].caption(), ValueType::Money);
-    f << agingField(QStringLiteral("合计"), {}, ValueType::Money);
+    f << agingField(Computed::total, {}, ValueType::Money);
     ds.setFieldDefs(f);
+}
+
+QString AgingFilter::netAmount()
+{
+    return QStringLiteral("sfk.%1-sfk.%2").arg(Sfk::receivable, Sfk::payable);
 }
 
 QString AgingFilter::rangeField(int k)
@@ -53,15 +60,17 @@ StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
     // when dated on or after 截止日期 − to. Comparing the stored text with those
     // dates spares the engine a date calculation on each of hundreds of thousands
     // of rows; the ranges meet, so each bound ends one range and starts the next.
-    const QString amount = QStringLiteral("sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）");
+    const QString amount = netAmount();
+    const QString dated = QStringLiteral("sfk.") + Sfk::date;
     // An aggregate's FILTER tests the row once, and reads its amount only for its range.
     QString sums;
     for (int k = 0; k < ranges.size(); ++k) {
         QString when;
         if (k + 1 < ranges.size())
-            when = QStringLiteral("sfk.制单日期>=:Vqj%1").arg(k);
+            when = QStringLiteral("%1>=:Vqj%2").arg(dated).arg(k);
         if (k > 0)
-            when += (when.isEmpty() ? QString() : QStringLiteral(" AND ")) + QStringLiteral("sfk.制单日期<:Vqj%1").arg(k - 1);
+            when += (when.isEmpty() ? QString() : QStringLiteral(" AND "))
+                    + QStringLiteral("%1<:Vqj%2").arg(dated).arg(k - 1);
         if (when.isEmpty())
             sums += QStringLiteral("sum(%1) AS %2, ").arg(amount, rangeField(k));
         else
@@ -76,25 +85,33 @@ StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
     QString columns;
     for (int k = 0; k < ranges.size(); ++k)
         columns += QStringLiteral("ifnull(a.%1, 0) AS %1, ").arg(rangeField(k));
-    StatisticsQuery q(QStringLiteral(
-        "SELECT a.dw_id_ AS dw_id, 往来单位.单位编号, 往来单位.单位名称, %3a.合计 FROM (SELECT sfk.dw_id AS dw_id_, %1sum(%2) AS 合计 "
-        "FROM sfk WHERE sfk.类别 IN ('出货','进货') AND sfk.制单日期<:Vjzhrq "
-        "AND (NOT EXISTS (SELECT 1 FROM jzmx WHERE jzmx.sfid_mx=sfk.id) OR sfk.id IN (SELECT sfid_mx FROM jzmx WHERE sf_id IN "
-        "(SELECT id FROM sfk WHERE 类别='结帐' AND 制单日期>=:Vjzhrq)))")
-                          .arg(sums, amount, columns));
+    const QString partners = Partner::table;
+    StatisticsQuery q(
+        QStringLiteral("SELECT a.dw_id_ AS %4, %5.%6, %5.%7, %3a.%8 FROM (SELECT sfk.%4 AS dw_id_, %1sum(%2) AS %8 "
+                       "FROM sfk WHERE sfk.%9 IN ('出货','进货') AND %10<:Vjzhrq "
+                       "AND (NOT EXISTS (SELECT 1 FROM jzmx WHERE jzmx.%11=sfk.id) OR sfk.id IN (SELECT %11 FROM jzmx "
+                       "WHERE %12 IN "
+                       "(SELECT id FROM sfk WHERE %9='结帐' AND %13>=:Vjzhrq)))")
+            .arg(sums, amount, columns, Sfk::partnerId, partners, Partner::code, Partner::name, Computed::total,
+                 Sfk::kind)
+            .arg(dated, Jzmx::documentId, Jzmx::settlementId, Sfk::date));
     // The bound is the midnight after 截止日期: documents carry the time they were entered.
     q.bind(QStringLiteral("Vjzhrq"), StatisticsQuery::midnight(jzhrq.addDays(1)));
     for (int k = 0; k + 1 < ranges.size(); ++k)
         q.bind(QStringLiteral("Vqj%1").arg(k), StatisticsQuery::midnight(jzhrq.addDays(-*ranges[k].to)));
     if (lb == Receivable)
-        q.append(QStringLiteral(" AND (sfk.类别='出货')"));
+        q.append(QStringLiteral(" AND (sfk.%1='出货')").arg(Sfk::kind));
     else if (lb == Payable)
-        q.append(QStringLiteral(" AND (sfk.类别='进货')"));
-    q.addLike(QStringLiteral("sfk.dw_id IN (SELECT id FROM 往来单位 WHERE 单位编号 like :Vdw_bh)"), QStringLiteral("Vdw_bh"), dwbh);
-    q.addLike(QStringLiteral("sfk.dw_id IN (SELECT id FROM 往来单位 WHERE 单位名称 like :Vdw_mc)"), QStringLiteral("Vdw_mc"), dw);
-    q.addLike(QStringLiteral("sfk.xszg_id IN (SELECT id FROM 公司员工 WHERE 员工姓名 like :Vyw_mc)"), QStringLiteral("Vyw_mc"), yw);
-    q.append(QStringLiteral(" GROUP BY sfk.dw_id) AS a LEFT JOIN 往来单位 ON 往来单位.id=a.dw_id_ "
-                            "ORDER BY 往来单位.单位编号, a.dw_id_"));
+        q.append(QStringLiteral(" AND (sfk.%1='进货')").arg(Sfk::kind));
+    const QString partner = QStringLiteral("sfk.") + Sfk::partnerId, staff = QStringLiteral("sfk.") + Sfk::staffId;
+    q.addLike(DocumentStatsFilter::idWhereNameLike(partner, partners, Partner::code, QStringLiteral("Vdw_bh")),
+              QStringLiteral("Vdw_bh"), dwbh);
+    q.addLike(DocumentStatsFilter::idWhereNameLike(partner, partners, Partner::name, QStringLiteral("Vdw_mc")),
+              QStringLiteral("Vdw_mc"), dw);
+    q.addLike(DocumentStatsFilter::idWhereNameLike(staff, Staff::table, Staff::name, QStringLiteral("Vyw_mc")),
+              QStringLiteral("Vyw_mc"), yw);
+    q.append(QStringLiteral(" GROUP BY %1) AS a LEFT JOIN %2 ON %2.id=a.dw_id_ ORDER BY %2.%3, a.dw_id_")
+                 .arg(partner, partners, Partner::code));
     return q;
 }
 
@@ -104,11 +121,14 @@ namespace kvl {
 
 StatisticsQuery AgingFilter::everyDocument()
 {
-    return StatisticsQuery(QStringLiteral(
-        "SELECT sfk.dw_id, sfk.xszg_id, sfk.类别='进货' AS 进货, sfk.制单日期, "
-        "sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货） AS 金额, "
-        "(SELECT min(t.制单日期) FROM jzmx JOIN sfk AS t ON t.id=jzmx.sf_id WHERE jzmx.sfid_mx=sfk.id AND t.类别='结帐') AS 结帐日期 "
-        "FROM sfk WHERE sfk.类别 IN ('出货','进货') ORDER BY sfk.id"));
+    return StatisticsQuery(
+        QStringLiteral(
+            "SELECT sfk.%1, sfk.%2, sfk.%3='进货' AS %4, sfk.%5, %6 AS %7, "
+            "(SELECT min(t.%5) FROM jzmx JOIN sfk AS t ON t.id=jzmx.%8 WHERE jzmx.%9=sfk.id AND t.%3='结帐') AS %10 "
+            "FROM sfk WHERE sfk.%3 IN ('出货','进货') ORDER BY sfk.id")
+            .arg(Sfk::partnerId, Sfk::staffId, Sfk::kind, Computed::isPurchase, Sfk::date, netAmount(),
+                 Computed::netAmount, Jzmx::settlementId, Jzmx::documentId)
+            .arg(Computed::settledOn));
 }
 
 namespace {
@@ -177,12 +197,12 @@ std::string_view textOf(const Column *c, qint64 row)
 
 } // namespace
 
-std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const TDataModKvl &dm,
+std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const StatisticsNames &names,
                                        const QList<AgingRange> &ranges) const
 {
-    const Column *partner = docs.column(QStringLiteral("dw_id")), *purchase = docs.column(QStringLiteral("进货")),
-                 *dated = docs.column(QStringLiteral("制单日期")), *amount = docs.column(QStringLiteral("金额")),
-                 *settled = docs.column(QStringLiteral("结帐日期"));
+    const Column *partner = docs.column(Sfk::partnerId), *purchase = docs.column(Computed::isPurchase),
+                 *dated = docs.column(Sfk::date), *amount = docs.column(Computed::netAmount),
+                 *settled = docs.column(Computed::settledOn);
     if (!partner || !purchase || !dated || !amount || !settled)
         throw DbError(QStringLiteral("账龄分析的单据不全。"));
 
@@ -196,19 +216,19 @@ std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const TDat
         from.push_back(StatisticsQuery::midnight(jzhrq.addDays(-*ranges[k].to)).dateTimeSecs());
 
     RowSelection s(docs);
-    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位编号"), dwbh);
-    s.idIn(QStringLiteral("dw_id"), dm.DataTJ_dw, QStringLiteral("单位名称"), dw);
-    s.idIn(QStringLiteral("xszg_id"), dm.DataTJ_zg, QStringLiteral("员工姓名"), yw);
+    s.idIn(Sfk::partnerId, names.partners, Partner::code, dwbh);
+    s.idIn(Sfk::partnerId, names.partners, Partner::name, dw);
+    s.idIn(Sfk::staffId, names.staff, Staff::name, yw);
     const std::vector<quint32> rows = s.take();
 
     // The partners' codes and names, by id.
-    const Dataset::Snapshot names = dm.DataTJ_dw.snapshot();
-    const Column *nameId = names.column(QStringLiteral("id")), *code = names.column(QStringLiteral("单位编号")),
-                 *name = names.column(QStringLiteral("单位名称"));
+    const Dataset::Snapshot partners = names.partners.snapshot();
+    const Column *nameId = partners.column(Partner::id), *code = partners.column(Partner::code),
+                 *name = partners.column(Partner::name);
     QHash<qint64, qint64> nameRow;
     qint64 largestId = -1;
     if (nameId)
-        for (const quint32 r : names.rows())
+        for (const quint32 r : partners.rows())
             if (!nameId->isNull(r)) {
                 nameRow.insert(nameId->intAt(r), r);
                 largestId = std::max(largestId, nameId->intAt(r));

@@ -1,0 +1,96 @@
+// The statements of the goods in/out statistics.
+#include "GoodsStatsFilter.h"
+
+#include "RowSelection.h"
+#include "StatisticsNames.h"
+#include "Tables.h"
+
+#include <iterator>
+
+namespace kvl {
+
+namespace {
+
+// The order of query() and everyLine(): the lines of a document in the order they
+// were entered, which sfk.id leaves open; a document settled twice over (only an
+// imported file can hold one) lists them once per settlement. It is the order the
+// engine reads them in, so it costs nothing.
+const char *const kLineOrder = " order by sfk.id, jzmx.id, kcmx.id";
+
+QString notSettlements()
+{
+    return QStringLiteral("sfk.%1<>'结帐'").arg(Sfk::kind);
+}
+
+} // namespace
+
+GoodsStatsFilter GoodsStatsFilter::defaults(const QDate &today)
+{
+    GoodsStatsFilter f;
+    f.openAt(today);
+    return f;
+}
+
+QString GoodsStatsFilter::linesSql()
+{
+    // Driven from the documents: each document's settlement is looked up once, and
+    // its lines follow it. The amounts first compare the kind with the two kinds
+    // the program writes and only then fall back on the original LIKE test.
+    const QString kind = QStringLiteral("sfk.") + Sfk::kind, je = QStringLiteral("kcmx.") + Kcmx::amount;
+    const QString settlement = QStringLiteral("sfk_1.") + Sfk::number;
+    const QString shipped = QStringLiteral("CASE WHEN %1='出货' THEN %2 WHEN %1='进货' THEN 0 WHEN '出货' LIKE %1 "
+                                           "THEN %2 ELSE 0 END AS %3")
+                                .arg(kind, je, Computed::shippedAmount);
+    const QString purchased = QStringLiteral("CASE WHEN %1='进货' THEN %2 WHEN %1='出货' THEN 0 WHEN '进货' LIKE %1 "
+                                             "THEN %2 ELSE 0 END AS %3")
+                                  .arg(kind, je, Computed::purchasedAmount);
+    const QString balance = QStringLiteral("CASE WHEN %1 IS NOT NULL THEN 0 WHEN %2='出货' THEN %3 WHEN %2='进货' THEN "
+                                           "-1*%3 WHEN '出货' LIKE %2 THEN %3 ELSE -1*%3 END AS %4")
+                                .arg(settlement, kind, je, Computed::balance);
+    return QStringLiteral("SELECT sfk.*, %1 AS %2, kcmx.%3, kcmx.%4,%5,%6,%7,kcmx.%8 AS %8, kcmx.%9 FROM "
+                          "(sfk LEFT JOIN jzmx ON sfk.id = jzmx.%10) LEFT JOIN sfk AS sfk_1 ON jzmx.%11 = sfk_1.id "
+                          "CROSS JOIN kcmx ON kcmx.%12 = sfk.id")
+        .arg(settlement, Computed::settlementNumber, Kcmx::quantity, Kcmx::price, shipped, purchased, balance,
+             Kcmx::note, Kcmx::goodsId)
+        .arg(Jzmx::documentId, Jzmx::settlementId, Kcmx::documentId);
+}
+
+StatisticsQuery GoodsStatsFilter::query() const
+{
+    StatisticsQuery q(linesSql());
+    q.whereDates(qshrq, jzhrq);
+    q.append(QStringLiteral(" AND ") + notSettlements());
+    addConditions(q);
+    const QString goodsId = QStringLiteral("kcmx.") + Kcmx::goodsId;
+    const std::pair<const QString &, const QString &> byGoods[] = {
+        {Goods::code, spbh}, {Goods::name, spmc}, {Goods::category, splb}, {Goods::origin, spcd}};
+    const char *const params[] = {"Vspbh", "Vspmc", "Vsplb", "Vspcd"};
+    for (size_t i = 0; i < std::size(params); ++i) {
+        const QString param = QString::fromLatin1(params[i]);
+        q.addLike(idWhereNameLike(goodsId, Goods::table, byGoods[i].first, param), param, byGoods[i].second);
+    }
+    if (checkJZ)
+        q.append(QStringLiteral(" AND (sfk_1.%1 IS NULL)").arg(Sfk::number));
+    q.append(QString::fromLatin1(kLineOrder));
+    return q;
+}
+
+StatisticsQuery GoodsStatsFilter::everyLine()
+{
+    return StatisticsQuery(linesSql() + QStringLiteral(" where ") + notSettlements() + QString::fromLatin1(kLineOrder));
+}
+
+std::vector<quint32> GoodsStatsFilter::select(const Dataset::Snapshot &all, const StatisticsNames &names) const
+{
+    RowSelection s(all);
+    DocumentStatsFilter::select(s, names);
+    s.idIn(Kcmx::goodsId, names.goods, Goods::code, spbh);
+    s.idIn(Kcmx::goodsId, names.goods, Goods::name, spmc);
+    s.idIn(Kcmx::goodsId, names.goods, Goods::category, splb);
+    s.idIn(Kcmx::goodsId, names.goods, Goods::origin, spcd);
+    if (checkJZ)
+        s.isNull(Computed::settlementNumber);
+    return s.take();
+}
+
+} // namespace kvl

@@ -1,0 +1,31 @@
+// The partner, staff and goods names the statistics filter by and look up: every
+// row of each table, paused or not, held in memory and read again only when the
+// data file has changed since. The shared master-data datasets cannot serve, since
+// pickers narrow them to rows not paused or close them.
+#pragma once
+
+#include <QString>
+
+namespace kvl {
+
+class Dataset;
+
+struct StatisticsNames
+{
+    Dataset &partners; // id, 单位编号, 单位名称
+    Dataset &staff;    // id, 员工姓名
+    Dataset &goods;    // id, 商品编号, 商品名称, 商品类别, 商品产地, 计量单位
+
+    // The statements that read them.
+    static QString partnersSql();
+    static QString staffSql();
+    static QString goodsSql();
+
+    // Opens the three when one is closed, and reads them again when any row of the
+    // data file has been written since they were read (the program holds the file
+    // alone, so its own connection sees every write). A burst of refreshes thus
+    // reads them once.
+    void ensureCurrent() const;
+};
+
+} // namespace kvl
