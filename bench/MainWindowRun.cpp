@@ -99,4 +99,18 @@ std::optional<ShotsRun> OpenShotsRun(int argc, char **argv, bool largeSample, co
     return ShotsRun{shots, file};
 }
 
+int RunShots(int argc, char **argv, const std::function<int(TFMmain *main, ScreenShots &shots)> &shoot,
+             const ShotsOptions &options)
+{
+    std::optional<ShotsRun> run = OpenShotsRun(argc, argv, options.largeSample, options.belowOut);
+    if (!run)
+        return 2;
+    if (options.prepare && !options.prepare(run->dataFile))
+        return 1;
+    TFMmain *main = StartMainWindow();
+    if (!main)
+        return 1;
+    return shoot(main, run->shots);
+}
+
 } // namespace kvl::bench

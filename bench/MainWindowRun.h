@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kvl {
@@ -50,6 +51,18 @@ struct ShotsRun
     QString dataFile;
 };
 std::optional<ShotsRun> OpenShotsRun(int argc, char **argv, bool largeSample = false, const QString &belowOut = {});
+
+// The whole of such a program after its QApplication: OpenShotsRun, `prepare` on the data
+// file (when given), the main window started on it, then `shoot`. The exit code: 2 without
+// OUT, 1 when preparing or the start failed, else what `shoot` returns.
+struct ShotsOptions
+{
+    bool largeSample = false;
+    QString belowOut{};
+    std::function<bool(const QString &dataFile)> prepare{};
+};
+int RunShots(int argc, char **argv, const std::function<int(TFMmain *main, ScreenShots &shots)> &shoot,
+             const ShotsOptions &options = {});
 
 } // namespace bench
 } // namespace kvl

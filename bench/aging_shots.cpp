@@ -39,16 +39,8 @@ static void waitForLayout(const kvl::ReportPreview &preview)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-int main(int argc, char **argv)
+static int shootAging(TFMmain *main, bench::ScreenShots &shots)
 {
-    QApplication app(argc, argv);
-    auto run = bench::OpenShotsRun(argc, argv, true, QStringLiteral("/app"));
-    if (!run)
-        return 2;
-    bench::ScreenShots &shots = run->shots;
-    TFMmain *main = bench::StartMainWindow();
-    if (!main)
-        return 1;
     bench::Settle();
     bool ok = true;
     // The preview's pages as shots/NAME.pdf, once laid out.
@@ -162,4 +154,10 @@ int main(int argc, char **argv)
     storeRanges({});
     main->closeWithoutQuestion();
     return ok && shots.allWritten() ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return bench::RunShots(argc, argv, shootAging, {.largeSample = true, .belowOut = QStringLiteral("/app")});
 }

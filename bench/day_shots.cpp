@@ -123,17 +123,9 @@ void typeLines(TFMyw_jch &ed, ModalHandlers &h, const QStringList &codes, const 
 
 } // namespace
 
-int main(int argc, char **argv)
+static int shootDay(TFMmain *main, bench::ScreenShots &shots)
 {
-    QApplication app(argc, argv);
-    auto run = bench::OpenShotsRun(argc, argv);
-    if (!run)
-        return 2;
-    bench::ScreenShots &shots = run->shots;
     g_shots = &shots;
-    TFMmain *main = bench::StartMainWindow();
-    if (!main)
-        return 1;
 
     say("办理业务");
     main->dxSideBar1ItemClick(0);
@@ -258,4 +250,10 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("end"));
     main->closeWithoutQuestion();
     return shots.allWritten() ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return bench::RunShots(argc, argv, shootDay);
 }

@@ -100,26 +100,10 @@ ModalHandlers::Handler shootAndReturn(const QString &name)
 
 } // namespace
 
-int main(int argc, char **argv)
+// `big`: the shipment of many lines the editor is photographed on.
+static int shootDisplay(TFMmain *main, bench::ScreenShots &shots, qint64 big)
 {
-    QApplication app(argc, argv);
-    auto run = bench::OpenShotsRun(argc, argv);
-    if (!run)
-        return 2;
-    bench::ScreenShots &shots = run->shots;
     g_shots = &shots;
-    const QString file = run->dataFile;
-    qint64 big = 0;
-    {
-        Connection c;
-        c.connect(file, Schema::databasePassword());
-        big = makeBigShipment(c);
-    }
-    if (big == 0)
-        return 1;
-    TFMmain *main = bench::StartMainWindow();
-    if (!main)
-        return 1;
     main->showBackground(darkPicture());
     shoot(QStringLiteral("background"));
 
@@ -185,4 +169,20 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("business_after"));
     std::printf("%s\n", shots.allWritten() ? "all written" : "some NOT written");
     return shots.allWritten() ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    qint64 big = 0;
+    bench::ShotsOptions options;
+    options.prepare = [&big](const QString &file) {
+        Connection c;
+        c.connect(file, Schema::databasePassword());
+        big = makeBigShipment(c);
+        return big != 0;
+    };
+    return bench::RunShots(
+        argc, argv, [&big](TFMmain *main, bench::ScreenShots &shots) { return shootDisplay(main, shots, big); },
+        options);
 }

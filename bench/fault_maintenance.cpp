@@ -13,11 +13,11 @@
 //   fault_maintenance [--runs N] [--dir DIR] [--scale S] [--seed X]   (N runs per operation)
 #include "BackupRestore.h"
 #include "BackupSample.h"
-#include "CompactDataFile.h"
 #include "DataFileCheck.h"
 #include "ImportOlderData.h"
 #include "ImportSample.h"
-#include "MaintenanceError.h"
+#include "MaintenanceOperations.h"
+#include "MaintenanceTexts.h"
 #include "MessageRecorder.h"
 #include "ProgramSession.h"
 #include "SafeFile.h"
@@ -103,33 +103,41 @@ int runChild(const QString &op, const QString &dir)
     });
     // The parent times its kill from here, so process start-up does not eat the delay.
     tell("go");
-    try {
-        if (op == QLatin1String("backup")) {
-            if (!CompactDataFile(data).replaced)
-                return 2;
-            BackupRestore::backup(data, dir + QStringLiteral("/chosen.kvl"));
-        } else if (op == QLatin1String("restore")) {
-            BackupRestore::restore(dir + QStringLiteral("/new.kvl"), data);
-        } else if (op == QLatin1String("import")) {
-            // As the dialog runs it: the copy in one transaction, then the
-            // compaction with both files closed.
-            {
-                Connection current, older;
-                current.connect(data, Schema::databasePassword());
-                older.connectReadOnly(dir + QStringLiteral("/OLD.DTA"), Schema::databasePassword());
-                tell("copying");
-                ImportOlderData::copy(older, current);
-            }
-            if (!CompactDataFile(data).replaced)
-                return 2;
-        } else if (!CompactDataFile(data).replaced) {
-            return 2;
+    // The operations as the maintenance dialog calls them, the question answered 是 and
+    // the data module long released.
+    struct Child : MaintenanceHost
+    {
+        Connection *held = nullptr; // the child's own connection to the data file, if any
+        bool ask(const QString &) override { return true; }
+        void releaseDataFile() override
+        {
+            if (held)
+                held->disconnect();
         }
-    } catch (const MaintenanceError &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 3;
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        void progress(const QString &) override {}
+        void tell(const QString &) override {}
+    } host;
+    MaintenanceResult r;
+    if (op == QLatin1String("backup")) {
+        r = BackupDataFile(data, dir + QStringLiteral("/chosen.kvl"), host);
+        if (r.outcome == MaintenanceResult::Done && r.message != MaintenanceTexts::backupDone())
+            return 2; // not compacted, backed up as it was
+    } else if (op == QLatin1String("restore")) {
+        r = RestoreDataFile(dir + QStringLiteral("/new.kvl"), data, host);
+    } else if (op == QLatin1String("import")) {
+        // The copy in one transaction, then the compaction with both files closed.
+        Connection current, older;
+        current.connect(data, Schema::databasePassword());
+        host.held = &current;
+        tell("copying");
+        r = ImportOlderDataFile(older, current, dir + QStringLiteral("/OLD.DTA"), data, host);
+        if (r.outcome == MaintenanceResult::Done && !r.message.isEmpty())
+            return 2; // imported, not compacted
+    } else {
+        r = TidyDataFile(nullptr, SettledPurge::None, QDate(), data, host);
+    }
+    if (r.outcome != MaintenanceResult::Done) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.message));
         return 3;
     }
     tell("done");

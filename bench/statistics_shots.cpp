@@ -18,16 +18,8 @@
 
 using namespace kvl;
 
-int main(int argc, char **argv)
+static int shootStatistics(TFMmain *main, bench::ScreenShots &shots)
 {
-    QApplication app(argc, argv);
-    auto run = bench::OpenShotsRun(argc, argv, true);
-    if (!run)
-        return 2;
-    bench::ScreenShots &shots = run->shots;
-    TFMmain *main = bench::StartMainWindow();
-    if (!main)
-        return 1;
 
     // Each window as it opens, then over all ten years (the largest footer totals),
     // the goods window also scrolled to its last row and column.
@@ -50,4 +42,10 @@ int main(int argc, char **argv)
     }
     main->closeWithoutQuestion();
     return ok ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return bench::RunShots(argc, argv, shootStatistics, {.largeSample = true});
 }

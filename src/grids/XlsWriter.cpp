@@ -226,11 +226,7 @@ private:
     void label(quint16 column, quint16 xf, const QString &text)
     {
         char r[14];
-        set16(r, kLabelSst);
-        set16(r + 2, 10);
-        set16(r + 4, quint16(m_row));
-        set16(r + 6, column);
-        set16(r + 8, xf);
+        cellHead(r, sizeof r, kLabelSst, column, xf);
         set32(r + 10, m_strings.add(text.size() > XlsWriter::kMaxCellChars ? text.left(XlsWriter::kMaxCellChars) : text));
         m_sink.write(QByteArrayView(r, sizeof r));
     }
@@ -238,13 +234,20 @@ private:
     void number(quint16 column, quint16 xf, double value)
     {
         char r[18];
-        set16(r, kNumber);
-        set16(r + 2, 14);
+        cellHead(r, sizeof r, kNumber, column, xf);
+        setDouble(r + 10, value);
+        m_sink.write(QByteArrayView(r, sizeof r));
+    }
+
+    // A cell record of `size` bytes in the current row begins with its type, the length of
+    // what follows the first four bytes, the row, the column and the cell's format.
+    void cellHead(char *r, std::size_t size, quint16 type, quint16 column, quint16 xf) const
+    {
+        set16(r, type);
+        set16(r + 2, quint16(size - 4));
         set16(r + 4, quint16(m_row));
         set16(r + 6, column);
         set16(r + 8, xf);
-        setDouble(r + 10, value);
-        m_sink.write(QByteArrayView(r, sizeof r));
     }
 
     const ExportTable &m_table;

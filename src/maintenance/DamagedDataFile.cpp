@@ -6,7 +6,7 @@
 #include "AutoBackupSettings.h"
 #include "BackupRestore.h"
 #include "FileDialogs.h"
-#include "MaintenanceError.h"
+#include "MaintenanceOperations.h"
 #include "MaintenanceTexts.h"
 #include "Messages.h"
 #include "ProgramSession.h"
@@ -69,13 +69,8 @@ void OfferRestoreOfDamagedFile()
     if (backup.isEmpty())
         return;
     const QString kept = QDir(folder).filePath(MaintenanceTexts::damagedCopyName(QDateTime::currentDateTime()));
-    try {
-        if (const QString problem = AutoBackupSettings::folderProblem(folder); !problem.isEmpty())
-            throw MaintenanceError(problem, folder);
-        BackupRestore::backup(data, kept);
-    } catch (const MaintenanceError &e) {
-        // Replaced without a copy, what the damaged file still holds would be gone for good.
-        Messages::warning(MaintenanceTexts::damagedNotKept(e.message()));
+    if (const MaintenanceResult copy = KeepDamagedDataFile(data, kept); copy.outcome != MaintenanceResult::Done) {
+        Messages::warning(copy.message);
         return;
     }
     const QString message = TFMzlsjk::restoreDataFile(backup);

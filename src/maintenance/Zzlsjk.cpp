@@ -9,26 +9,18 @@
 #include "BackupRestore.h"
 #include "BusinessName.h"
 #include "CancelKey.h"
-#include "CompactDataFile.h"
-#include "DataModuleCycle.h"
-#include "DataPurge.h"
 #include "DateBox.h"
-#include "DbErrorText.h"
 #include "DbErrorWarning.h"
 #include "EnterAsTab.h"
 #include "HelpTopic.h"
-#include "ImportOlderData.h"
-#include "MaintenanceError.h"
+#include "MaintenanceBoxes.h"
 #include "MaintenanceTexts.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PasswordHash.h"
 #include "ProgramSession.h"
-#include "ProgressScope.h"
-#include "SafeFile.h"
 #include "Schema.h"
-#include "WaitCursor.h"
 #include "Zlogin.h"
 #include "datakvl.h"
 
@@ -106,6 +98,11 @@ QString shownCounter(const Value &stored)
 QString TFMzlsjk::dataFilePath()
 {
     return QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA"));
+}
+
+Connection *TFMzlsjk::openDataFile()
+{
+    return session().data() && session().connected() ? &session().data()->ConKVL : nullptr;
 }
 
 TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
@@ -409,11 +406,11 @@ void TFMzlsjk::BzdbfhfClick()
         Messages::warning(MaintenanceTexts::autoBackupNoneChosen(), this);
         return;
     }
+    MaintenanceBoxes boxes(this);
     const QString file = item->data(0, Qt::UserRole).toString();
-    if (Messages::question(MaintenanceTexts::autoBackupRestoreQuestion(QFileInfo(file).fileName()), this)
-        != QMessageBox::Yes)
-        return;
-    restoreFrom(file);
+    // The restored file's password applies at once: FormCreate asks for it.
+    if (boxes.show(RestoreAutoBackup(file, dataFilePath(), boxes)) != MaintenanceResult::Declined)
+        FormCreate();
 }
 
 void TFMzlsjk::endProgram()
@@ -508,54 +505,16 @@ void TFMzlsjk::BSaveClick()
 
 // ---- backup and restore ----------------------------------------------------------------------
 
-// The file the user chose for a backup or restore; empty when the dialog was
-// cancelled or the choice named the data file itself (refused with its message).
-QString TFMzlsjk::chooseOtherThanDataFile(FileDialogRequest &request)
-{
-    const FileDialogResult chosen = FileDialogs::run(request);
-    if (!chosen.accepted)
-        return QString();
-    if (BackupRestore::namesDataFile(chosen.file, dataFilePath())) {
-        Messages::warning(MaintenanceTexts::sameNameAsDataFile(), this);
-        return QString();
-    }
-    return chosen.file;
-}
-
 void TFMzlsjk::BbfClick()
 {
     SaveDialog1.fileName = BackupRestore::defaultBackupFileName(QDate::currentDate());
     SaveDialog1.parent = this;
-    const QString file = chooseOtherThanDataFile(SaveDialog1);
-    if (file.isEmpty())
+    const FileDialogResult chosen = FileDialogs::run(SaveDialog1);
+    if (!chosen.accepted)
         return;
-    const QString data = dataFilePath();
-    QString message;
-    {
-        DataModuleCycle cycle;
-        try {
-            ProgressScope progress(MaintenanceTexts::backupProgress());
-            cycle.release();
-            const CompactResult compacted = CompactDataFile(data);
-            if (compacted.replaced) {
-                BackupRestore::backup(data, file);
-                message = MaintenanceTexts::backupDone();
-            } else if (compacted.damaged) {
-                // Not compactable, but every byte of it is kept as it is, so nothing more is lost.
-                BackupRestore::backup(data, file);
-                message = MaintenanceTexts::damagedBackedUpAsIs();
-            } else {
-                message = compacted.message;
-            }
-        } catch (const MaintenanceError &e) {
-            message = e.message().isEmpty() ? MaintenanceTexts::backupFailed() : e.message();
-        } catch (const std::exception &) {
-            message = MaintenanceTexts::backupFailed();
-        }
-    }
-    if (!message.isEmpty())
-        Messages::warning(message, this);
-    FormCreate();
+    MaintenanceBoxes boxes(this);
+    if (boxes.show(BackupDataFile(dataFilePath(), chosen.file, boxes)) != MaintenanceResult::Refused)
+        FormCreate();
 }
 
 void TFMzlsjk::setUpRestoreDialog(FileDialogRequest &request, QWidget *parent)
@@ -572,32 +531,21 @@ void TFMzlsjk::BhfClick()
 {
     // The import changes the open dialog's settings, so they are set again here.
     setUpRestoreDialog(OpenDialog1, this);
-    const QString file = chooseOtherThanDataFile(OpenDialog1);
-    if (file.isEmpty())
+    const FileDialogResult chosen = FileDialogs::run(OpenDialog1);
+    if (!chosen.accepted)
         return;
-    restoreFrom(file);
+    MaintenanceBoxes boxes(this);
+    // The restored file's password applies at once: FormCreate asks for it.
+    if (boxes.show(RestoreDataFile(chosen.file, dataFilePath(), boxes)) != MaintenanceResult::Refused)
+        FormCreate();
 }
 
 QString TFMzlsjk::restoreDataFile(const QString &file)
 {
-    DataModuleCycle cycle;
-    try {
-        ProgressScope progress(MaintenanceTexts::restoreProgress());
-        cycle.release();
-        BackupRestore::restore(file, dataFilePath());
-        return MaintenanceTexts::restoreDone();
-    } catch (const MaintenanceError &e) {
-        return e.message().isEmpty() ? MaintenanceTexts::restoreFailed() : e.message();
-    } catch (const std::exception &) {
-        return MaintenanceTexts::restoreFailed();
-    }
-}
-
-void TFMzlsjk::restoreFrom(const QString &file)
-{
-    Messages::warning(restoreDataFile(file), this);
-    // The restored file's password applies at once: FormCreate asks for it.
-    FormCreate();
+    MaintenanceBoxes boxes(nullptr);
+    const MaintenanceResult restored = RestoreDataFile(file, dataFilePath(), boxes);
+    boxes.finish();
+    return restored.message;
 }
 
 // ---- tidy and rebuild ------------------------------------------------------------------------
@@ -611,88 +559,27 @@ void TFMzlsjk::RadioButton3Click()
 
 void TFMzlsjk::SpeedButton1Click()
 {
-    if (Messages::question(MaintenanceTexts::tidyQuestion(), this) != QMessageBox::Yes)
-        return;
-    const QString data = dataFilePath();
-    QString purgeError;
-    bool purged = false;
-    CompactResult compacted;
-    {
-        ProgressScope progress(MaintenanceTexts::tidyProgress());
-        if ((RadioButton2->isChecked() || RadioButton3->isChecked()) && session().data() && session().connected()) {
-            try {
-                WaitCursor wait;
-                if (RadioButton2->isChecked())
-                    DataPurge::purgeAllSettled(session().data()->ConKVL);
-                else
-                    DataPurge::purgeSettledUpTo(session().data()->ConKVL, rq->date());
-                purged = true;
-            } catch (const DbError &e) {
-                purgeError = DbErrorText(e.message(), MaintenanceTexts::tidyContext(), e.errors());
-            }
-        }
-        if (purgeError.isEmpty()) {
-            DataModuleCycle cycle;
-            cycle.release();
-            compacted = CompactDataFile(data);
-        }
-    }
-    // A failed purge changed nothing; the compaction still runs, as it always has.
-    if (!purgeError.isEmpty()) {
-        Messages::warning(purgeError, this);
-        DataModuleCycle cycle;
-        cycle.release();
-        compacted = CompactDataFile(data);
-    }
-    if (compacted.replaced)
-        Messages::information(MaintenanceTexts::tidyDone(), this);
-    else if (purged)
-        // The purge is committed whatever became of the compaction: the user must hear what was done.
-        Messages::warning(MaintenanceTexts::purgedNotCompacted(compacted.message), this);
-    else if (!compacted.message.isEmpty())
-        Messages::warning(compacted.message, this);
+    const SettledPurge purge = RadioButton2->isChecked()   ? SettledPurge::All
+                               : RadioButton3->isChecked() ? SettledPurge::UpToDay
+                                                           : SettledPurge::None;
+    MaintenanceBoxes boxes(this);
+    boxes.show(TidyDataFile(openDataFile(), purge, rq->date(), dataFilePath(), boxes));
 }
 
 void TFMzlsjk::xtchjClick()
 {
-    if (Messages::question(MaintenanceTexts::rebuildQuestion(), this) != QMessageBox::Yes)
-        return;
-    QString error;
-    CompactResult compacted;
-    try {
-        WaitCursor wait;
-        ProgressScope progress(MaintenanceTexts::rebuildProgress());
-        if (!session().data() || !session().connected())
-            throw DbError(TDataModKvl::kConnectFailed);
-        DataPurge::rebuild(session().data()->ConKVL);
-        DataModuleCycle cycle;
-        cycle.release();
-        compacted = CompactDataFile(dataFilePath());
-    } catch (const DbError &e) {
-        error = DbErrorText(e.message(), MaintenanceTexts::rebuildContext(), e.errors());
-    }
-    if (!error.isEmpty())
-        Messages::warning(error, this);
-    else if (compacted.replaced)
-        Messages::warning(MaintenanceTexts::rebuildDone(), this);
-    else if (!compacted.message.isEmpty())
-        Messages::warning(compacted.message, this);
-    FormCreate();
+    MaintenanceBoxes boxes(this);
+    if (boxes.show(RebuildDataFile(openDataFile(), dataFilePath(), boxes)) != MaintenanceResult::Declined)
+        FormCreate();
 }
 
 // ---- import ----------------------------------------------------------------------------------
 
 void TFMzlsjk::BsjClick()
 {
-    bool empty = false;
-    try {
-        empty = session().data() && session().connected() && ImportOlderData::countersAllZero(session().data()->ConKVL);
-    } catch (const DbError &) {
-    }
-    if (!empty) {
-        Messages::warning(MaintenanceTexts::importNeedsEmptyFile(), this);
+    MaintenanceBoxes boxes(this);
+    if (boxes.show(ImportCanStart(openDataFile())) == MaintenanceResult::Refused)
         return;
-    }
 
     OpenDialog1.defaultExt = MaintenanceTexts::importSuffix();
     OpenDialog1.filter = MaintenanceTexts::importFilter();
@@ -703,52 +590,11 @@ void TFMzlsjk::BsjClick()
     if (!chosen.accepted)
         return;
 
-    Connection &older = session().data()->ConKVL1;
-    SafeFile olderCopy(dataFilePath());
-    try {
-        ImportOlderData::open(older, chosen.file.trimmed(), Schema::databasePassword(), olderCopy);
-    } catch (const DbError &) {
-        Messages::warning(MaintenanceTexts::importCannotConnect(), this);
-        return;
-    }
-    try {
-        ImportOlderData::check(older);
-    } catch (const MaintenanceError &e) {
-        older.disconnect();
-        Messages::warning(e.message(), this);
-        return;
-    } catch (const DbError &) {
-        older.disconnect();
-        Messages::warning(MaintenanceTexts::importCannotConnect(), this);
-        return;
-    }
-
-    bool copied = false;
-    try {
-        WaitCursor wait;
-        ProgressScope progress(MaintenanceTexts::importProgress());
-        ImportOlderData::copy(older, session().data()->ConKVL, [&](const QString &text) { progress.setText(text); });
-        copied = true;
-    } catch (const DbError &) {
-    }
-    older.disconnect();
-    olderCopy.discard();
-
-    if (copied) {
-        CompactResult compacted;
-        {
-            DataModuleCycle cycle;
-            cycle.release();
-            Messages::warning(MaintenanceTexts::importDone(), this);
-            compacted = CompactDataFile(dataFilePath());
-        }
-        if (!compacted.replaced && !compacted.message.isEmpty())
-            Messages::warning(compacted.message, this);
-    } else {
-        Messages::warning(MaintenanceTexts::importFailed(), this);
-    }
+    const MaintenanceResult imported =
+        ImportOlderDataFile(session().data()->ConKVL1, session().data()->ConKVL, chosen.file, dataFilePath(), boxes);
     // The password came from the older file; FormCreate asks for it now.
-    FormCreate();
+    if (boxes.show(imported) != MaintenanceResult::Refused)
+        FormCreate();
 }
 
 // ---- the side bar's entry --------------------------------------------------------------------

@@ -17,6 +17,8 @@ class QTreeWidget;
 
 namespace kvl {
 
+class Connection;
+
 class TFMzlsjk : public QDialog
 {
     Q_OBJECT
@@ -99,13 +101,13 @@ public:
     FileDialogRequest FolderDialog;
 
 private:
-    QString chooseOtherThanDataFile(FileDialogRequest &request);
+    // The data module's connection to the data file; null when it could not open it.
+    static Connection *openDataFile();
     void buildLayout();
     void endProgram();
     void readParameters();
     void readAutoBackup();
     void listAutoBackups();
-    void restoreFrom(const QString &file);
 
     bool m_endRequested = false;
 };

@@ -175,20 +175,28 @@ void TestStartup::leftoversBesideTheDataFileGo()
         f.write(bytes);
     };
     const QStringList leftovers = {
-        QStringLiteral("~KVL.DTA.ab12cd34.tmp"),         // a restore's or compaction's new file
+        QStringLiteral("~KVL.DTA.ab12cd34.tmp"), // a restore's or compaction's new file
         QStringLiteral("~KVL.DTA.ab12cd34.tmp-journal"),
         QStringLiteral("~KVL.DTA.ab12cd34.tmp.lock"),
-        QStringLiteral("~KVL.DTA.lock.zz99yy88.tmp"),    // the holder's name half written
-        QStringLiteral("~20261213.kvl.qw12er34.tmp"),    // a backup into this folder
-        QStringLiteral("KVL.DTA-journal"),               // emptied, not hot
+        QStringLiteral("~KVL.DTA.lock.zz99yy88.tmp"), // the holder's name half written
+        // and a new file's holder's name half written
+        QStringLiteral("~~KVL.DTA.ab12cd34.tmp.lock.zz99yy88.tmp"),
+        QStringLiteral("~20261213.kvl.qw12er34.tmp"), // a backup into this folder
+        QStringLiteral("KVL.DTA-journal"),            // emptied, not hot
         QStringLiteral("KVL.DTA-wal"),
     };
     for (const QString &name : leftovers)
         put(name, name.endsWith("-journal") || name.endsWith("-wal") ? QByteArray(512, '\0') : QByteArray(4096, 'x'));
     put(QStringLiteral("KVL.DTA.lock"), "another-host");
     const QStringList users = {
-        QStringLiteral("20261213.kvl"), QStringLiteral("KVL.DTA.bak"), QStringLiteral("~KVL.DTA.notes.tmp"),
-        QStringLiteral("~KVL.DTA.AB12CD34.TMP"), QStringLiteral("notes.txt"), QStringLiteral("old.dta-journal"),
+        QStringLiteral("20261213.kvl"),
+        QStringLiteral("KVL.DTA.bak"),
+        QStringLiteral("~KVL.DTA.notes.tmp"),
+        QStringLiteral("~KVL.DTA.AB12CD34.TMP"),
+        QStringLiteral("notes.txt"),
+        QStringLiteral("old.dta-journal"),
+        QStringLiteral("~~KVL.DTA.notes.tmp.lock.zz99yy88.tmp"),
+        QStringLiteral("~notes.txt.zz99yy88.tmp"),
     };
     for (const QString &name : users)
         put(name, "the user's own");

@@ -10,6 +10,9 @@
 #include "DbError.h"
 #include "DocumentNumber.h"
 #include "DocumentRules.h"
+#include "FileBytes.h"
+#include "MaintenanceOperations.h"
+#include "MaintenanceTexts.h"
 #include "OneValue.h"
 #include "Session.h"
 #include "Statement.h"
@@ -38,6 +41,70 @@ struct Answers : Questions
         return !queued.isEmpty() && queued.takeFirst();
     }
 };
+
+// The caller of a maintenance operation: questions answered from a queue, the file let
+// go by closing the day's connection, everything shown kept in order.
+struct Host : MaintenanceHost
+{
+    explicit Host(Connection &held) : held(held) {}
+    Connection &held;
+    QList<bool> answers;
+    QStringList shown; // questions, progress texts and warnings told, each marked
+    int released = 0;
+    bool ask(const QString &text) override
+    {
+        shown << QStringLiteral("? ") + text;
+        return !answers.isEmpty() && answers.takeFirst();
+    }
+    void releaseDataFile() override
+    {
+        ++released;
+        held.disconnect();
+    }
+    void progress(const QString &text) override
+    {
+        if (!text.isEmpty())
+            shown << QStringLiteral("… ") + text;
+    }
+    void tell(const QString &text) override { shown << QStringLiteral("! ") + text; }
+};
+
+// Every table of the file with its row count and, per column, the sum of its numbers and
+// of the lengths of its values: equal for two files that hold the same rows, whatever
+// order or pages the engine keeps them in.
+QStringList tableSums(Connection &c)
+{
+    QStringList tables;
+    {
+        Statement st(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+        while (st.next())
+            tables << st.text(0);
+    }
+    QStringList sums;
+    for (const QString &table : tables) {
+        QStringList terms{QStringLiteral("count(*)")};
+        Statement cols(c, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        cols.bind(1, Value(table));
+        while (cols.next())
+            terms << QStringLiteral("total(CASE WHEN typeof(\"%1\") IN ('integer','real') THEN \"%1\" END)")
+                         .arg(cols.text(0))
+                  << QStringLiteral("total(length(quote(\"%1\")))").arg(cols.text(0));
+        Statement st(c, QStringLiteral("SELECT %1 FROM \"%2\"").arg(terms.join(QLatin1Char(',')), table));
+        st.next();
+        QStringList row{table};
+        for (int i = 0; i < st.columnCount(); ++i)
+            row << st.text(i);
+        sums << row.join(QLatin1Char(' '));
+    }
+    return sums;
+}
+
+QStringList tableSums(const QString &path)
+{
+    Connection c;
+    c.connectReadOnly(path, DataFilePassword());
+    return tableSums(c);
+}
 
 DraftLine line(qint64 goods, qint64 sl, qint64 dj, qint64 je, qint64 id = 0)
 {
@@ -374,6 +441,93 @@ private slots:
         QCOMPARE(gone.outcome, DocumentResult::Failed);
         QVERIFY2(gone.message.endsWith(QStringLiteral("请取消修改，并重新查询相关数据。")), qPrintable(gone.message));
         QCOMPARE(day.rows(), qint64(0));
+    }
+
+    // The day's file backed up through the domain and restored into a fresh folder: the
+    // restored file holds every row of the original, table by table.
+    void backupAndRestoreKeepEveryRow()
+    {
+        Day day;
+        const qint64 ch = day.save(draft(DocumentKind::Shipment, "CH1", {line(1, 3 * U, 25000, 75000)})).id;
+        const qint64 jh = day.save(draft(DocumentKind::Purchase, "JH1", {line(2, U, 4 * U, 4 * U)})).id;
+        DocumentDraft jz = draft(DocumentKind::Settlement, QStringLiteral("JZ1"), {});
+        jz.settles = {ch, jh};
+        QCOMPARE(SaveSettlementDocument(day.conn, jz).outcome, DocumentResult::Done);
+        const QString data = day.conn.path();
+        const QStringList before = tableSums(day.conn);
+        QVERIFY2(before.filter(QRegularExpression(QStringLiteral("^(sfk|kcmx|jzmx) [1-9]"))).size() == 3,
+                 qPrintable(before.join(QLatin1Char('\n'))));
+
+        QTemporaryDir place;
+        const QString backup = place.filePath(QStringLiteral("20260506.kvl"));
+        Host host(day.conn);
+        const MaintenanceResult made = BackupDataFile(data, backup, host);
+        QCOMPARE(made.outcome, MaintenanceResult::Done);
+        QCOMPARE(made.message, QStringLiteral("数据库备份成功！"));
+        QCOMPARE(host.shown, QStringList{QStringLiteral("… 正在备份，请稍候......")});
+        QCOMPARE(host.released, 1);
+        QCOMPARE(tableSums(data), before);
+
+        const QString fresh = place.filePath(QStringLiteral("新/KVL.DTA"));
+        QVERIFY(QDir().mkpath(QFileInfo(fresh).path()));
+        Connection none;
+        Host restoring(none);
+        const MaintenanceResult restored = RestoreDataFile(backup, fresh, restoring);
+        QCOMPARE(restored.outcome, MaintenanceResult::Done);
+        QCOMPARE(restored.message, QStringLiteral("恢复成功！"));
+        QCOMPARE(restoring.shown, QStringList{QStringLiteral("… 正在恢复，请稍候......")});
+        QVERIFY(QFileInfo::exists(fresh));
+        QCOMPARE(tableSums(fresh), before);
+    }
+
+    // A restore refused leaves the data file as it was, byte for byte; a name that is the
+    // data file's own is refused before the file is let go.
+    void badBackupRefusedAndFileUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("backup"); // empty: the data file's own name; "half": half a sound backup
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("released");
+        const QString failed = QStringLiteral("操作过程中出错，没有恢复成功！");
+        QTest::newRow("not a backup") << QByteArray("这不是备份文件") << int(MaintenanceResult::Failed) << failed << 1;
+        QTest::newRow("a length and no stream")
+            << QByteArray("\x00\x10\x00\x00xyz", 7) << int(MaintenanceResult::Failed) << failed << 1;
+        QTest::newRow("half a sound backup") << QByteArray("half") << int(MaintenanceResult::Failed) << failed << 1;
+        QTest::newRow("the data file itself")
+            << QByteArray() << int(MaintenanceResult::Refused)
+            << QStringLiteral("您所录入的文件与系统默认数据库名称相同，请重新录入！") << 0;
+    }
+    void badBackupRefusedAndFileUntouched()
+    {
+        QFETCH(QByteArray, backup);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        QFETCH(int, released);
+        Day day;
+        QCOMPARE(day.save(draft(DocumentKind::Shipment, "CH1", {line(1, U, 9 * U, 9 * U)})).outcome,
+                 DocumentResult::Done);
+        const QString data = day.conn.path();
+        QTemporaryDir place;
+        QString chosen = data.toLower();
+        if (backup == "half") {
+            Host maker(day.conn);
+            QCOMPARE(BackupDataFile(data, place.filePath(QStringLiteral("好.kvl")), maker).outcome,
+                     MaintenanceResult::Done);
+            day.conn.connect(data, DataFilePassword());
+            backup = test::fileBytes(place.filePath(QStringLiteral("好.kvl")));
+            backup.chop(backup.size() / 2);
+        }
+        if (!backup.isEmpty()) {
+            chosen = place.filePath(QStringLiteral("坏.kvl"));
+            test::writeBytes(chosen, backup);
+        }
+        Host host(day.conn);
+        const QByteArray bytes = test::fileBytes(data);
+        const MaintenanceResult r = RestoreDataFile(chosen, data, host);
+        QCOMPARE(int(r.outcome), outcome);
+        QCOMPARE(r.message, message);
+        QCOMPARE(host.released, released);
+        QCOMPARE(test::fileBytes(data), bytes);
     }
 
     // 未结帐统计 and 进出商品统计 through the rules alone, on the day's file: rows

@@ -31,6 +31,14 @@ inline void addDocumentColumns(DataGrid &grid)
         grid.addColumn(f);
 }
 
+// The columns of a grid over goods lines as openLinesIn arranges it; id is -1 when not shown.
+struct LineColumns
+{
+    int sl = -1;
+    int je = -1;
+    int id = -1;
+};
+
 struct GridTestFile : SampleFolder
 {
     // Every document of the file that `where` (a clause or nothing) lets through, in id order.
@@ -69,6 +77,37 @@ struct GridTestFile : SampleFolder
         ds.setColumnType(QStringLiteral("je"), ValueType::Money);
         ds.setBatchMode(true);
         ds.open();
+    }
+
+    // The goods lines in `ds` (openLinesForEditing) shown for typing in `grid`: quantity and
+    // amount, and with `withId` the line's id, which the user cannot change.
+    LineColumns openLinesIn(DataGrid &grid, Dataset &ds, bool withId = false)
+    {
+        openLinesForEditing(ds);
+        LineColumns c;
+        c.sl = grid.addColumn(QStringLiteral("sl"));
+        c.je = grid.addColumn(QStringLiteral("je"));
+        if (withId) {
+            c.id = grid.addColumn(QStringLiteral("id"));
+            grid.setColumnReadOnly(c.id, true);
+        }
+        grid.setReadOnly(false);
+        grid.setDataset(&ds);
+        return c;
+    }
+
+    // Every document in `grid` under the document list's columns, 单号 with its ellipsis
+    // button, as the business window has it; returns that column.
+    int openDocumentsWithNumberButton(DataGrid &grid, bool editable)
+    {
+        Dataset &ds = openDocuments();
+        addDocumentColumns(grid);
+        const int number = grid.columnOfField(QStringLiteral("单号"));
+        grid.setColumnEditButton(number, true);
+        if (editable)
+            grid.setReadOnly(false);
+        grid.setDataset(&ds);
+        return number;
     }
 };
 

@@ -20,15 +20,13 @@ Shape small()
 
 Shape large()
 {
-    Shape s;
-    s.partners = 3000;
-    s.goods = 5000;
-    s.staff = 50;
-    s.documents = 300000;
-    s.lines = 1000000;
-    s.busyPartnerDocs = 5000;
-    s.years = 10;
-    return s;
+    return Shape{.partners = 3000,
+                 .goods = 5000,
+                 .staff = 50,
+                 .documents = 300000,
+                 .lines = 1000000,
+                 .busyPartnerDocs = 5000,
+                 .years = 10};
 }
 
 namespace {

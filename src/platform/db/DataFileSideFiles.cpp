@@ -23,8 +23,8 @@ QString withoutEngineSuffix(const QString &fileName)
     return fileName;
 }
 
-// A temporary of the data file, of its holder's name, or of a backup; also
-// what the engine or an earlier check may have put beside such a temporary.
+// A temporary of the data file, of its holder's name, of a backup or of such a
+// leftover; also what the engine or an earlier check may have put beside one.
 bool isLeftover(const QString &fileName, const QString &dataFileName, Qt::CaseSensitivity cs)
 {
     QString name = withoutEngineSuffix(fileName);
@@ -35,8 +35,10 @@ bool isLeftover(const QString &fileName, const QString &dataFileName, Qt::CaseSe
         return true;
     if (!SafeFile::isTemporaryName(name, QString(), cs))
         return false;
-    const QString target = name.mid(1).section(QLatin1Char('.'), 0, -3); // "~<backup>.<tag>.tmp"
-    return target.endsWith(QStringLiteral(".kvl"), Qt::CaseInsensitive);
+    const QString target = name.mid(1).section(QLatin1Char('.'), 0, -3); // "~<target>.<tag>.tmp"
+    // A backup's, or one of a leftover itself: the holder's name of a new data file
+    // (a restore's or compaction's), cut off while it was written.
+    return target.endsWith(QStringLiteral(".kvl"), Qt::CaseInsensitive) || isLeftover(target, dataFileName, cs);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "Value.h"
 
+#include <utility>
+
 namespace kvl {
 
 namespace {
@@ -38,18 +40,15 @@ QString readGroup(quint64 n)
 // Any positive integer: 万 groups of four digits, 亿 above them (so 壹万亿 for 10^12).
 QString readInteger(quint64 n)
 {
-    if (n >= 100000000ULL) {
-        const quint64 high = n / 100000000ULL, low = n % 100000000ULL;
-        QString out = readInteger(high) + QStringLiteral("亿");
+    const std::pair<quint64, QChar> units[] = {{100000000ULL, QChar(u'亿')}, {10000ULL, QChar(u'万')}};
+    for (const auto &[value, unit] : units) {
+        if (n < value)
+            continue;
+        const quint64 low = n % value;
+        QString out = readInteger(n / value) + unit;
+        // A zero stands where the rest skips the place right below the unit.
         if (low > 0)
-            out += (low < 10000000ULL ? QString(kDigits[0]) : QString()) + readInteger(low);
-        return out;
-    }
-    if (n >= 10000ULL) {
-        const quint64 high = n / 10000ULL, low = n % 10000ULL;
-        QString out = readGroup(high) + QStringLiteral("万");
-        if (low > 0)
-            out += (low < 1000ULL ? QString(kDigits[0]) : QString()) + readGroup(low);
+            out += (low < value / 10 ? QString(kDigits[0]) : QString()) + readInteger(low);
         return out;
     }
     return readGroup(n);

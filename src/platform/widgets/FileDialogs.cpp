@@ -71,31 +71,33 @@ FileDialogResult FileDialogs::run(const FileDialogRequest &request)
     return result;
 }
 
-FileDialogResult FileDialogs::open(const QString &title, const QString &filter,
-                                   const QString &initialDir, QWidget *parent)
+namespace {
+
+FileDialogRequest request(FileDialogRequest::Mode mode, const QString &title, const QString &filter,
+                          const QString &initialDir, const QString &fileName, const QString &defaultExt,
+                          QWidget *parent)
 {
-    FileDialogRequest r;
-    r.mode = FileDialogRequest::Mode::Open;
-    r.title = title;
-    r.filter = filter;
-    r.initialDir = initialDir;
-    r.parent = parent;
-    return run(r);
+    return {.mode = mode,
+            .title = title,
+            .filter = filter,
+            .initialDir = initialDir,
+            .fileName = fileName,
+            .defaultExt = defaultExt,
+            .parent = parent};
 }
 
-FileDialogResult FileDialogs::save(const QString &title, const QString &filter,
-                                   const QString &fileName, const QString &initialDir,
-                                   const QString &defaultExt, QWidget *parent)
+} // namespace
+
+FileDialogResult FileDialogs::open(const QString &title, const QString &filter, const QString &initialDir,
+                                   QWidget *parent)
 {
-    FileDialogRequest r;
-    r.mode = FileDialogRequest::Mode::Save;
-    r.title = title;
-    r.filter = filter;
-    r.fileName = fileName;
-    r.initialDir = initialDir;
-    r.defaultExt = defaultExt;
-    r.parent = parent;
-    return run(r);
+    return run(request(FileDialogRequest::Mode::Open, title, filter, initialDir, QString(), QString(), parent));
+}
+
+FileDialogResult FileDialogs::save(const QString &title, const QString &filter, const QString &fileName,
+                                   const QString &initialDir, const QString &defaultExt, QWidget *parent)
+{
+    return run(request(FileDialogRequest::Mode::Save, title, filter, initialDir, fileName, defaultExt, parent));
 }
 
 } // namespace kvl

@@ -343,15 +343,9 @@ private slots:
     {
         GridTestFile file;
         Dataset ds(file.dm->ConKVL);
-        file.openLinesForEditing(ds);
-        QVERIFY(ds.recordCount() > 2);
         DataGrid grid;
-        const int sl = grid.addColumn(QStringLiteral("sl"));
-        const int je = grid.addColumn(QStringLiteral("je"));
-        const int id = grid.addColumn(QStringLiteral("id"));
-        grid.setColumnReadOnly(id, true);
-        grid.setReadOnly(false);
-        grid.setDataset(&ds);
+        const auto [sl, je, id] = file.openLinesIn(grid, ds, true);
+        QVERIFY(ds.recordCount() > 2);
         QVERIFY(showGrid(grid, {600, 300}));
         QSignalSpy committed(&grid, &DataGrid::cellCommitted);
         QSignalSpy exited(&grid, &DataGrid::columnExited);
@@ -393,14 +387,10 @@ private slots:
     {
         GridTestFile file;
         Dataset ds(file.dm->ConKVL);
-        file.openLinesForEditing(ds);
         QWidget window;
         auto *date = new QLineEdit(QStringLiteral("2024-03-05"), &window);
         auto *grid = new DataGrid(&window);
-        const int quantity = grid->addColumn(QStringLiteral("sl"));
-        grid->addColumn(QStringLiteral("je"));
-        grid->setReadOnly(false);
-        grid->setDataset(&ds);
+        const int quantity = file.openLinesIn(*grid, ds).sl;
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(date);
         layout->addWidget(grid);
@@ -429,12 +419,8 @@ private slots:
     {
         GridTestFile file;
         Dataset ds(file.dm->ConKVL);
-        file.openLinesForEditing(ds);
         DataGrid grid;
-        grid.addColumn(QStringLiteral("sl"));
-        const int amount = grid.addColumn(QStringLiteral("je"));
-        grid.setReadOnly(false);
-        grid.setDataset(&ds);
+        const int amount = file.openLinesIn(grid, ds).je;
         grid.moveColumn(amount, 0);
         QVERIFY(showGrid(grid, {600, 300}));
         grid.activateWindow();
@@ -505,12 +491,8 @@ private slots:
     {
         GridTestFile file;
         Dataset ds(file.dm->ConKVL);
-        file.openLinesForEditing(ds);
         DataGrid grid;
-        grid.addColumn(QStringLiteral("sl"));
-        grid.addColumn(QStringLiteral("je"));
-        grid.setReadOnly(false);
-        grid.setDataset(&ds);
+        file.openLinesIn(grid, ds);
         QVERIFY(showGrid(grid, {600, 300}));
         const Value before = ds.valueAt(1, ds.fieldIndex(QStringLiteral("je")));
         QStringList seen;
@@ -540,13 +522,9 @@ private slots:
     void cellButtonPressReturnsFirst()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        const int number = grid.columnOfField(QStringLiteral("单号"));
-        grid.setColumnEditButton(number, true);
-        grid.setReadOnly(false);
-        grid.setDataset(&ds);
+        const int number = file.openDocumentsWithNumberButton(grid, true);
+        Dataset &ds = file.dm->DataSfk;
         QVERIFY(showGrid(grid, {900, 400}));
         int ran = 0;
         int rowSeen = -1;

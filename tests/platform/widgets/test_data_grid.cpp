@@ -406,15 +406,9 @@ private slots:
     {
         GridTestFile file;
         Dataset ds(file.dm->ConKVL);
-        file.openLinesForEditing(ds);
-        QVERIFY(ds.recordCount() > 2);
         DataGrid grid;
-        grid.addColumn(QStringLiteral("sl"));
-        const int je = grid.addColumn(QStringLiteral("je"));
-        const int id = grid.addColumn(QStringLiteral("id"));
-        grid.setColumnReadOnly(id, true);
-        grid.setReadOnly(false);
-        grid.setDataset(&ds);
+        const auto [sl, je, id] = file.openLinesIn(grid, ds, true);
+        QVERIFY(ds.recordCount() > 2);
         QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(showGrid(grid));
         QVERIFY(!(grid.model()->flags(grid.model()->index(0, grid.sectionOfColumn(id))) & Qt::ItemIsEditable));
@@ -525,12 +519,9 @@ private slots:
     void notificationsForTheWindows()
     {
         GridTestFile file;
-        Dataset &ds = file.openDocuments();
         DataGrid grid;
-        addDocumentColumns(grid);
-        const int number = grid.columnOfField(QStringLiteral("单号"));
-        grid.setColumnEditButton(number, true);
-        grid.setDataset(&ds);
+        const int number = file.openDocumentsWithNumberButton(grid, false);
+        Dataset &ds = file.dm->DataSfk;
         QVERIFY(showGrid(grid));
         QSignalSpy button(&grid, &DataGrid::editButtonClicked);
         QSignalSpy enter(&grid, &DataGrid::enterPressed);

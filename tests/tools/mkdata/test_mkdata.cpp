@@ -136,36 +136,40 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath("none/KVL.DTA")));
     }
 
-    void smallSample()
+    void samples_data()
     {
-        const QString dir = m_dir.filePath("small");
-        QCOMPARE(run({dir, "--sample", "small"}), 0);
-        Connection c;
-        c.connect(dir + "/KVL.DTA", Schema::databasePassword());
-        QCOMPARE(one(c, "SELECT count(*) FROM 往来单位"), 12);
-        QCOMPARE(one(c, "SELECT count(*) FROM 商品资料"), 12);
-        QCOMPARE(one(c, "SELECT count(*) FROM 公司员工"), 12);
-        QCOMPARE(one(c, "SELECT count(*) FROM 商品类别"), 12);
-        checkTemplates(c);
-        QVERIFY(one(c, "SELECT count(*) FROM sfk WHERE 类别='结帐'") > 0);
-        QVERIFY(one(c, "SELECT count(*) FROM sfk WHERE 类别='进货'") > 0);
-        checkConsistent(c);
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("partners");
+        QTest::addColumn<int>("goods");
+        QTest::addColumn<int>("staff");
+        QTest::newRow("small") << "small" << 12 << 12 << 12;
+        QTest::newRow("large") << "large" << 3000 << 5000 << 50;
     }
-
-    void largeSample()
+    void samples()
     {
-        const QString dir = m_dir.filePath("large");
-        QCOMPARE(run({dir, "--sample", "large"}), 0);
+        QFETCH(QString, size);
+        QFETCH(int, partners);
+        QFETCH(int, goods);
+        QFETCH(int, staff);
+        const QString dir = m_dir.filePath(size);
+        QCOMPARE(run({dir, "--sample", size}), 0);
         Connection c;
         c.connect(dir + "/KVL.DTA", Schema::databasePassword());
-        QCOMPARE(one(c, "SELECT count(*) FROM 往来单位"), 3000);
-        QCOMPARE(one(c, "SELECT count(*) FROM 商品资料"), 5000);
-        QCOMPARE(one(c, "SELECT count(*) FROM 公司员工"), 50);
-        QCOMPARE(one(c, "SELECT count(*) FROM sfk WHERE 类别<>'结帐'"), 300000);
-        QCOMPARE(one(c, "SELECT count(*) FROM kcmx"), 1000000);
-        QVERIFY(one(c, "SELECT count(*) FROM sfk WHERE dw_id=1") >= 5000);
-        // Ten years of dates.
-        QVERIFY(one(c, "SELECT julianday(max(制单日期)) - julianday(min(制单日期)) FROM sfk") >= 3600);
+        QCOMPARE(one(c, "SELECT count(*) FROM 往来单位"), partners);
+        QCOMPARE(one(c, "SELECT count(*) FROM 商品资料"), goods);
+        QCOMPARE(one(c, "SELECT count(*) FROM 公司员工"), staff);
+        if (size == QLatin1String("small")) {
+            QCOMPARE(one(c, "SELECT count(*) FROM 商品类别"), 12);
+            checkTemplates(c);
+            QVERIFY(one(c, "SELECT count(*) FROM sfk WHERE 类别='结帐'") > 0);
+            QVERIFY(one(c, "SELECT count(*) FROM sfk WHERE 类别='进货'") > 0);
+        } else {
+            QCOMPARE(one(c, "SELECT count(*) FROM sfk WHERE 类别<>'结帐'"), 300000);
+            QCOMPARE(one(c, "SELECT count(*) FROM kcmx"), 1000000);
+            QVERIFY(one(c, "SELECT count(*) FROM sfk WHERE dw_id=1") >= 5000);
+            // Ten years of dates.
+            QVERIFY(one(c, "SELECT julianday(max(制单日期)) - julianday(min(制单日期)) FROM sfk") >= 3600);
+        }
         checkConsistent(c);
     }
 };

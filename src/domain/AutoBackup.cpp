@@ -65,7 +65,7 @@ QString AutoBackup::make(const QString &dataPath, const QString &folder, int cop
 {
     if (const QString problem = AutoBackupSettings::folderProblem(folder); !problem.isEmpty())
         throw MaintenanceError(problem, folder);
-    const QString target = QDir(folder).filePath(fileName(made));
+    QString target = QDir(folder).filePath(fileName(made));
     try {
         SafeFile compacted(target);
         compacted.open();

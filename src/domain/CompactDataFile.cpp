@@ -16,8 +16,8 @@ namespace {
 // The holder's computer as the engine names it: between "器 '" and "' 上".
 QString machineIn(const QString &engineText, const QString &path)
 {
-    const int from = engineText.indexOf(QStringLiteral("器 '"));
-    const int to = engineText.indexOf(QStringLiteral("' 上"));
+    const qsizetype from = engineText.indexOf(QStringLiteral("器 '"));
+    const qsizetype to = engineText.indexOf(QStringLiteral("' 上"));
     if (from >= 0 && to > from + 3)
         return engineText.mid(from + 3, to - from - 3);
     const QString holder = Connection::lockHolder(path);

@@ -8,6 +8,12 @@
 
 namespace kvl::MaintenanceTexts {
 
+// The program could not open the data file at its start or after an operation.
+inline QString dataFileNotConnected()
+{
+    return QStringLiteral("不能连接数据库！请稍后再试 或 咨询我们。");
+}
+
 inline QString sameNameAsDataFile() { return QStringLiteral("您所录入的文件与系统默认数据库名称相同，请重新录入！"); }
 
 inline QString backupDialogTitle() { return QStringLiteral("数据备份到哪个文件"); }
