@@ -1,25 +1,20 @@
 // Texts of the joined base queries.
 #include "BaseQueries.h"
 
+#include "DocumentOpening.h"
+
 namespace kvl::BaseQueries {
 
 QString dataSfk()
 {
-    return QStringLiteral(
-        "SELECT 往来单位.单位名称, sfk.*, IIf((sfk_1.单号 IS NULL ) And sfk.类别<>'结帐',"
-        "(sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）),0) AS 应收款余额, 公司员工.员工姓名, "
-        "IIf(sfk.类别='结帐',sfk.单号,sfk_1.单号) AS 结帐单号 FROM (((sfk LEFT JOIN 公司员工 ON "
-        "sfk.xszg_id = 公司员工.id) LEFT JOIN 往来单位 ON sfk.dw_id = 往来单位.id) LEFT JOIN jzmx ON "
-        "sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON jzmx.sf_id = sfk_1.id");
+    // The business window's list reads the same statement through the document rules.
+    return DocumentListBaseSql();
 }
 
 QString dataSfkJz()
 {
-    return QStringLiteral(
-        "SELECT sfk.*, (sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）) AS 应收款余额, "
-        "公司员工.员工姓名,sfk_1.单号 AS 结帐单号 FROM ((sfk LEFT JOIN 公司员工 ON sfk.xszg_id = "
-        "公司员工.id) LEFT JOIN jzmx ON sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON "
-        "jzmx.sf_id = sfk_1.id");
+    // The settlement rules read their candidates with the same statement.
+    return SettlementCandidatesBaseSql();
 }
 
 QString dataKcmx()

@@ -11,6 +11,7 @@
 #include "DbErrorWarning.h"
 #include "DocumentDelete.h"
 #include "DocumentKind.h"
+#include "DocumentOpening.h"
 #include "DocumentStart.h"
 #include "EditButton.h"
 #include "EnterAsTab.h"
@@ -18,6 +19,7 @@
 #include "FrozenDisplay.h"
 #include "GridLayout.h"
 #include "GridSort.h"
+#include "MasterData.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
@@ -27,7 +29,6 @@
 #include "PurchaseRows.h"
 #include "ReportVariables.h"
 #include "RunReport.h"
-#include "Statement.h"
 #include "StatementOfAccount.h"
 #include "StatementPeriodDialog.h"
 #include "WaitCursor.h"
@@ -320,11 +321,10 @@ void TFMyw::showPartner(qint64 id)
 {
     QString name;
     try {
-        Statement st(dm().ConKVL, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=?"));
-        st.bind(1, Value::integer(id));
-        if (!st.next())
+        const std::optional<QString> found = MasterName(dm().ConKVL, MasterTable::Partners, id);
+        if (!found)
             return;
-        name = st.text(0);
+        name = *found;
     } catch (const DbError &e) {
         WarnDbError(e, kBusiness, this);
         return;
@@ -370,24 +370,12 @@ void TFMyw::CheckJZClick()
         FrozenDisplay frozen(Grid);
         const QString sort = m_list.sortText();
         // Open shipments and purchases only, unless the settled ones and the settlements are wanted.
-        QString where = QStringLiteral(" where ");
-        if (startDateApplies())
-            where += QStringLiteral("(sfk.制单日期>=:Vqshrq) and ");
-        where += QStringLiteral("(sfk.dw_id=:Vdw_id)");
-        if (!CheckJZ->isChecked())
-            where += QStringLiteral(" and (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐'");
-        where += QStringLiteral(" order by sfk.id");
+        const DatasetQuery query =
+            PartnerDocumentsQuery(partner, CheckJZ->isChecked(), startDateApplies() ? qshrq->date() : QDate());
         try {
             // The detail follows once, at the end, not on every row passed on the way.
             DatasetFreeze freeze(m_list);
-            m_list.close();
-            m_list.clearParams();
-            m_list.setSql(DataSfkBaseSql + where);
-            m_list.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
-            if (startDateApplies())
-                m_list.setParam(QStringLiteral("Vqshrq"),
-                                Value::dateTime(QDateTime(qshrq->date(), QTime(0, 0), Qt::UTC)));
-            m_list.open();
+            OpenOnQuery(m_list, query);
             m_list.setSortText(sort);
             m_list.last();
         } catch (const DbError &e) {

@@ -133,6 +133,7 @@ namespace Computed {
 inline const QString balance = QStringLiteral("应收款余额");
 inline const QString settlementNumber = QStringLiteral("结帐单号");
 inline const QString settledAmount = QStringLiteral("本次结帐金额");
+inline const QString creditLimit = QStringLiteral("信用额度"); // the partner list's looked-up limit
 } // namespace Computed
 
 } // namespace kvl

@@ -1021,6 +1021,33 @@ void Dataset::deleteRecord()
         w.deleteRow(storedRow(row));
         scope.release();
     }
+    dropCurrent();
+}
+
+void Dataset::deleteWritten()
+{
+    checkActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (m_view.empty())
+        return;
+    dropCurrent();
+}
+
+std::vector<Value> Dataset::storedCurrentRow() const
+{
+    if (m_cur < 0 || m_cur >= int(m_view.size()))
+        return std::vector<Value>(size_t(m_fields.size()));
+    return storedRow(m_view[size_t(m_cur)]);
+}
+
+void Dataset::dropCurrent()
+{
+    const quint32 row = m_view[size_t(m_cur)];
     const int at = m_cur;
     notifyAboutToRemove(at);
     m_view.erase(m_view.begin() + at);
