@@ -31,6 +31,7 @@
 #include "RunReport.h"
 #include "StatementOfAccount.h"
 #include "StatementPeriodDialog.h"
+#include "Tables.h"
 #include "WaitCursor.h"
 #include "WindowParts.h"
 #include "datakvl.h"
@@ -59,7 +60,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("办理业务");
 const QString kRefreshing = QStringLiteral("正在刷新表格，请稍候......");
-const QString kSettlement = QStringLiteral("结帐");
+const QString kSettlement = DocumentKindName(DocumentKind::Settlement);
 
 TDataModKvl &dm()
 {
@@ -69,8 +70,8 @@ TDataModKvl &dm()
 // A shipment or purchase a settlement names; settlements themselves are never "settled".
 bool isSettled(const Dataset &list)
 {
-    return list.value(QStringLiteral("类别")).toString() != kSettlement
-        && !list.value(QStringLiteral("结帐单号")).toString().trimmed().isEmpty();
+    return list.value(Sfk::kind).toString() != kSettlement
+           && !list.value(Computed::settlementNumber).toString().trimmed().isEmpty();
 }
 
 const QString kBusiness = QStringLiteral("业务");
@@ -191,11 +192,9 @@ void TFMyw::build()
     Grid->setMultiSortMarking(true);
     // The balance has a short title; its total over years of business still has to fit.
     const int balanceWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0,000,000,000.00")) + 16;
-    for (const char *f : {"制单日期", "类别", "单号", "应收款金额（出货）", "结帐、应付款金额（进货）", "应收款余额",
-                          "员工姓名", "备注", "结帐单号"}) {
-        const QString field = QString::fromUtf8(f);
-        Grid->addColumn(field, {}, field == QStringLiteral("应收款余额") ? balanceWidth : 0);
-    }
+    for (const QString &field : {Sfk::date, Sfk::kind, Sfk::number, Sfk::receivable, Sfk::payable, Computed::balance,
+                                 Staff::name, Sfk::note, Computed::settlementNumber})
+        Grid->addColumn(field, {}, field == Computed::balance ? balanceWidth : 0);
     Grid->setFooterRowCount(1);
     Grid->setFooterColour(palette().color(QPalette::ToolTipBase));
     Grid->setFooter(0, FooterKind::Text, QStringLiteral("合计"));
@@ -204,8 +203,8 @@ void TFMyw::build()
         Grid->setFooter(c, FooterKind::Sum);
     Grid->setRowColourHook([this](int row) {
         RowColours c;
-        const int number = m_list.fieldIndex(QStringLiteral("结帐单号"));
-        const int kind = m_list.fieldIndex(QStringLiteral("类别"));
+        const int number = m_list.fieldIndex(Computed::settlementNumber);
+        const int kind = m_list.fieldIndex(Sfk::kind);
         if (number >= 0 && !m_list.valueAt(row, number).toString().trimmed().isEmpty())
             c.background = QColor(255, 198, 140);
         const QString k = kind >= 0 ? m_list.valueAt(row, kind).toString() : QString();
@@ -343,8 +342,8 @@ void TFMyw::dwButtonClick()
     Dataset &partners = dm().DataDm_dw;
     const bool chosen = PickPartner(dw->text(), this);
     if (chosen && partners.isActive() && !partners.isEmpty()) {
-        dw->setText(partners.value(QStringLiteral("单位名称")).toString());
-        dwid->setText(partners.value(QStringLiteral("id")).toString());
+        dw->setText(partners.value(Partner::name).toString());
+        dwid->setText(partners.value(Partner::id).toString());
         if (partnerId() != 0) {
             CheckJZClick();
         } else {
@@ -392,7 +391,7 @@ void TFMyw::DBEdit1Change()
 {
     if (!m_list.isActive())
         return;
-    const bool settlement = !m_list.isEmpty() && m_list.value(QStringLiteral("类别")).toString() == kSettlement;
+    const bool settlement = !m_list.isEmpty() && m_list.value(Sfk::kind).toString() == kSettlement;
     Dataset &detail = settlement ? dm().DataSfk_jzmx : dm().DataSfk_kcmx;
     // Only the detail shown follows the list; a report that needs the other opens it.
     (settlement ? dm().DataSfk_kcmx : dm().DataSfk_jzmx).close();
@@ -467,7 +466,7 @@ void TFMyw::reloadKeepingRow(qint64 id)
     ProgressScope progress(kRefreshing);
     TryDbStep(kBusiness, this, [this] { ReloadDocumentList(m_list); });
     if (id != 0 && m_list.isActive())
-        m_list.locate(QStringLiteral("id"), Value::integer(id));
+        m_list.locate(Sfk::id, Value::integer(id));
 }
 
 void TFMyw::newShipmentOrPurchase(DocumentKind kind)
@@ -518,11 +517,11 @@ bool TFMyw::startEditing(std::optional<WaitCursor> &wait)
 void TFMyw::editShipmentOrPurchase()
 {
     std::optional<WaitCursor> wait(std::in_place);
-    const DocumentKind kind = m_list.value(QStringLiteral("类别")).toString() == QStringLiteral("进货")
-        ? DocumentKind::Purchase
-        : DocumentKind::Shipment;
+    const DocumentKind kind = m_list.value(Sfk::kind).toString() == DocumentKindName(DocumentKind::Purchase)
+                                  ? DocumentKind::Purchase
+                                  : DocumentKind::Shipment;
     const bool settled = isSettled(m_list);
-    const QString staff = m_list.value(QStringLiteral("员工姓名")).toString();
+    const QString staff = m_list.value(Staff::name).toString();
     if (!startEditing(wait))
         return;
     TFMyw_jch editor(kind, false, partnerId(), this);
@@ -537,8 +536,8 @@ void TFMyw::editShipmentOrPurchase()
 void TFMyw::editSettlement()
 {
     std::optional<WaitCursor> wait(std::in_place);
-    const qint64 id = m_list.value(QStringLiteral("id")).toInt();
-    const QString staff = m_list.value(QStringLiteral("员工姓名")).toString();
+    const qint64 id = m_list.value(Sfk::id).toInt();
+    const QString staff = m_list.value(Staff::name).toString();
     if (!startEditing(wait))
         return;
     TFMyw_jz editor(false, partnerId(), this);
@@ -552,14 +551,14 @@ void TFMyw::editSettlement()
     if (code != mrAbort || editor.hasSaved())
         reloadKeepingRow(id);
     else if (m_list.isActive())
-        m_list.locate(QStringLiteral("id"), Value::integer(id));
+        m_list.locate(Sfk::id, Value::integer(id));
 }
 
 void TFMyw::BeditClick()
 {
     if (!Bedit->isEnabled() || !m_list.isActive() || m_list.isEmpty())
         return;
-    const QString kind = m_list.value(QStringLiteral("类别")).toString();
+    const QString kind = m_list.value(Sfk::kind).toString();
     if (kind == kSettlement)
         editSettlement();
     else if (kind == QStringLiteral("出货") || kind == QStringLiteral("进货"))

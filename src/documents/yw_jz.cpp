@@ -4,10 +4,10 @@
 
 #include "ButtonEdit.h"
 #include "DataGrid.h"
-#include "DbLineEdit.h"
 #include "Dataset.h"
 #include "DbDateEdit.h"
 #include "DbEdit.h"
+#include "DbLineEdit.h"
 #include "DocumentLeave.h"
 #include "Messages.h"
 #include "ModalResult.h"
@@ -17,6 +17,7 @@
 #include "RunReport.h"
 #include "SettlementLinks.h"
 #include "SettlementSave.h"
+#include "Tables.h"
 #include "WaitCursor.h"
 #include "datakvl.h"
 #include "yw_jz_sfkd.h"
@@ -94,7 +95,7 @@ void TFMyw_jz::markHeaderChanged()
     Dataset &h = *header();
     if (h.state() == Dataset::State::Browse)
         h.edit();
-    h.setValue(QStringLiteral("单号"), h.value(QStringLiteral("单号")).toString().trimmed());
+    h.setValue(Sfk::number, h.value(Sfk::number).toString().trimmed());
 }
 
 void TFMyw_jz::dropEmptyLinkRow()
@@ -166,7 +167,7 @@ void TFMyw_jz::GridExit()
 
 void TFMyw_jz::staffChosen(qint64 staffId)
 {
-    header()->setValue(QStringLiteral("xszg_id"), Value::integer(staffId));
+    header()->setValue(Sfk::staffId, Value::integer(staffId));
 }
 
 void TFMyw_jz::print()
@@ -185,16 +186,16 @@ DocumentSaveResult TFMyw_jz::save()
     entry.kind = DocumentKind::Settlement;
     entry.partnerId = m_partnerId;
     entry.date = date();
-    entry.number = h.value(QStringLiteral("单号")).toString();
+    entry.number = h.value(Sfk::number).toString();
     entry.staffName = staffName();
-    entry.remark = h.value(QStringLiteral("备注")).toString();
+    entry.remark = h.value(Sfk::note).toString();
     entry.staffId = chosenStaffId();
     DocumentSaveResult r = SaveSettlement(h, links(), entry, this);
     noteSave(r);
     if (r.outcome == DocumentSaveResult::Refused && r.field == QStringLiteral("sfk_zdrq")) {
         Grid->setCurrentColumn(0);
         Grid->setFocus(Qt::OtherFocusReason);
-    } else if (r.outcome == DocumentSaveResult::Refused && r.field == QStringLiteral("制单日期")) {
+    } else if (r.outcome == DocumentSaveResult::Refused && r.field == Sfk::date) {
         zdrq->setFocus(Qt::OtherFocusReason);
     } else if (!r.closes()) {
         dh->setFocus(Qt::OtherFocusReason);

@@ -31,7 +31,7 @@ RecordEditForm TFMdm_wldw_edit::form()
     };
     SideValue limit;
     limit.objectName = QStringLiteral("xyed");
-    limit.label = QStringLiteral("信用额度");
+    limit.label = Computed::creditLimit;
     limit.labelName = QStringLiteral("Label7");
     limit.width = 160;
     limit.read = [](Connection &conn, qint64 id) { return CreditLimits::shown(CreditLimits::read(conn, id)); };
