@@ -149,7 +149,7 @@ void TFMyw::build()
         button->setMenu(menu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
         button->setMinimumWidth(68);
-        connect(button, &QToolButton::clicked, this, [button] { button->showMenu(); });
+        connect(button, &QToolButton::clicked, this, [b = button] { b->showMenu(); });
     }
 
     auto *partnerRow = new QHBoxLayout;
