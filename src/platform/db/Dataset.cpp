@@ -995,15 +995,20 @@ void Dataset::cancel()
     m_insertedFrom = -1;
 }
 
-void Dataset::deleteRecord()
+bool Dataset::endEditForDelete()
 {
     checkActive();
-    if (m_state == State::Insert) {
+    // A row being inserted is only dropped; an edited one is deleted as it was stored.
+    const bool inserting = m_state == State::Insert;
+    if (m_state != State::Browse)
         cancel();
+    return !inserting;
+}
+
+void Dataset::deleteRecord()
+{
+    if (!endEditForDelete())
         return;
-    }
-    if (m_state == State::Edit)
-        cancel();
     if (m_view.empty())
         throw DbError(QStringLiteral("数据集是空的，不能删除记录。"));
     const quint32 row = m_view[size_t(m_cur)];
@@ -1026,16 +1031,8 @@ void Dataset::deleteRecord()
 
 void Dataset::deleteWritten()
 {
-    checkActive();
-    if (m_state == State::Insert) {
-        cancel();
-        return;
-    }
-    if (m_state == State::Edit)
-        cancel();
-    if (m_view.empty())
-        return;
-    dropCurrent();
+    if (endEditForDelete() && !m_view.empty())
+        dropCurrent();
 }
 
 std::vector<Value> Dataset::storedCurrentRow() const

@@ -277,6 +277,8 @@ private:
     std::vector<Value> storedRow(quint32 row) const;
     // Removes the current row from the view and the rows held, as a deletion does.
     void dropCurrent();
+    // Before a deletion: an edit cancelled; false when the row was a new one, now dropped.
+    bool endEditForDelete();
     void storeRow(quint32 row, const std::vector<Value> &values);
     Value lookupValue(const FieldDef &f, const Value &key) const;
     qint64 findStoredRow(int field, const Value &key) const;
