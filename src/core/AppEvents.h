@@ -16,6 +16,8 @@ public:
 signals:
     // The data module was released and created again; values read from PH are new.
     void dataModuleReplaced();
+    // The business's name was stored anew.
+    void companyNameChanged();
     // A password question was cancelled: the program ends at once, without the
     // exit question, whichever window asked.
     void programEndRequested();

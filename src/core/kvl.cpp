@@ -2,6 +2,7 @@
 // then runs the start order and the message loop.
 #include "Accessibility.h"
 #include "AutoBackupOnExit.h"
+#include "BusinessNameDialog.h"
 #include "DamagedDataFile.h"
 #include "DocumentsWindows.h"
 #include "MasterDataWindows.h"
@@ -11,6 +12,8 @@
 #include "WorkingWindows.h"
 #include "Zzlsjk.h"
 #include "main.h"
+
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -35,5 +38,7 @@ int main(int argc, char **argv)
     kvl::Startup start;
     if (start.run() != kvl::StartupOutcome::Running)
         return 0;
+    // A fresh file asks for the business's name once the main window is there.
+    QTimer::singleShot(0, start.mainWindow(), [&start] { kvl::BusinessNameDialog::askOnce(start.mainWindow()); });
     return app.exec();
 }

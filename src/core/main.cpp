@@ -80,6 +80,7 @@ TFMmain::TFMmain(QWidget *parent)
     connect(Nhelp, &QAction::triggered, this, &TFMmain::NhelpClick);
 
     connect(AppEvents::instance(), &AppEvents::dataModuleReplaced, this, &TFMmain::showCompanyName);
+    connect(AppEvents::instance(), &AppEvents::companyNameChanged, this, &TFMmain::showCompanyName);
     connect(AppEvents::instance(), &AppEvents::programEndRequested, this, &TFMmain::endProgram);
     FormCreate();
 }

@@ -7,6 +7,7 @@
 #include "AutoBackup.h"
 #include "AutoBackupSettings.h"
 #include "BackupRestore.h"
+#include "BusinessName.h"
 #include "CancelKey.h"
 #include "CompactDataFile.h"
 #include "DataModuleCycle.h"
@@ -132,6 +133,9 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     rq->setAccessibleName(Lrq->text());
 
     GroupBox5 = named<QGroupBox>("GroupBox5", this, QStringLiteral(" 系统参数 "));
+    Lgsmc = named<QLabel>("Lgsmc", GroupBox5, QStringLiteral("公司名称"));
+    gsmc = named<QLineEdit>("gsmc", GroupBox5);
+    gsmc->setMinimumWidth(240);
     Label1 = named<QLabel>("Label1", GroupBox5, QStringLiteral("出货（应收款）单"));
     dh_ysk = counterEdit("dh_ysk", GroupBox5);
     Label2 = named<QLabel>("Label2", GroupBox5, QStringLiteral("进货（应付款）单"));
@@ -143,7 +147,8 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     kl = passwordEdit("kl", GroupBox5);
     Lkl2 = named<QLabel>("Lkl2", GroupBox5, QStringLiteral("再录一次"));
     kl2 = passwordEdit("kl2", GroupBox5);
-    const std::pair<QLabel *, QLineEdit *> buddies[] = {{Label1, dh_ysk}, {Label2, dh_yfk}, {Label3, dh_sk}, {Lkl, kl}, {Lkl2, kl2}};
+    const std::pair<QLabel *, QLineEdit *> buddies[] = {{Lgsmc, gsmc},   {Label1, dh_ysk}, {Label2, dh_yfk},
+                                                        {Label3, dh_sk}, {Lkl, kl},        {Lkl2, kl2}};
     for (const auto &[label, edit] : buddies) {
         label->setBuddy(edit);
         edit->setAccessibleName(label->text());
@@ -248,6 +253,10 @@ void TFMzlsjk::buildLayout()
     params->setHorizontalSpacing(10);
     params->setVerticalSpacing(8);
     int row = 0;
+    // The name takes the group's width: it is longer than any counter.
+    params->addWidget(Lgsmc, row++, 0, 1, 2);
+    params->addWidget(gsmc, row++, 0, 1, 2);
+    params->setRowMinimumHeight(row++, 6);
     for (const auto &[label, edit] : {std::pair{Label1, dh_ysk}, std::pair{Label2, dh_yfk}, std::pair{Label3, dh_sk}}) {
         params->addWidget(label, row, 0);
         params->addWidget(edit, row++, 1);
@@ -330,7 +339,7 @@ void TFMzlsjk::readParameters()
     // A data module that could not connect has said so already; the edits stay
     // empty and a restore can still bring back a sound file.
     if (!DataModKvl || !DbConnected) {
-        for (QLineEdit *e : {dh_ysk, dh_yfk, dh_sk})
+        for (QLineEdit *e : {gsmc, dh_ysk, dh_yfk, dh_sk})
             e->clear();
         return;
     }
@@ -338,6 +347,7 @@ void TFMzlsjk::readParameters()
     ph.open();
     CompanyName = ph.value(QStringLiteral("UserName")).toString();
     LoginPassword = ph.value(QStringLiteral("pass")).toString();
+    gsmc->setText(CompanyName);
     dh_ysk->setText(shownCounter(ph.value(QStringLiteral("dh_ysk"))));
     dh_yfk->setText(shownCounter(ph.value(QStringLiteral("dh_yfk"))));
     dh_sk->setText(shownCounter(ph.value(QStringLiteral("dh_sk"))));
@@ -426,6 +436,12 @@ void TFMzlsjk::xtdlClick()
 
 void TFMzlsjk::BSaveClick()
 {
+    if (const QString problem = BusinessName::problem(gsmc->text()); !problem.isEmpty()) {
+        Messages::warning(problem, this);
+        gsmc->setFocus();
+        gsmc->selectAll();
+        return;
+    }
     if (xtdl->isChecked() && kl->text().trimmed().isEmpty()) {
         Messages::warning(MaintenanceTexts::passwordMissing(), this);
         kl->setFocus();
@@ -473,6 +489,7 @@ void TFMzlsjk::BSaveClick()
         q.setParam(QStringLiteral("PPP14"), Value(password));
         q.execSql();
         automatic.write(DataModKvl->ConKVL);
+        BusinessName::write(DataModKvl->ConKVL, gsmc->text());
         tr.commit();
     } catch (const DbError &e) {
         // The dialog stays open with what was typed; the password in use stays too.
@@ -480,6 +497,8 @@ void TFMzlsjk::BSaveClick()
         return;
     }
     LoginPassword = password;
+    CompanyName = gsmc->text().trimmed();
+    emit AppEvents::instance()->companyNameChanged();
     done(mrOk);
 }
 

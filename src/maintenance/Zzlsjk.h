@@ -67,6 +67,8 @@ public:
     QDateEdit *rq;
 
     QGroupBox *GroupBox5;
+    QLabel *Lgsmc;
+    QLineEdit *gsmc;
     QLabel *Label1;
     QLineEdit *dh_ysk;
     QLabel *Label2;

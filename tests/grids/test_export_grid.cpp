@@ -402,6 +402,60 @@ private slots:
         QCOMPARE(written, expected);
     }
 
+    // A page or Word document of more rows than spreadsheets open quickly asks once:
+    // 是 (the default) keeps the format, 否 opens the save dialog again on the .xlsx entry
+    // with the same name; at the limit nothing is asked.
+    void slowToOpenFormatsOfferTheXlsx_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("answer"); // QMessageBox::Yes / No; 0: nothing asked
+        QTest::addColumn<QString>("written");
+        QTest::newRow("htm kept") << 10001 << 4 << int(QMessageBox::Yes) << QStringLiteral("长表.htm");
+        QTest::newRow("rtf becomes xlsx") << 10001 << 2 << int(QMessageBox::No) << QStringLiteral("长表.xlsx");
+        QTest::newRow("htm at the limit") << 10000 << 4 << 0 << QStringLiteral("长表.htm");
+        QTest::newRow("xls never asked") << 10001 << 1 << 0 << QStringLiteral("长表.xls");
+    }
+    void slowToOpenFormatsOfferTheXlsx()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, entry);
+        QFETCH(int, answer);
+        QFETCH(QString, written);
+        GridTestFile file;
+        Dataset ds(file.dm->ConKVL);
+        ds.setSql(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n WHERE x<%1) "
+                                 "SELECT x AS 行号 FROM n")
+                      .arg(rows));
+        ds.open();
+        DataGrid grid;
+        grid.addColumn(QStringLiteral("行号"));
+        grid.setDataset(&ds);
+        MessageRecorder messages;
+        if (answer)
+            messages.queueAnswer(QMessageBox::StandardButton(answer));
+        messages.queueAnswer(QMessageBox::No); // not opened afterwards
+        FileDialogAnswers answers;
+        answers.choose(file.dir.filePath(QStringLiteral("长表")), entry);
+        if (answer == QMessageBox::No)
+            answers.choose(file.dir.filePath(QStringLiteral("长表.xlsx")), 5);
+        ExportGrid(QStringLiteral("长表"), grid);
+
+        QStringList expected;
+        if (answer)
+            expected << Messages::withLineBreaks(SlowToOpenQuestion(rows, *exportFormatOfFilter(entry)));
+        expected << QStringLiteral("导出成功，现在打开它吗？");
+        QCOMPARE(messages.texts(), expected);
+        if (answer == QMessageBox::No) {
+            QCOMPARE(answers.requests().size(), 2);
+            QCOMPARE(answers.requests().last().filterIndex, 5);
+            QCOMPARE(answers.requests().last().fileName, QStringLiteral("长表.xlsx"));
+            QCOMPARE(answers.requests().last().initialDir, file.dir.path());
+        }
+        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(QDir(file.dir.path()).entryList({QStringLiteral("长表*")}, QDir::Files), QStringList{written});
+    }
+
     void anEmptyGrid()
     {
         ExportFixture fx(QStringLiteral(" where 1=0"));

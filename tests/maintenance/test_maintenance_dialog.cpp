@@ -1,7 +1,10 @@
 // The maintenance dialog on a real data file: its controls as they open, the
 // counters and the password it stores, the password asked before it opens, and
 // backup and restore driven through its buttons, file dialogs and messages.
+#include "AppEvents.h"
 #include "BackupCodec.h"
+#include "BusinessNameDialog.h"
+#include "ClerkAtKeyboard.h"
 #include "DialogFixture.h"
 #include "FileDialogAnswers.h"
 #include "MaintenanceTexts.h"
@@ -19,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
@@ -285,6 +289,107 @@ private slots:
         QCOMPARE(h.shown(), (QStringList{QStringLiteral("FmLogin"), QStringLiteral("FmLogin")}));
         QVERIFY(!again.endRequested());
         QCOMPARE(messages.texts(), QStringList()); // taken at the first try
+    }
+
+    // The business's name: shown as stored, refused empty or too long (nothing saved then),
+    // stored trimmed with the other parameters, and the status bar told.
+    void companyNameShownRefusedAndStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // empty: saved
+        const QString tooLong = QStringLiteral("公司名称最多只能录入100个字符，请缩短后再保存！");
+        QTest::newRow("a name") << QStringLiteral("  江南五金商行 ") << QString();
+        QTest::newRow("the longest") << QString(100, QChar(0x5546)) << QString();
+        QTest::newRow("empty") << QString() << QStringLiteral("请录入公司名称！");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << QStringLiteral("请录入公司名称！");
+        QTest::newRow("one too long") << QString(101, QChar(0x5546)) << tooLong;
+    }
+    void companyNameShownRefusedAndStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        current().exec(QStringLiteral("UPDATE PH SET dh_ysk=5"));
+        TFMzlsjk d;
+        QCOMPARE(d.Lgsmc->text(), QStringLiteral("公司名称"));
+        QCOMPARE(d.gsmc->text(), QStringLiteral("杭州测试商行"));
+        QCOMPARE(d.gsmc->accessibleName(), QStringLiteral("公司名称"));
+        d.gsmc->setText(typed);
+        d.dh_ysk->setText(QStringLiteral("77"));
+        QSignalSpy told(AppEvents::instance(), &AppEvents::companyNameChanged);
+        MessageRecorder messages;
+        d.BSaveClick();
+        const QString stored = textOf(current(), QStringLiteral("SELECT UserName FROM PH"));
+        if (message.isEmpty()) {
+            QCOMPARE(messages.texts(), QStringList());
+            QCOMPARE(d.result(), int(mrOk));
+            QCOMPARE(stored, typed.trimmed());
+            QCOMPARE(CompanyName, typed.trimmed());
+            QCOMPARE(told.count(), 1);
+            QCOMPARE(scalar(current(), QStringLiteral("SELECT dh_ysk FROM PH")), qint64(76));
+        } else {
+            QCOMPARE(messages.texts(), QStringList{message});
+            QCOMPARE(d.result(), 0);
+            QCOMPARE(d.gsmc->text(), typed); // what was typed stays to be mended
+            QCOMPARE(stored, QStringLiteral("杭州测试商行"));
+            QCOMPARE(told.count(), 0);
+            QCOMPARE(scalar(current(), QStringLiteral("SELECT dh_ysk FROM PH")), qint64(5));
+        }
+    }
+
+    // A file still carrying the stand-in name asks once, in a real blocking dialog: an
+    // empty name is refused in a real box and the dialog stays; a name typed is stored;
+    // Esc keeps the stand-in. Either way the next start does not ask again.
+    void firstStartAsksOnceForTheName_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("answer"); // "named", "Esc" or none
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("stored");
+        const QString standIn = QStringLiteral("本公司");
+        QTest::newRow("named after a refusal")
+            << standIn << QStringLiteral("named") << QStringList{QStringLiteral("请录入公司名称！")}
+            << QStringLiteral("新开张商行");
+        QTest::newRow("Esc keeps the stand-in") << standIn << QStringLiteral("Esc") << QStringList() << standIn;
+        QTest::newRow("a named file is not asked")
+            << QStringLiteral("杭州测试商行") << QString() << QStringList() << QStringLiteral("杭州测试商行");
+    }
+    void firstStartAsksOnceForTheName()
+    {
+        using Clerk = test::ClerkAtKeyboard;
+        QFETCH(QString, fileName);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, stored);
+        Statement st(current(), QStringLiteral("UPDATE PH SET UserName=?"));
+        st.bind(1, Value(fileName));
+        st.exec();
+        CompanyName = fileName;
+        auto type = [](const QString &text) {
+            return Clerk::Act{[text](QDialog &d) {
+                QCOMPARE(d.windowTitle(), QStringLiteral("公司名称"));
+                d.findChild<QLineEdit *>(QStringLiteral("gsmc"))->setText(text);
+                d.findChild<QPushButton *>(QStringLiteral("BSave"))->click();
+            }};
+        };
+        QList<Clerk::Step> steps;
+        if (answer == QLatin1String("named"))
+            steps = {type(QStringLiteral(" ")), Clerk::Answer{QMessageBox::Ok}, type(QStringLiteral("新开张商行"))};
+        else if (answer == QLatin1String("Esc"))
+            steps = {Clerk::Key{Qt::Key_Escape}};
+        QWidget main;
+        main.show();
+        Clerk clerk(steps);
+        BusinessNameDialog::askOnce(&main);
+        QTRY_VERIFY(clerk.done());
+        QCOMPARE(clerk.texts(), boxes);
+        QCOMPARE(clerk.mostAtOnce(), boxes.isEmpty() ? 0 : 1);
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT UserName FROM PH")), stored);
+        QCOMPARE(CompanyName, stored);
+        // Asked once: the next start goes straight on, whatever the name.
+        QElapsedTimer t;
+        t.start();
+        BusinessNameDialog::askOnce(&main);
+        QVERIFY(t.elapsed() < 500);
     }
 
     void passwordAskedBeforeTheDialogOpens()
