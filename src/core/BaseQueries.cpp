@@ -1,6 +1,7 @@
 // Texts of the joined base queries.
 #include "BaseQueries.h"
 
+#include "DocumentOpening.h"
 #include "Tables.h"
 
 #include <QStringList>
@@ -15,36 +16,18 @@ QString balance()
     return QStringLiteral("(sfk.%1-sfk.%2)").arg(Sfk::receivable, Sfk::payable);
 }
 
-// The documents joined to the settlement linking each (sfk_1).
-QString withSettlement(const QString &documents)
-{
-    return QStringLiteral("(%1 LEFT JOIN jzmx ON sfk.id = jzmx.%2) LEFT JOIN sfk AS sfk_1 ON jzmx.%3 = sfk_1.id")
-        .arg(documents, Jzmx::documentId, Jzmx::settlementId);
-}
-
-QString withStaff(const QString &documents)
-{
-    return QStringLiteral("%1 LEFT JOIN %2 ON sfk.%3 = %2.id").arg(documents, Staff::table, Sfk::staffId);
-}
-
 } // namespace
 
 QString dataSfk()
 {
-    const QString partners = QStringLiteral("(%1) LEFT JOIN %2 ON sfk.%3 = %2.id")
-                                 .arg(withStaff(QStringLiteral("sfk")), Partner::table, Sfk::partnerId);
-    return QStringLiteral("SELECT %1.%2, sfk.*, IIf((sfk_1.%3 IS NULL ) And sfk.%4<>'结帐',%5,0) AS %6, %7.%8, "
-                          "IIf(sfk.%4='结帐',sfk.%3,sfk_1.%3) AS %9 FROM %10")
-        .arg(Partner::table, Partner::name, Sfk::number, Sfk::kind, balance(), Computed::balance, Staff::table,
-             Staff::name, Computed::settlementNumber)
-        .arg(withSettlement(QStringLiteral("(%1)").arg(partners)));
+    // The business window's list reads the same statement through the document rules.
+    return DocumentListBaseSql();
 }
 
 QString dataSfkJz()
 {
-    return QStringLiteral("SELECT sfk.*, %1 AS %2, %3.%4,sfk_1.%5 AS %6 FROM %7")
-        .arg(balance(), Computed::balance, Staff::table, Staff::name, Sfk::number, Computed::settlementNumber,
-             withSettlement(QStringLiteral("(%1)").arg(withStaff(QStringLiteral("sfk")))));
+    // The settlement rules read their candidates with the same statement.
+    return SettlementCandidatesBaseSql();
 }
 
 QString dataKcmx()

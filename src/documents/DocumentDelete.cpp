@@ -6,6 +6,7 @@
 #include "DocumentRules.h"
 #include "Messages.h"
 #include "ProgressScope.h"
+#include "Tables.h"
 
 namespace kvl {
 
@@ -21,7 +22,7 @@ DeleteOutcome DeleteCurrentDocument(Dataset &list, QWidget *parent)
     if (list.recordCount() < 2)
         list.first();
     BoxQuestions questions(parent);
-    const DocumentResult r = DeleteDocument(list.connection(), list.value(QStringLiteral("id")).toInt(), questions);
+    const DocumentResult r = DeleteDocument(list.connection(), list.value(Sfk::id).toInt(), questions);
     if (r.outcome == DocumentResult::Refused) {
         Messages::warning(r.message, parent);
         return DeleteOutcome::Refused;

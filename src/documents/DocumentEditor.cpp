@@ -17,6 +17,8 @@
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PickMode.h"
+#include "Tables.h"
+#include "ProgramSession.h"
 #include "datakvl.h"
 
 #include <QAction>
@@ -175,9 +177,9 @@ void DocumentEditor::bindDocument(Dataset *header, Dataset *details)
 {
     m_header = header;
     m_details = details;
-    zdrq->bind(header, QStringLiteral("制单日期"));
-    dh->bind(header, QStringLiteral("单号"));
-    bz->bind(header, QStringLiteral("备注"));
+    zdrq->bind(header, Sfk::date);
+    dh->bind(header, Sfk::number);
+    bz->bind(header, Sfk::note);
     Grid->setDataset(details);
 }
 
@@ -222,8 +224,8 @@ void DocumentEditor::ywButtonClick()
         return;
     if (PickStaff(yw->text(), this) && isOpen()) {
         const Dataset &staff = session().data()->DataDm_zg;
-        yw->setText(staff.value(QStringLiteral("员工姓名")).toString());
-        m_staffId = staff.value(QStringLiteral("id")).toInt();
+        yw->setText(staff.value(Staff::name).toString());
+        m_staffId = staff.value(Staff::id).toInt();
         staffChosen(m_staffId);
     }
     focusNextFrom(yw);

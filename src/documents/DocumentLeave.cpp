@@ -3,6 +3,7 @@
 
 #include "Dataset.h"
 #include "Messages.h"
+#include "Tables.h"
 
 namespace kvl {
 
@@ -28,7 +29,7 @@ bool CanLeaveDocument(Dataset &header, Dataset &lines, bool settled,
         switch (Messages::questionWithCancel(QStringLiteral("当前数据已经更改，保存吗？"), parent)) {
         case QMessageBox::Yes:
             if (!header.modified() && header.state() != Dataset::State::Browse)
-                header.setValue(QStringLiteral("单号"), header.value(QStringLiteral("单号")));
+                header.setValue(Sfk::number, header.value(Sfk::number));
             if (!save().closes())
                 return false;
             break;

@@ -7,12 +7,13 @@
 #include "DocumentRules.h"
 #include "DocumentStart.h"
 #include "Messages.h"
+#include "Tables.h"
 
 namespace kvl {
 
 namespace {
 
-const QString kLineId = QStringLiteral("id");
+const QString kLineId = Kcmx::id;
 
 // Ends the line being typed: an edited line goes into the batch; the empty
 // line a new document starts with counts as a line (and fails as one).
@@ -38,12 +39,12 @@ QList<DraftLine> draftLines(const Dataset &lines)
     for (int i = 0; i < lines.recordCount(); ++i) {
         DraftLine l;
         l.id = lines.valueAt(i, lines.fieldIndex(kLineId)).toInt();
-        l.goodsId = lines.valueAt(i, lines.fieldIndex(QStringLiteral("kcsp_id"))).toInt();
+        l.goodsId = lines.valueAt(i, lines.fieldIndex(Kcmx::goodsId)).toInt();
         l.goodsName = lines.valueAt(i, lines.fieldIndex(QStringLiteral("kcsp_spmc"))).toString();
-        l.quantity = figureAt(lines, i, QStringLiteral("sl"));
-        l.price = figureAt(lines, i, QStringLiteral("dj"));
-        l.amount = figureAt(lines, i, QStringLiteral("je"));
-        l.remark = lines.valueAt(i, lines.fieldIndex(QStringLiteral("备注"))).toString();
+        l.quantity = figureAt(lines, i, Kcmx::quantity);
+        l.price = figureAt(lines, i, Kcmx::price);
+        l.amount = figureAt(lines, i, Kcmx::amount);
+        l.remark = lines.valueAt(i, lines.fieldIndex(Kcmx::note)).toString();
         out << l;
     }
     return out;
@@ -67,14 +68,14 @@ DocumentDraft headerDraft(Dataset &header, const DocumentEntry &entry)
     const bool isNew = header.state() == Dataset::State::Insert;
     DocumentDraft d;
     d.kind = entry.kind;
-    d.id = isNew ? 0 : header.value(QStringLiteral("id")).toInt();
-    d.partnerId = isNew ? entry.partnerId : header.value(QStringLiteral("dw_id")).toInt();
+    d.id = isNew ? 0 : header.value(Sfk::id).toInt();
+    d.partnerId = isNew ? entry.partnerId : header.value(Sfk::partnerId).toInt();
     d.date = entry.date;
     d.number = entry.number;
     d.remark = entry.remark;
     // An emptied staff box clears the staff member; otherwise the one the picker chose
     // now, or the one the document had.
-    const Value held = header.value(QStringLiteral("xszg_id"));
+    const Value held = header.value(Sfk::staffId);
     if (!entry.staffName.trimmed().isEmpty()) {
         if (entry.staffId > 0)
             d.staffId = entry.staffId;
@@ -107,13 +108,13 @@ DocumentSaveResult finish(Dataset &header, Dataset &details, const DocumentDraft
     if (r.outcome == DocumentResult::Refused || header.state() == Dataset::State::Browse)
         return shownResult;
     // The checks passed: the header shows the number and remark as they were meant to be stored.
-    header.setValue(QStringLiteral("单号"), draft.number.trimmed());
+    header.setValue(Sfk::number, draft.number.trimmed());
     const QString remark = draft.remark.trimmed();
-    header.setValue(QStringLiteral("备注"), remark.isEmpty() ? Value() : Value(remark));
+    header.setValue(Sfk::note, remark.isEmpty() ? Value() : Value(remark));
     if (r.outcome != DocumentResult::Done)
         return shownResult;
     if (header.state() == Dataset::State::Insert)
-        header.setValue(QStringLiteral("id"), Value::integer(r.id));
+        header.setValue(Sfk::id, Value::integer(r.id));
     header.postWritten();
     openDetails(details, r.id);
     // Reading them again began an edit the clerk never asked for.

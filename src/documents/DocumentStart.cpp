@@ -3,35 +3,34 @@
 
 #include "BaseQueries.h"
 #include "Dataset.h"
+#include "DocumentKind.h"
 #include "DocumentNumber.h"
+#include "DocumentOpening.h"
 #include "ProgramSession.h"
 #include "SettlementCandidates.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 namespace kvl {
 
-namespace {
-
-void reopen(Dataset &ds, const QString &sql, qint64 documentId = -1)
+void OpenOnQuery(Dataset &ds, const DatasetQuery &query)
 {
     ds.close();
     ds.clearParams();
-    ds.setSql(sql);
-    if (documentId >= 0)
-        ds.setParam(QStringLiteral("sfkid"), Value::integer(documentId));
+    ds.setSql(query.sql);
+    for (const auto &[name, value] : query.params)
+        ds.setParam(name, value);
     ds.open();
 }
 
-} // namespace
-
 void OpenDocumentLines(Dataset &lines, qint64 id)
 {
-    reopen(lines, BaseQueries::dataKcmx() + QStringLiteral(" where kcmx.sf_id= :sfkid"), id);
+    OpenOnQuery(lines, DocumentLinesQuery(id));
 }
 
 void OpenSettlementLinks(Dataset &links, qint64 id)
 {
-    reopen(links, QStringLiteral("select * from jzmx where jzmx.sf_id= :sfkid"), id);
+    OpenOnQuery(links, SettlementLinksQuery(id));
 }
 
 void StartNewDocument(DocumentKind kind, qint64 partnerId)
@@ -40,20 +39,20 @@ void StartNewDocument(DocumentKind kind, qint64 partnerId)
     dm.DataSfk.append();
     if (kind == DocumentKind::Settlement) {
         PrepareSettlementCandidates(dm.DataSfk_jz, partnerId);
-        reopen(dm.DataJzmx, QStringLiteral("select * from jzmx where id=0 and id<0"));
+        OpenOnQuery(dm.DataJzmx, NoSettlementLinksQuery());
     } else {
         // The lines' goods names are looked up there, whatever other windows left it on.
         dm.openWhole(dm.DataKcsp);
-        reopen(dm.DataKcmx, QStringLiteral("select * from kcmx where id=0 and id<0"));
+        OpenOnQuery(dm.DataKcmx, NoDocumentLinesQuery());
     }
-    dm.DataSfk.setValue(QStringLiteral("单号"), ProposeDocumentNumber(dm.ConKVL, kind));
+    dm.DataSfk.setValue(Sfk::number, StartDocument(dm.ConKVL, kind).number);
 }
 
 void StartEditDocument(qint64 partnerId)
 {
     TDataModKvl &dm = *session().data();
-    const qint64 id = dm.DataSfk.value(QStringLiteral("id")).toInt();
-    if (dm.DataSfk.value(QStringLiteral("类别")).toString() == QStringLiteral("结帐")) {
+    const qint64 id = dm.DataSfk.value(Sfk::id).toInt();
+    if (dm.DataSfk.value(Sfk::kind).toString() == DocumentKindName(DocumentKind::Settlement)) {
         dm.DataSfk.edit();
         PrepareSettlementCandidates(dm.DataSfk_jz, partnerId, id);
         OpenSettlementLinks(dm.DataJzmx, id);

@@ -9,6 +9,10 @@
 namespace kvl {
 
 class Dataset;
+struct DatasetQuery;
+
+// Closes `ds` and opens it on the query's text and parameters.
+void OpenOnQuery(Dataset &ds, const DatasetQuery &query);
 
 // A new document of `kind` for the partner: a row appended to `list` with the
 // proposed 单号; empty goods lines (starting with one blank line) or, for a

@@ -2,6 +2,7 @@
 #include "LineArithmetic.h"
 
 #include "Dataset.h"
+#include "Tables.h"
 
 #include <optional>
 
@@ -28,7 +29,7 @@ LineColumn LineColumnOf(const QString &field)
         return LineColumn::Price;
     if (field == QLatin1String("je"))
         return LineColumn::Amount;
-    if (field == QStringLiteral("备注"))
+    if (field == Kcmx::note)
         return LineColumn::Remark;
     if (field == QLatin1String("kcsp_spmc"))
         return LineColumn::Goods;
@@ -66,8 +67,8 @@ QString LineFigureProblem(const Dataset &lines, LineColumn column, const QString
     if (!LineHasGoods(lines))
         return QString();
     // The arithmetic that leaving the cell runs must have a result the line can hold.
-    const Money sl = figureOf(lines, QStringLiteral("sl"));
-    const Money dj = figureOf(lines, QStringLiteral("dj"));
+    const Money sl = figureOf(lines, Kcmx::quantity);
+    const Money dj = figureOf(lines, Kcmx::price);
     bool fits = true;
     if (column == LineColumn::Quantity)
         fits = dj.times(typed).has_value();
@@ -82,7 +83,7 @@ QString ApplyLineArithmetic(Dataset &lines, LineColumn left)
 {
     if (!LineHasGoods(lines))
         return QString();
-    const QString fields[] = {QStringLiteral("sl"), QStringLiteral("dj"), QStringLiteral("je")};
+    const QString fields[] = {Kcmx::quantity, Kcmx::price, Kcmx::amount};
     for (const QString &f : fields) {
         if (lines.value(f).isNull()) {
             if (lines.state() == Dataset::State::Browse)

@@ -2,6 +2,7 @@
 #include "SettlementLinks.h"
 
 #include "Dataset.h"
+#include "Tables.h"
 
 namespace kvl {
 
@@ -19,15 +20,15 @@ void mark(Dataset &candidates, const QString &field, const Value &v)
 
 void LinkCandidate(Dataset &candidates, Dataset &links)
 {
-    const Value id = candidates.value(QStringLiteral("id"));
+    const Value id = candidates.value(Sfk::id);
     if (links.state() != Dataset::State::Browse && !links.modified())
         links.cancel();
     else if (links.state() != Dataset::State::Browse)
         links.post();
     links.append();
-    links.setValue(QStringLiteral("sfid_mx"), id);
+    links.setValue(Jzmx::documentId, id);
     links.post();
-    mark(candidates, QStringLiteral("结帐"), Value::boolean(true));
+    mark(candidates, Sfk::settled, Value::boolean(true));
 }
 
 void UnlinkCurrent(Dataset &candidates, Dataset &links)
@@ -38,13 +39,13 @@ void UnlinkCurrent(Dataset &candidates, Dataset &links)
         return;
     if (links.recordCount() < 2)
         links.first();
-    const Value picked = links.value(QStringLiteral("sfid_mx"));
+    const Value picked = links.value(Jzmx::documentId);
     const bool wasFiltered = candidates.filtered();
     candidates.setFiltered(false);
-    if (!picked.isNull() && candidates.locate(QStringLiteral("id"), picked)) {
+    if (!picked.isNull() && candidates.locate(Sfk::id, picked)) {
         candidates.edit();
-        candidates.setValue(QStringLiteral("结帐"), Value::boolean(false));
-        candidates.setValue(QStringLiteral("结帐单号"), Value());
+        candidates.setValue(Sfk::settled, Value::boolean(false));
+        candidates.setValue(Computed::settlementNumber, Value());
         candidates.post();
     }
     candidates.setFiltered(wasFiltered);
@@ -57,11 +58,11 @@ std::optional<Money> SettlementTotal(Dataset &candidates, Dataset &links)
     const bool wasFiltered = candidates.filtered();
     candidates.setFiltered(false);
     for (int i = 0; i < links.recordCount(); ++i) {
-        const Value picked = links.valueAt(i, links.fieldIndex(QStringLiteral("sfid_mx")));
-        if (picked.isNull() || !candidates.locate(QStringLiteral("id"), picked))
+        const Value picked = links.valueAt(i, links.fieldIndex(Jzmx::documentId));
+        if (picked.isNull() || !candidates.locate(Sfk::id, picked))
             continue;
-        total += candidates.value(QStringLiteral("应收款金额（出货）")).asMoney();
-        total -= candidates.value(QStringLiteral("结帐、应付款金额（进货）")).asMoney();
+        total += candidates.value(Sfk::receivable).asMoney();
+        total -= candidates.value(Sfk::payable).asMoney();
     }
     candidates.setFiltered(wasFiltered);
     return total.total();

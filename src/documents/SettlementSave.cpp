@@ -4,6 +4,7 @@
 #include "Dataset.h"
 #include "DocumentRules.h"
 #include "DocumentStart.h"
+#include "Tables.h"
 
 namespace kvl {
 
@@ -20,7 +21,7 @@ QList<qint64> linkedDocuments(Dataset &links)
             links.cancel();
     }
     QList<qint64> ids;
-    const int field = links.fieldIndex(QStringLiteral("sfid_mx"));
+    const int field = links.fieldIndex(Jzmx::documentId);
     for (int i = 0; i < links.recordCount(); ++i) {
         const Value id = links.valueAt(i, field);
         if (!id.isNull())

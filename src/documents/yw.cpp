@@ -12,6 +12,7 @@
 #include "DbErrorWarning.h"
 #include "DocumentDelete.h"
 #include "DocumentKind.h"
+#include "DocumentOpening.h"
 #include "DocumentStart.h"
 #include "EditButton.h"
 #include "EnterAsTab.h"
@@ -20,6 +21,7 @@
 #include "GridLayout.h"
 #include "GridSort.h"
 #include "HelpTopic.h"
+#include "MasterData.h"
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
@@ -29,9 +31,9 @@
 #include "PurchaseRows.h"
 #include "ReportVariables.h"
 #include "RunReport.h"
-#include "Statement.h"
 #include "StatementOfAccount.h"
 #include "StatementPeriodDialog.h"
+#include "Tables.h"
 #include "WaitCursor.h"
 #include "WindowParts.h"
 #include "datakvl.h"
@@ -60,7 +62,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("办理业务");
 const QString kRefreshing = QStringLiteral("正在刷新表格，请稍候......");
-const QString kSettlement = QStringLiteral("结帐");
+const QString kSettlement = DocumentKindName(DocumentKind::Settlement);
 
 TDataModKvl &dm()
 {
@@ -70,8 +72,8 @@ TDataModKvl &dm()
 // A shipment or purchase a settlement names; settlements themselves are never "settled".
 bool isSettled(const Dataset &list)
 {
-    return list.value(QStringLiteral("类别")).toString() != kSettlement
-        && !list.value(QStringLiteral("结帐单号")).toString().trimmed().isEmpty();
+    return list.value(Sfk::kind).toString() != kSettlement
+           && !list.value(Computed::settlementNumber).toString().trimmed().isEmpty();
 }
 
 const QString kBusiness = QStringLiteral("业务");
@@ -193,11 +195,9 @@ void TFMyw::build()
     Grid->setMultiSortMarking(true);
     // The balance has a short title; its total over years of business still has to fit.
     const int balanceWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0,000,000,000.00")) + 16;
-    for (const char *f : {"制单日期", "类别", "单号", "应收款金额（出货）", "结帐、应付款金额（进货）", "应收款余额",
-                          "员工姓名", "备注", "结帐单号"}) {
-        const QString field = QString::fromUtf8(f);
-        Grid->addColumn(field, {}, field == QStringLiteral("应收款余额") ? balanceWidth : 0);
-    }
+    for (const QString &field : {Sfk::date, Sfk::kind, Sfk::number, Sfk::receivable, Sfk::payable, Computed::balance,
+                                 Staff::name, Sfk::note, Computed::settlementNumber})
+        Grid->addColumn(field, {}, field == Computed::balance ? balanceWidth : 0);
     Grid->setFooterRowCount(1);
     Grid->setFooterColour(palette().color(QPalette::ToolTipBase));
     Grid->setFooter(0, FooterKind::Text, QStringLiteral("合计"));
@@ -206,8 +206,8 @@ void TFMyw::build()
         Grid->setFooter(c, FooterKind::Sum);
     Grid->setRowColourHook([this](int row) {
         RowColours c;
-        const int number = m_list.fieldIndex(QStringLiteral("结帐单号"));
-        const int kind = m_list.fieldIndex(QStringLiteral("类别"));
+        const int number = m_list.fieldIndex(Computed::settlementNumber);
+        const int kind = m_list.fieldIndex(Sfk::kind);
         if (number >= 0 && !m_list.valueAt(row, number).toString().trimmed().isEmpty())
             c.background = QColor(255, 198, 140);
         const QString k = kind >= 0 ? m_list.valueAt(row, kind).toString() : QString();
@@ -323,11 +323,10 @@ void TFMyw::showPartner(qint64 id)
 {
     QString name;
     try {
-        Statement st(dm().ConKVL, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=?"));
-        st.bind(1, Value::integer(id));
-        if (!st.next())
+        const std::optional<QString> found = MasterName(dm().ConKVL, MasterTable::Partners, id);
+        if (!found)
             return;
-        name = st.text(0);
+        name = *found;
     } catch (const DbError &e) {
         WarnDbError(e, kBusiness, this);
         return;
@@ -346,8 +345,8 @@ void TFMyw::dwButtonClick()
     Dataset &partners = dm().DataDm_dw;
     const bool chosen = PickPartner(dw->text(), this);
     if (chosen && partners.isActive() && !partners.isEmpty()) {
-        dw->setText(partners.value(QStringLiteral("单位名称")).toString());
-        dwid->setText(partners.value(QStringLiteral("id")).toString());
+        dw->setText(partners.value(Partner::name).toString());
+        dwid->setText(partners.value(Partner::id).toString());
         if (partnerId() != 0) {
             CheckJZClick();
         } else {
@@ -373,24 +372,12 @@ void TFMyw::CheckJZClick()
         FrozenDisplay frozen(Grid);
         const QString sort = m_list.sortText();
         // Open shipments and purchases only, unless the settled ones and the settlements are wanted.
-        QString where = QStringLiteral(" where ");
-        if (startDateApplies())
-            where += QStringLiteral("(sfk.制单日期>=:Vqshrq) and ");
-        where += QStringLiteral("(sfk.dw_id=:Vdw_id)");
-        if (!CheckJZ->isChecked())
-            where += QStringLiteral(" and (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐'");
-        where += QStringLiteral(" order by sfk.id");
+        const DatasetQuery query =
+            PartnerDocumentsQuery(partner, CheckJZ->isChecked(), startDateApplies() ? qshrq->date() : QDate());
         try {
             // The detail follows once, at the end, not on every row passed on the way.
             DatasetFreeze freeze(m_list);
-            m_list.close();
-            m_list.clearParams();
-            m_list.setSql(BaseQueries::dataSfk() + where);
-            m_list.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
-            if (startDateApplies())
-                m_list.setParam(QStringLiteral("Vqshrq"),
-                                Value::dateTime(QDateTime(qshrq->date(), QTime(0, 0), Qt::UTC)));
-            m_list.open();
+            OpenOnQuery(m_list, query);
             m_list.setSortText(sort);
             m_list.last();
         } catch (const DbError &e) {
@@ -407,7 +394,7 @@ void TFMyw::DBEdit1Change()
 {
     if (!m_list.isActive())
         return;
-    const bool settlement = !m_list.isEmpty() && m_list.value(QStringLiteral("类别")).toString() == kSettlement;
+    const bool settlement = !m_list.isEmpty() && m_list.value(Sfk::kind).toString() == kSettlement;
     Dataset &detail = settlement ? dm().DataSfk_jzmx : dm().DataSfk_kcmx;
     // Only the detail shown follows the list; a report that needs the other opens it.
     (settlement ? dm().DataSfk_kcmx : dm().DataSfk_jzmx).close();
@@ -482,7 +469,7 @@ void TFMyw::reloadKeepingRow(qint64 id)
     ProgressScope progress(kRefreshing);
     TryDbStep(kBusiness, this, [this] { ReloadDocumentList(m_list); });
     if (id != 0 && m_list.isActive())
-        m_list.locate(QStringLiteral("id"), Value::integer(id));
+        m_list.locate(Sfk::id, Value::integer(id));
 }
 
 void TFMyw::newShipmentOrPurchase(DocumentKind kind)
@@ -533,11 +520,11 @@ bool TFMyw::startEditing(std::optional<WaitCursor> &wait)
 void TFMyw::editShipmentOrPurchase()
 {
     std::optional<WaitCursor> wait(std::in_place);
-    const DocumentKind kind = m_list.value(QStringLiteral("类别")).toString() == QStringLiteral("进货")
-        ? DocumentKind::Purchase
-        : DocumentKind::Shipment;
+    const DocumentKind kind = m_list.value(Sfk::kind).toString() == DocumentKindName(DocumentKind::Purchase)
+                                  ? DocumentKind::Purchase
+                                  : DocumentKind::Shipment;
     const bool settled = isSettled(m_list);
-    const QString staff = m_list.value(QStringLiteral("员工姓名")).toString();
+    const QString staff = m_list.value(Staff::name).toString();
     if (!startEditing(wait))
         return;
     TFMyw_jch editor(kind, false, partnerId(), this);
@@ -552,8 +539,8 @@ void TFMyw::editShipmentOrPurchase()
 void TFMyw::editSettlement()
 {
     std::optional<WaitCursor> wait(std::in_place);
-    const qint64 id = m_list.value(QStringLiteral("id")).toInt();
-    const QString staff = m_list.value(QStringLiteral("员工姓名")).toString();
+    const qint64 id = m_list.value(Sfk::id).toInt();
+    const QString staff = m_list.value(Staff::name).toString();
     if (!startEditing(wait))
         return;
     TFMyw_jz editor(false, partnerId(), this);
@@ -567,14 +554,14 @@ void TFMyw::editSettlement()
     if (code != mrAbort || editor.hasSaved())
         reloadKeepingRow(id);
     else if (m_list.isActive())
-        m_list.locate(QStringLiteral("id"), Value::integer(id));
+        m_list.locate(Sfk::id, Value::integer(id));
 }
 
 void TFMyw::BeditClick()
 {
     if (!Bedit->isEnabled() || !m_list.isActive() || m_list.isEmpty())
         return;
-    const QString kind = m_list.value(QStringLiteral("类别")).toString();
+    const QString kind = m_list.value(Sfk::kind).toString();
     if (kind == kSettlement)
         editSettlement();
     else if (kind == QStringLiteral("出货") || kind == QStringLiteral("进货"))

@@ -24,6 +24,7 @@
 #include "ProgramSession.h"
 #include "PurchaseRows.h"
 #include "RunReport.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 #include <QAction>
@@ -39,7 +40,7 @@ namespace kvl {
 namespace {
 
 const QString kGoodsName = QStringLiteral("kcsp_spmc");
-const QString kNumber = QStringLiteral("单号");
+const QString kNumber = Sfk::number;
 const QColor kLookedUpText(0x80, 0x80, 0x80);
 
 QString kindCaption(DocumentKind kind)
@@ -131,10 +132,10 @@ void TFMyw_jch::addColumns()
         Grid->setColumnReadOnly(c, true);
         Grid->setColumnTextColour(c, kLookedUpText);
     }
-    const int sl = Grid->addColumn(QStringLiteral("sl"), QStringLiteral("数量"), 70);
-    Grid->addColumn(QStringLiteral("dj"), QStringLiteral("单价"), 80);
-    const int je = Grid->addColumn(QStringLiteral("je"), QStringLiteral("金额"), 96);
-    Grid->addColumn(QStringLiteral("备注"), QStringLiteral("备注"), 90);
+    const int sl = Grid->addColumn(Kcmx::quantity, QStringLiteral("数量"), 70);
+    Grid->addColumn(Kcmx::price, QStringLiteral("单价"), 80);
+    const int je = Grid->addColumn(Kcmx::amount, QStringLiteral("金额"), 96);
+    Grid->addColumn(Kcmx::note, QStringLiteral("备注"), 90);
     Grid->setFooter(m_goodsColumn, FooterKind::Text, QStringLiteral("合计"));
     Grid->setFooter(sl, FooterKind::Sum);
     Grid->setFooter(je, FooterKind::Sum);
@@ -180,8 +181,8 @@ bool TFMyw_jch::pickGoods(const QString &text)
     qint64 id = 0;
     Value price;
     if (chosen) {
-        id = goods.value(QStringLiteral("id")).toInt();
-        price = goods.value(m_kind == DocumentKind::Purchase ? QStringLiteral("参考进价") : QStringLiteral("参考销价"));
+        id = goods.value(Goods::id).toInt();
+        price = goods.value(m_kind == DocumentKind::Purchase ? Goods::buyPrice : Goods::sellPrice);
     }
     TryDbStep(QStringLiteral("业务"), this, [&goods] {
         goods.setFiltered(false);
@@ -194,11 +195,11 @@ bool TFMyw_jch::pickGoods(const QString &text)
     Dataset &lines = *details();
     if (lines.state() == Dataset::State::Browse)
         lines.edit();
-    lines.setValue(QStringLiteral("kcsp_id"), Value::integer(id));
-    lines.setValue(QStringLiteral("dj"), price);
+    lines.setValue(Kcmx::goodsId, Value::integer(id));
+    lines.setValue(Kcmx::price, price);
     // The new price is figured into the amount as if typed: a quantity already on the
     // line never keeps the amount of the goods chosen before.
-    if (!lines.value(QStringLiteral("sl")).isNull()) {
+    if (!lines.value(Kcmx::quantity).isNull()) {
         const QString problem = ApplyLineArithmetic(lines, LineColumn::Price);
         if (!problem.isEmpty())
             PostWarning(this, problem);
@@ -330,7 +331,7 @@ void TFMyw_jch::N2Click()
 void TFMyw_jch::staffChosen(qint64 staffId)
 {
     if (header()->state() != Dataset::State::Browse)
-        header()->setValue(QStringLiteral("xszg_id"), Value::integer(staffId));
+        header()->setValue(Sfk::staffId, Value::integer(staffId));
 }
 
 DocumentSaveResult TFMyw_jch::save()
@@ -351,10 +352,10 @@ DocumentSaveResult TFMyw_jch::save()
     // The field, not the box: a number is refused whole when it is too long, never cut.
     entry.number = h.value(kNumber).toString();
     entry.staffName = yw->text();
-    entry.remark = h.value(QStringLiteral("备注")).toString();
+    entry.remark = h.value(Sfk::note).toString();
     DocumentSaveResult result = SaveDocument(h, *details(), entry, this);
     noteSave(result);
-    if (result.outcome == DocumentSaveResult::Refused && result.field == QStringLiteral("制单日期")) {
+    if (result.outcome == DocumentSaveResult::Refused && result.field == Sfk::date) {
         zdrq->setFocus(Qt::OtherFocusReason);
     } else if (result.outcome == DocumentSaveResult::Refused && result.field != kNumber) {
         m_placing = true;

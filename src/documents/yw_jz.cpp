@@ -18,6 +18,7 @@
 #include "RunReport.h"
 #include "SettlementLinks.h"
 #include "SettlementSave.h"
+#include "Tables.h"
 #include "WaitCursor.h"
 #include "datakvl.h"
 #include "yw_jz_sfkd.h"
@@ -102,7 +103,7 @@ void TFMyw_jz::markHeaderChanged()
     Dataset &h = *header();
     if (h.state() == Dataset::State::Browse)
         h.edit();
-    h.setValue(QStringLiteral("单号"), h.value(QStringLiteral("单号")).toString().trimmed());
+    h.setValue(Sfk::number, h.value(Sfk::number).toString().trimmed());
 }
 
 void TFMyw_jz::dropEmptyLinkRow()
@@ -174,7 +175,7 @@ void TFMyw_jz::GridExit()
 
 void TFMyw_jz::staffChosen(qint64 staffId)
 {
-    header()->setValue(QStringLiteral("xszg_id"), Value::integer(staffId));
+    header()->setValue(Sfk::staffId, Value::integer(staffId));
 }
 
 void TFMyw_jz::print()
@@ -192,16 +193,16 @@ DocumentSaveResult TFMyw_jz::save()
     entry.kind = DocumentKind::Settlement;
     entry.partnerId = m_partnerId;
     entry.date = date();
-    entry.number = h.value(QStringLiteral("单号")).toString();
+    entry.number = h.value(Sfk::number).toString();
     entry.staffName = staffName();
-    entry.remark = h.value(QStringLiteral("备注")).toString();
+    entry.remark = h.value(Sfk::note).toString();
     entry.staffId = chosenStaffId();
     DocumentSaveResult r = SaveSettlement(h, links(), entry, this);
     noteSave(r);
     if (r.outcome == DocumentSaveResult::Refused && r.field == QStringLiteral("sfk_zdrq")) {
         Grid->setCurrentColumn(0);
         Grid->setFocus(Qt::OtherFocusReason);
-    } else if (r.outcome == DocumentSaveResult::Refused && r.field == QStringLiteral("制单日期")) {
+    } else if (r.outcome == DocumentSaveResult::Refused && r.field == Sfk::date) {
         zdrq->setFocus(Qt::OtherFocusReason);
     } else if (!r.closes()) {
         dh->setFocus(Qt::OtherFocusReason);

@@ -12,6 +12,7 @@
 #include "ModalResult.h"
 #include "PickerPlacement.h"
 #include "PurchaseRows.h"
+#include "Tables.h"
 #include "ToolBarButton.h"
 #include "datakvl.h"
 
@@ -64,10 +65,10 @@ void TFMyw_jz_sfkd::build()
     Grid->setAccessibleName(QStringLiteral("未结帐单据"));
     Grid->setReadOnly(true);
     Grid->setMultiSortMarking(true);
-    for (const char *field : {"制单日期", "类别", "单号", "应收款金额（出货）", "结帐、应付款金额（进货）", "应收款余额",
-                              "员工姓名", "备注"})
-        Grid->addColumn(QString::fromUtf8(field));
-    Grid->setRowColourHook(PurchasesInGreen(*Grid, QStringLiteral("类别")));
+    for (const QString &field :
+         {Sfk::date, Sfk::kind, Sfk::number, Sfk::receivable, Sfk::payable, Computed::balance, Staff::name, Sfk::note})
+        Grid->addColumn(field);
+    Grid->setRowColourHook(PurchasesInGreen(*Grid, Sfk::kind));
     Grid->setDataset(&m_data);
     top->addWidget(Grid, 1);
 

@@ -6,6 +6,7 @@
 #include "DbErrorText.h"
 #include "DocumentNumber.h"
 #include "Formatter.h"
+#include "MasterData.h"
 #include "Money.h"
 #include "PhCounters.h"
 #include "Statement.h"
@@ -127,13 +128,6 @@ qint64 openBalanceOfOthers(Connection &conn, qint64 partnerId, qint64 documentId
     return st.int64(0);
 }
 
-QString partnerName(Connection &conn, qint64 partnerId)
-{
-    Statement st(conn, QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=?"));
-    st.bind(1, Value::integer(partnerId));
-    return st.next() ? st.text(0) : QString();
-}
-
 // The partner's open balance after the save is the sum of 应收款余额 over his
 // documents not yet settled (as the document list computes it), with this
 // shipment's new total in place of what it held before. True when the save
@@ -150,7 +144,7 @@ bool withinCreditLimit(Connection &conn, const DocumentDraft &draft, qint64 tota
         const std::optional<Money> balance =
             Money::fromUnits(openBalanceOfOthers(conn, draft.partnerId, draft.id)) + Money::fromUnits(total);
         after = balance ? balance->units() : std::numeric_limits<qint64>::max();
-        name = partnerName(conn, draft.partnerId);
+        name = MasterName(conn, MasterTable::Partners, draft.partnerId).value_or(QString());
     } catch (const DbError &) {
         // The limit is advice to the clerk; a file that cannot tell it does not stop the save.
         return true;
@@ -295,6 +289,14 @@ std::optional<Money> settlementTotal(Connection &conn, const QList<qint64> &docu
     return total.total();
 }
 
+DocumentResult done(const DocumentDraft &draft, qint64 id)
+{
+    DocumentResult r;
+    r.id = id;
+    r.number = draft.number.trimmed();
+    return r;
+}
+
 template<typename Write>
 DocumentResult inTransaction(Connection &conn, const DocumentDraft &draft, Write write)
 {
@@ -302,10 +304,7 @@ DocumentResult inTransaction(Connection &conn, const DocumentDraft &draft, Write
         Transaction t(conn);
         const qint64 id = write();
         t.commit();
-        DocumentResult r;
-        r.id = id;
-        r.number = draft.number.trimmed();
-        return r;
+        return done(draft, id);
     } catch (const DbError &e) {
         return failed(e);
     }
@@ -341,19 +340,20 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
         return refused(QStringLiteral("请添加未结帐单据！"), QStringLiteral("sfk_zdrq"));
     if (std::optional<DocumentResult> r = checkHeader(draft))
         return *r;
-    std::optional<Money> total;
     try {
-        total = settlementTotal(conn, draft.settles);
+        // The amounts are read in the transaction that writes their sum, so a document
+        // another clerk changes meanwhile cannot leave the settlement with an old figure.
+        Transaction t(conn);
+        const std::optional<Money> total = settlementTotal(conn, draft.settles);
+        if (!total)
+            return refused(QStringLiteral("结帐金额超出系统充许范围！"), QStringLiteral("sfk_zdrq"));
+        const qint64 id = writeHeader(conn, draft, {0, total->units()});
+        writeLinks(conn, id, draft.settles);
+        t.commit();
+        return done(draft, id);
     } catch (const DbError &e) {
         return failed(e);
     }
-    if (!total)
-        return refused(QStringLiteral("结帐金额超出系统充许范围！"), QStringLiteral("sfk_zdrq"));
-    return inTransaction(conn, draft, [&] {
-        const qint64 id = writeHeader(conn, draft, {0, total->units()});
-        writeLinks(conn, id, draft.settles);
-        return id;
-    });
 }
 
 DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)

@@ -150,6 +150,7 @@ inline const QString settlement = QStringLiteral("结帐金额");
 inline const QString runningBalance = QStringLiteral("余额");
 inline const QString lineOrder = QStringLiteral("序");
 inline const QString lineDate = QStringLiteral("日期");
+inline const QString creditLimit = QStringLiteral("信用额度"); // the partner list's looked-up limit
 } // namespace Computed
 
 // 账龄区间: the age ranges of the aging analysis, in order.

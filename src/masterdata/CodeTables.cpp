@@ -1,13 +1,14 @@
 // Table names to the data module's datasets.
 #include "CodeTables.h"
 
+#include "Tables.h"
 #include "datakvl.h"
 
 namespace kvl {
 
 const QStringList &CodeTables::names()
 {
-    static const QStringList n{QStringLiteral("商品类别"), QStringLiteral("商品产地"), QStringLiteral("计量单位")};
+    static const QStringList n{CodeTable::categories, CodeTable::origins, CodeTable::units};
     return n;
 }
 

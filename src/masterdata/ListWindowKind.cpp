@@ -2,6 +2,8 @@
 #include "ListWindowKind.h"
 
 #include "CodeTables.h"
+#include "Tables.h"
+#include "ProgramSession.h"
 #include "datakvl.h"
 #include "dm_dw_edit.h"
 #include "dm_qt_edit.h"
@@ -21,21 +23,21 @@ template<class Dialog> void runEdit(QWidget *owner, bool adding, bool editable)
         d.runChanging(editable);
 }
 
-// Column names as the tables spell them.
-QStringList names(std::initializer_list<const char *> fields)
-{
-    QStringList out;
-    for (const char *f : fields)
-        out << QString::fromUtf8(f);
-    return out;
-}
-
 // "按<caption>过滤" for each column filtered, in order.
-QList<ListFilterChoice> filtersBy(std::initializer_list<std::pair<const char *, const char *>> captionAndColumn)
+QList<ListFilterChoice> filtersBy(std::initializer_list<std::pair<QString, QString>> captionAndColumn)
 {
     QList<ListFilterChoice> out;
     for (const auto &[caption, column] : captionAndColumn)
-        out << ListFilterChoice{QStringLiteral("按%1过滤").arg(QString::fromUtf8(caption)), QString::fromUtf8(column)};
+        out << ListFilterChoice{QStringLiteral("按%1过滤").arg(caption), column};
+    return out;
+}
+
+// The filter choices captioned by their own column.
+QList<ListFilterChoice> filtersBy(std::initializer_list<QString> columns)
+{
+    QList<ListFilterChoice> out;
+    for (const QString &column : columns)
+        out << ListFilterChoice{QStringLiteral("按%1过滤").arg(column), column};
     return out;
 }
 
@@ -43,25 +45,20 @@ QList<ListFilterChoice> filtersBy(std::initializer_list<std::pair<const char *, 
 
 const ListWindowKind &ListWindowKind::partners()
 {
+    using namespace Partner;
     static const ListWindowKind k{
         .objectName = QStringLiteral("TFMdm_dw"),
-        .caption = QStringLiteral("往来单位"),
+        .table = MasterTable::Partners,
+        .caption = Partner::table,
         .dataset = [] { return &session().data()->DataDm_dw; },
-        .listSql = QStringLiteral("select * from 往来单位"),
+        .listSql = MasterListSql(MasterTable::Partners),
         .pickTitle = QStringLiteral("选择往来单位"),
-        .pickSql = QStringLiteral("select * from 往来单位 WHERE 暂停=0 order by 单位编号"),
-        .columns =
-            names({"单位编号", "单位名称", "联系人", "联系电话", "邮政编码", "通信地址", "备注", "暂停", "信用额度"}),
-        .nameField = QStringLiteral("单位名称"),
-        .filters = filtersBy({{"单位编号", "单位编号"},
-                              {"单位名称", "单位名称"},
-                              {"联系人", "联系人"},
-                              {"联系电话", "联系电话"},
-                              {"邮政编码", "邮政编码"},
-                              {"通信地址", "通信地址"},
-                              {"备注", "备注"}}),
-        .firstPickField = QStringLiteral("单位名称"),
-        .secondPickField = QStringLiteral("单位编号"),
+        .pickSql = MasterPickSql(MasterTable::Partners),
+        .columns = {code, name, contact, phone, postcode, address, note, paused, Computed::creditLimit},
+        .nameField = name,
+        .filters = filtersBy({code, name, contact, phone, postcode, address, note}),
+        .firstPickField = name,
+        .secondPickField = code,
         .closeWithoutChoice = true,
         .titleAndFilter = true,
         .footer = true,
@@ -73,24 +70,20 @@ const ListWindowKind &ListWindowKind::partners()
 
 const ListWindowKind &ListWindowKind::goods()
 {
+    using namespace Goods;
     static const ListWindowKind k{
         .objectName = QStringLiteral("TFMdm_sp"),
-        .caption = QStringLiteral("商品资料"),
+        .table = MasterTable::Goods,
+        .caption = Goods::table,
         .dataset = [] { return &session().data()->DataKcsp; },
-        .listSql = QStringLiteral("select * from 商品资料"),
+        .listSql = MasterListSql(MasterTable::Goods),
         .pickTitle = QStringLiteral("选择商品资料"),
-        .pickSql = QStringLiteral("select * from 商品资料 WHERE 暂停=0 order by 商品编号"),
-        .columns =
-            names({"商品编号", "商品名称", "商品类别", "商品产地", "计量单位", "参考进价", "参考销价", "暂停", "备注"}),
-        .nameField = QStringLiteral("商品名称"),
-        .filters = filtersBy({{"商品编号", "商品编号"},
-                              {"商品名称", "商品名称"},
-                              {"商品类别", "商品类别"},
-                              {"商品产地", "商品产地"},
-                              {"计量单位", "计量单位"},
-                              {"备注", "备注"}}),
-        .firstPickField = QStringLiteral("商品编号"),
-        .secondPickField = QStringLiteral("商品名称"),
+        .pickSql = MasterPickSql(MasterTable::Goods),
+        .columns = {code, name, category, origin, unit, buyPrice, sellPrice, paused, note},
+        .nameField = name,
+        .filters = filtersBy({code, name, category, origin, unit, note}),
+        .firstPickField = code,
+        .secondPickField = name,
         .closeWithoutChoice = false,
         .titleAndFilter = true,
         .footer = true,
@@ -102,23 +95,22 @@ const ListWindowKind &ListWindowKind::goods()
 
 const ListWindowKind &ListWindowKind::staff()
 {
+    using namespace Staff;
     static const ListWindowKind k{
         .objectName = QStringLiteral("TFMdm_zg"),
-        .caption = QStringLiteral("公司员工"),
+        .table = MasterTable::Staff,
+        .caption = Staff::table,
         .dataset = [] { return &session().data()->DataDm_zg; },
-        .listSql = QStringLiteral("select * from  公司员工"),
+        .listSql = MasterListSql(MasterTable::Staff),
         .pickTitle = QStringLiteral("选择公司员工"),
-        .pickSql = QStringLiteral("select * from 公司员工 WHERE 暂停=0 order by 员工编号"),
-        .columns = names({"员工编号", "员工姓名", "联系电话", "家庭住址", "备注", "暂停"}),
-        .nameField = QStringLiteral("员工姓名"),
+        .pickSql = MasterPickSql(MasterTable::Staff),
+        .columns = {code, name, phone, address, note, paused},
+        .nameField = name,
         // The name filter has always been captioned 员工名称.
-        .filters = filtersBy({{"员工编号", "员工编号"},
-                              {"员工名称", "员工姓名"},
-                              {"联系电话", "联系电话"},
-                              {"家庭住址", "家庭住址"},
-                              {"备注", "备注"}}),
-        .firstPickField = QStringLiteral("员工姓名"),
-        .secondPickField = QStringLiteral("员工编号"),
+        .filters = filtersBy(
+            {{code, code}, {QStringLiteral("员工名称"), name}, {phone, phone}, {address, address}, {note, note}}),
+        .firstPickField = name,
+        .secondPickField = code,
         .closeWithoutChoice = true,
         .titleAndFilter = true,
         .footer = true,
@@ -132,15 +124,16 @@ ListWindowKind ListWindowKind::codeTable(const QString &table)
 {
     ListWindowKind k;
     k.objectName = QStringLiteral("TFMdm_qt");
+    k.table = MasterTableNamed(table).value_or(MasterTable::Categories);
     k.caption = QStringLiteral("选择") + table;
     k.dataset = [table] { return CodeTables::dataset(table); };
     k.pickTitle = k.caption;
-    k.pickSql = QStringLiteral("select * from %1 order by 拼音简码").arg(table);
-    k.listSql = k.pickSql;
-    k.columns = QStringList{QStringLiteral("拼音简码"), table};
+    k.pickSql = MasterPickSql(k.table);
+    k.listSql = MasterListSql(k.table);
+    k.columns = QStringList{CodeTable::pinyin, table};
     k.nameField = table;
     k.firstPickField = table;
-    k.secondPickField = QStringLiteral("拼音简码");
+    k.secondPickField = CodeTable::pinyin;
     k.closeWithoutChoice = true;
     k.titleAndFilter = false;
     k.footer = false;

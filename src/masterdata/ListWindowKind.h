@@ -2,6 +2,8 @@
 // class reads its captions, queries, columns, filter choices and pick rules from here.
 #pragma once
 
+#include "MasterData.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,7 @@ struct ListFilterChoice
 struct ListWindowKind
 {
     QString objectName;        // TFMdm_dw
+    MasterTable table = MasterTable::Partners; // what 删除 deletes from
     QString caption;           // the Formname caption, the working window's layout key
     std::function<Dataset *()> dataset;
     QString listSql;           // the working window's query: every record, paused ones too

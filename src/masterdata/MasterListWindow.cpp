@@ -1,11 +1,11 @@
 // The shared list window: building the controls, the commands and the pick mode.
 #include "MasterListWindow.h"
 
+#include "BoxQuestions.h"
 #include "ContextMenuMirror.h"
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "DbError.h"
-#include "DbErrorText.h"
 #include "EnterAsTab.h"
 #include "ExportGrid.h"
 #include "GridLayout.h"
@@ -331,16 +331,23 @@ void MasterListWindow::BcutClick()
     Dataset *ds = dataset();
     if (!ds || !ds->isActive() || ds->isEmpty())
         return;
-    try {
-        if (ds->recordCount() < 2)
-            ds->first();
-        const QString question = QStringLiteral("删除：") + ds->value(m_kind.nameField).toString()
-                                 + QStringLiteral("\r\r记录删除后不能恢复，删除吗？");
-        if (Messages::question(question, this) == QMessageBox::Yes)
-            ds->deleteRecord();
-    } catch (const DbError &e) {
-        Messages::warning(DbErrorText(e.message(), QStringLiteral("基础资料")), this);
+    if (ds->recordCount() < 2)
+        ds->first();
+    // The record as the file holds it, with the columns of its table.
+    MasterValues stored;
+    const std::vector<Value> row = ds->storedCurrentRow();
+    const QString table = MasterTableName(m_kind.table);
+    for (int i = 0; i < ds->fieldCount(); ++i) {
+        const FieldDef &f = ds->fields()[i];
+        if (!f.isLookup() && f.originTable.compare(table, Qt::CaseInsensitive) == 0)
+            stored << std::pair{f.originColumn, row[size_t(i)]};
     }
+    BoxQuestions questions(this);
+    const MasterResult r = DeleteMasterRecord(ds->connection(), m_kind.table, stored, questions);
+    if (r.outcome == MasterResult::Refused || r.outcome == MasterResult::Failed)
+        Messages::warning(r.message, this);
+    else if (r.outcome == MasterResult::Done)
+        ds->deleteWritten();
     FormActivate();
 }
 

@@ -24,6 +24,8 @@
 #include "ZPY.h"
 #include "datakvl.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -320,7 +322,7 @@ void RecordEditDialog::focusFirst()
 
 void RecordEditDialog::trimFields()
 {
-    for (const QString &f : std::as_const(m_form.trimmed)) {
+    for (const QString &f : MasterTrimmedFields(m_form.table)) {
         const Value v = m_dataset->value(f);
         if (v.type() != ValueType::Text)
             continue;
@@ -328,6 +330,30 @@ void RecordEditDialog::trimFields()
         if (t != v.toString())
             m_dataset->setValue(f, Value(t));
     }
+}
+
+MasterValues RecordEditDialog::tableValues(const std::vector<Value> &row, bool toStore) const
+{
+    const QString table = MasterTableName(m_form.table);
+    MasterValues out;
+    const QList<FieldDef> &fields = m_dataset->fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields[i];
+        if (f.isLookup() || f.originColumn.isEmpty() || f.originTable.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        // The file keeps an empty text as '', as the dataset itself would write it.
+        const Value &v = row[size_t(i)];
+        const bool emptyText = f.type == ValueType::Text && (v.isNull() || v.toString().isEmpty());
+        out << std::pair{f.originColumn, toStore && emptyText ? Value(QStringLiteral("")) : v};
+    }
+    return out;
+}
+
+MasterSideWrite RecordEditDialog::sideWrite() const
+{
+    if (!m_side)
+        return {};
+    return [this, text = m_side->text()](Connection &conn, qint64 id) { m_form.side->write(conn, id, text); };
 }
 
 bool RecordEditDialog::SaveRecord()
@@ -348,55 +374,49 @@ bool RecordEditDialog::SaveRecord()
     Connection &conn = ds.connection();
     // The error list describes this save's failure only, not an earlier one.
     conn.clearErrors();
-    if (ds.state() == Dataset::State::Insert) {
-        try {
-            WaitCursor wait;
-            trimFields();
-            Transaction tr(conn);
-            if (m_form.counter)
-                ds.setValue(QStringLiteral("id"), Value::integer(AllocateId(conn, *m_form.counter)));
-            ds.post();
-            if (m_side)
-                m_form.side->write(conn, ds.value(QStringLiteral("id")).toInt(), m_side->text());
-            tr.commit();
-            if (m_side && m_form.side->saved)
-                m_form.side->saved();
-        } catch (const DbError &e) {
-            // The transaction is rolled back: PH keeps its counter, the record stays as typed.
-            Messages::warning(DbErrorText(e.message(), kContext), this);
-            focusFirst();
-            return false;
+    const bool adding = ds.state() == Dataset::State::Insert;
+    MasterResult r;
+    try {
+        std::optional<WaitCursor> wait;
+        if (adding)
+            wait.emplace();
+        trimFields();
+        // The dataset refuses what does not fit a field, as when it wrote the row itself.
+        const bool changed = ds.modified();
+        const std::vector<Value> row = changed || adding ? ds.checkedRow() : ds.storedCurrentRow();
+        const MasterValues values = tableValues(row, true);
+        r = adding ? AddMasterRecord(conn, m_form.table, values, sideWrite())
+                   : ChangeMasterRecord(conn, m_form.table, tableValues(ds.storedCurrentRow(), false), values,
+                                        sideWrite());
+        if (r.outcome == MasterResult::Done && (adding || changed)) {
+            if (adding && r.id)
+                ds.setValue(QStringLiteral("id"), Value::integer(r.id));
+            ds.postWritten();
         }
+    } catch (const DbError &e) {
+        r.outcome = MasterResult::Failed;
+        r.message = DbErrorText(e.message(), kContext);
+    }
+    if (r.outcome != MasterResult::Done) {
+        // Nothing was stored: PH keeps its counter, the record stays as typed.
+        Messages::warning(r.message, this);
+        if (adding || m_form.focusFirstAfterRefusedChange)
+            focusFirst();
+        return false;
+    }
+    if (m_side && m_form.side->saved)
+        m_form.side->saved();
+    if (adding) {
         // The series goes on with the next empty record.
         ds.append();
         showSide();
         focusFirst();
         return false;
     }
-    try {
-        trimFields();
-        if (m_side) {
-            // The record and the value beside it are written together or not at all.
-            const qint64 id = ds.value(QStringLiteral("id")).toInt();
-            Transaction tr(conn);
-            if (ds.modified())
-                ds.post();
-            m_form.side->write(conn, id, m_side->text());
-            tr.commit();
-            if (m_form.side->saved)
-                m_form.side->saved();
-            if (editing())
-                ds.cancel();
-            m_sideShown = m_side->text();
-        } else {
-            ds.post();
-        }
-    } catch (const DbError &e) {
-        Messages::warning(DbErrorText(e.message(), kContext), this);
-        if (m_form.focusFirstAfterRefusedChange)
-            focusFirst();
-        return false;
-    }
+    if (editing())
+        ds.cancel();
+    if (m_side)
+        m_sideShown = m_side->text();
     return true;
 }
 

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "RecordEditForm.h"
+#include "Value.h"
+
+#include <vector>
 
 #include <QDialog>
 #include <QHash>
@@ -86,6 +89,11 @@ private:
     void updateMoveButtons();
     void moveTo(bool previous);
     void trimFields();
+    // The columns of the dialog's table among the dataset's fields, with `row`'s values;
+    // `toStore`: an empty text as the file keeps it.
+    MasterValues tableValues(const std::vector<Value> &row, bool toStore) const;
+    // The side value's box, written in the record's transaction; none without one.
+    MasterSideWrite sideWrite() const;
     void focusFirst();
     bool editing() const;
     void showSide();

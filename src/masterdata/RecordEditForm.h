@@ -1,9 +1,10 @@
 // What one record dialog consists of, as data: its title, dataset, the rows of labels and
-// data controls in tab order, the fields trimmed before saving, the id counter and the
-// pinyin button. The partner, goods, staff and code-table dialogs differ only here.
+// data controls in tab order, the table it writes (whose rules trim the fields and give
+// the id) and the pinyin button. The partner, goods, staff and code-table dialogs differ
+// only here.
 #pragma once
 
-#include "PhCounters.h"
+#include "MasterData.h"
 
 #include <QList>
 #include <QString>
@@ -72,8 +73,7 @@ struct RecordEditForm
     std::function<Dataset *()> dataset; // the shared dataset; may be bound later
     QString codeField;         // where the pinyin button writes
     QString nameField;         // what it reads
-    QStringList trimmed;       // blanks removed at both ends before saving
-    std::optional<NumberedRow> counter; // new records take their id from PH; none: no id
+    MasterTable table = MasterTable::Partners; // where the record is written
     QString pinyinCaption;     // caption of SpeedButton3; empty: no pinyin button
     // After a refused change of an existing record the focus goes back to the first box.
     bool focusFirstAfterRefusedChange = true;

@@ -3,6 +3,8 @@
 
 #include "CreditLimits.h"
 #include "HelpTopic.h"
+#include "Tables.h"
+#include "ProgramSession.h"
 #include "datakvl.h"
 
 namespace kvl {
@@ -11,28 +13,27 @@ RecordEditForm TFMdm_wldw_edit::form()
 {
     RecordEditForm f;
     f.objectName = QStringLiteral("TFMdm_wldw_edit");
-    f.title = QStringLiteral("往来单位");
+    f.title = Partner::table;
     f.dataset = [] { return session().data() ? &session().data()->DataDm_dw : nullptr; };
-    f.codeField = QStringLiteral("单位编号");
-    f.nameField = QStringLiteral("单位名称");
-    f.trimmed = {QStringLiteral("单位编号"), QStringLiteral("单位名称"), QStringLiteral("联系人"),
-                 QStringLiteral("联系电话"), QStringLiteral("邮政编码"), QStringLiteral("通信地址")};
-    f.counter = NumberedRow::Partner;
+    f.table = MasterTable::Partners;
+    f.codeField = Partner::code;
+    f.nameField = Partner::name;
     f.pinyinCaption = QStringLiteral("“单位名称”的拼音简码(&P)");
     using R = EditRow;
+    using namespace Partner;
     f.rows = {
-        R::make(R::Text, "RzDBEdit1", "单位编号", "单位编号", "Label1").tipColour().fixed(200),
-        R::make(R::Text, "RzDBEdit2", "单位名称", "单位名称", "Label2").tipColour().hint("单位名称或个人姓名"),
-        R::make(R::Text, "RzDBEdit3", "联系人", "联系人", "Label3"),
-        R::make(R::Text, "RzDBEdit4", "联系电话", "联系电话", "Label4"),
-        R::make(R::Text, "RzDBEdit5", "邮政编码", "邮编地址", "Label5").fixed(80),
-        R::make(R::Text, "RzDBEdit6", "通信地址", QString()).beside(),
-        R::make(R::Check, "RzDBCheckBox1", "暂停", "暂停使用"),
-        R::make(R::Memo, "RzDBMemo1", "备注", "备注：", "Label6"),
+        R::make(R::Text, "RzDBEdit1", code, code, "Label1").tipColour().fixed(200),
+        R::make(R::Text, "RzDBEdit2", name, name, "Label2").tipColour().hint("单位名称或个人姓名"),
+        R::make(R::Text, "RzDBEdit3", contact, contact, "Label3"),
+        R::make(R::Text, "RzDBEdit4", phone, phone, "Label4"),
+        R::make(R::Text, "RzDBEdit5", postcode, "邮编地址", "Label5").fixed(80),
+        R::make(R::Text, "RzDBEdit6", address, QString()).beside(),
+        R::make(R::Check, "RzDBCheckBox1", paused, "暂停使用"),
+        R::make(R::Memo, "RzDBMemo1", note, "备注：", "Label6"),
     };
     SideValue limit;
     limit.objectName = QStringLiteral("xyed");
-    limit.label = QStringLiteral("信用额度");
+    limit.label = Computed::creditLimit;
     limit.labelName = QStringLiteral("Label7");
     limit.width = 160;
     limit.read = [](Connection &conn, qint64 id) { return CreditLimits::shown(CreditLimits::read(conn, id)); };

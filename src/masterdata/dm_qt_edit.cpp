@@ -7,6 +7,7 @@
 #include "Dataset.h"
 #include "DbEdit.h"
 #include "HelpTopic.h"
+#include "Tables.h"
 #include "TextBlanks.h"
 #include "ZPY.h"
 
@@ -19,14 +20,14 @@ RecordEditForm TFMdm_qt_edit::form()
 {
     RecordEditForm f;
     f.objectName = QStringLiteral("TFMdm_qt_edit");
-    f.codeField = QStringLiteral("拼音简码");
-    f.trimmed = {QStringLiteral("拼音简码")}; // and the name field, once bound
+    f.codeField = CodeTable::pinyin;
+    f.table = MasterTable::Categories; // the table bound at run time
     // Entries carry no id; a refused change keeps the focus where it was.
     f.focusFirstAfterRefusedChange = false;
     using R = EditRow;
     f.rows = {
         R::make(R::Text, "RzDBEdit1", QString(), QString(), "Label3").tipColour().fixed(220),
-        R::make(R::Text, "RzDBEdit2", "拼音简码", "拼音简码", "Label4").fixed(220),
+        R::make(R::Text, "RzDBEdit2", CodeTable::pinyin, CodeTable::pinyin, "Label4").fixed(220),
     };
     return f;
 }
@@ -53,13 +54,14 @@ TFMdm_qt_edit::TFMdm_qt_edit(QWidget *parent)
 bool TFMdm_qt_edit::bindTable(const QString &table)
 {
     Dataset *d = CodeTables::dataset(table);
-    if (!d || !CodeTables::names().contains(table))
+    const std::optional<MasterTable> written = MasterTableNamed(table);
+    if (!d || !written || !CodeTables::names().contains(table))
         return false;
     setWindowTitle(table);
     setRowField(QStringLiteral("RzDBEdit1"), table);
     RecordEditForm &f = editableForm();
     f.nameField = table;
-    f.trimmed = {table, QStringLiteral("拼音简码")};
+    f.table = *written;
     bindRecord(d);
     FormActivate();
     return true;

@@ -3,6 +3,8 @@
 
 #include "DbButtonEdit.h"
 #include "HelpTopic.h"
+#include "Tables.h"
+#include "ProgramSession.h"
 #include "datakvl.h"
 
 namespace kvl {
@@ -11,25 +13,25 @@ RecordEditForm TFMdm_sp_edit::form()
 {
     RecordEditForm f;
     f.objectName = QStringLiteral("TFMdm_sp_edit");
-    f.title = QStringLiteral("商品资料");
+    f.title = Goods::table;
     f.dataset = [] { return session().data() ? &session().data()->DataKcsp : nullptr; };
-    f.codeField = QStringLiteral("商品编号");
-    f.nameField = QStringLiteral("商品名称");
-    f.trimmed = {QStringLiteral("商品编号"), QStringLiteral("商品名称")};
-    f.counter = NumberedRow::Goods;
+    f.table = MasterTable::Goods;
+    f.codeField = Goods::code;
+    f.nameField = Goods::name;
     f.pinyinCaption = QStringLiteral("“商品名称”的拼音简码(&P)");
     const QString money = QStringLiteral(",0.00");
     using R = EditRow;
+    using namespace Goods;
     f.rows = {
-        R::make(R::Text, "RzDBEdit1", "商品编号", "商品编号", "Label1").tipColour().fixed(200),
-        R::make(R::Text, "RzDBEdit2", "商品名称", "商品名称", "Label2").tipColour(),
-        R::make(R::Pick, "splb", "商品类别", "商品类别", "Label3").fixed(200),
-        R::make(R::Pick, "spcd", "商品产地", "商品产地", "Label4").fixed(200),
-        R::make(R::Pick, "spdw", "计量单位", "计量单位", "Label5").fixed(200),
-        R::make(R::Numeric, "RzDBNumericEdit1", "参考进价", "参考进价", "Label6").fixed(140).format(money),
-        R::make(R::Numeric, "RzDBNumericEdit2", "参考销价", "参考销价", "Label7").fixed(140).format(money),
-        R::make(R::Check, "RzDBCheckBox1", "暂停", "暂停使用"),
-        R::make(R::Memo, "RzDBMemo1", "备注", "备注：", "Label8"),
+        R::make(R::Text, "RzDBEdit1", code, code, "Label1").tipColour().fixed(200),
+        R::make(R::Text, "RzDBEdit2", name, name, "Label2").tipColour(),
+        R::make(R::Pick, "splb", category, category, "Label3").fixed(200),
+        R::make(R::Pick, "spcd", origin, origin, "Label4").fixed(200),
+        R::make(R::Pick, "spdw", unit, unit, "Label5").fixed(200),
+        R::make(R::Numeric, "RzDBNumericEdit1", buyPrice, buyPrice, "Label6").fixed(140).format(money),
+        R::make(R::Numeric, "RzDBNumericEdit2", sellPrice, sellPrice, "Label7").fixed(140).format(money),
+        R::make(R::Check, "RzDBCheckBox1", paused, "暂停使用"),
+        R::make(R::Memo, "RzDBMemo1", note, "备注：", "Label8"),
     };
     return f;
 }

@@ -9,10 +9,12 @@
 #include "DataFilePassword.h"
 #include "DbError.h"
 #include "DocumentNumber.h"
+#include "DocumentOpening.h"
 #include "DocumentRules.h"
 #include "FileBytes.h"
 #include "MaintenanceOperations.h"
 #include "MaintenanceTexts.h"
+#include "MasterData.h"
 #include "OneValue.h"
 #include "Session.h"
 #include "Statement.h"
@@ -755,6 +757,219 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, s.readProgramValues(day.conn));
         QCOMPARE(s.companyName(), QStringLiteral("华东贸易"));
         QCOMPARE(s.loginPassword(), QStringLiteral("hash"));
+    }
+
+    // Partner, staff and goods added through the rules: blanks trimmed where the dialogs
+    // trim them, the id from PH, the credit limit in the same transaction. A code the
+    // file cannot hold is refused by it, and the counter stays.
+    void masterDataAdded_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QString>("codeColumn");
+        QTest::addColumn<QString>("tooLong");
+        QTest::newRow("partner") << int(MasterTable::Partners) << "dw"
+                                 << "单位编号"
+                                 << "［往来单位］的［单位编号］最多只能录入30个字符，请缩短后再保存！";
+        QTest::newRow("staff") << int(MasterTable::Staff) << "zg"
+                               << "员工编号"
+                               << "［公司员工］的［员工编号］最多只能录入10个字符，请缩短后再保存！";
+        QTest::newRow("goods") << int(MasterTable::Goods) << "sp"
+                               << "商品编号"
+                               << "［商品资料］的［商品编号］最多只能录入30个字符，请缩短后再保存！";
+    }
+    void masterDataAdded()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, counter);
+        QFETCH(QString, codeColumn);
+        QFETCH(QString, tooLong);
+        Day day;
+        const MasterTable t = MasterTable(table);
+        const QString name = MasterNameColumn(t);
+        // Past the rows the fixture wrote without the counters.
+        day.conn.exec(QStringLiteral("UPDATE PH SET dw=10, zg=10, sp=10"));
+        const qint64 before = day.scalar(QStringLiteral("SELECT %1 FROM PH").arg(counter));
+        bool sideWritten = false;
+        const MasterResult added = AddMasterRecord(day.conn, t, {{codeColumn, Value(" X9 ")}, {name, Value(" 李四 ")}},
+                                                   [&](Connection &c, qint64 id) {
+                                                       sideWritten = true;
+                                                       QCOMPARE(c.inTransaction(), true);
+                                                       QCOMPARE(id, before + 1);
+                                                   });
+        QVERIFY2(added.outcome == MasterResult::Done, qPrintable(added.message));
+        QVERIFY(sideWritten);
+        QCOMPARE(added.id, before + 1);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT %1 FROM PH").arg(counter)), before + 1);
+        QCOMPARE(day.text(QStringLiteral("SELECT %1||'|'||%2||'|'||暂停 FROM %3 WHERE id=%4")
+                              .arg(codeColumn, name, MasterTableName(t))
+                              .arg(added.id)),
+                 QStringLiteral("X9|李四|0"));
+        QCOMPARE(MasterName(day.conn, t, added.id), std::optional(QStringLiteral("李四")));
+
+        // The file sets no rule on codes being unique, and the dialogs check none.
+        QCOMPARE(AddMasterRecord(day.conn, t, {{codeColumn, Value("X9")}, {name, Value("王五")}}).outcome,
+                 MasterResult::Done);
+        const qint64 rows = day.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(MasterTableName(t)));
+        const MasterResult refused =
+            AddMasterRecord(day.conn, t, {{codeColumn, Value(QString(31, QLatin1Char('9')))}, {name, Value("赵六")}});
+        QCOMPARE(refused.outcome, MasterResult::Failed);
+        QCOMPARE(refused.message, tooLong);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT %1 FROM PH").arg(counter)), before + 2);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(MasterTableName(t))), rows);
+
+        // Changed: only what differs is written; a record gone meanwhile is a failure.
+        const MasterValues stored = {
+            {QStringLiteral("id"), Value::integer(added.id)}, {codeColumn, Value("X9")}, {name, Value("李四")}};
+        QCOMPARE(
+            ChangeMasterRecord(day.conn, t, stored, {{codeColumn, Value("X9")}, {name, Value(" 李四四 ")}}).outcome,
+            MasterResult::Done);
+        QCOMPARE(day.text(QStringLiteral("SELECT %1 FROM %2 WHERE id=%3").arg(name, MasterTableName(t)).arg(added.id)),
+                 QStringLiteral("李四四"));
+        day.conn.exec(QStringLiteral("DELETE FROM %1 WHERE id=%2").arg(MasterTableName(t)).arg(added.id));
+        const MasterResult gone = ChangeMasterRecord(day.conn, t, stored, {{name, Value("钱七")}});
+        QCOMPARE(gone.outcome, MasterResult::Failed);
+        QVERIFY2(gone.message.endsWith(QStringLiteral("请取消修改，并重新查询相关数据。")), qPrintable(gone.message));
+    }
+
+    // A partner, staff member or goods item that a document names stays, after the
+    // question; one no document names goes (a partner with his credit limit).
+    void usedMasterDataNotDeleted()
+    {
+        Day day;
+        day.conn.exec(QStringLiteral("INSERT INTO 往来单位 (id, 单位编号, 单位名称) VALUES (2, 'B2', '空行')"));
+        day.conn.exec(QStringLiteral("INSERT INTO 公司员工 (id, 员工编号, 员工姓名) VALUES (1, 'Z1', '张三')"));
+        CreditLimits::write(day.conn, 2, 50 * U);
+        DocumentDraft d = draft(DocumentKind::Shipment, "CH1", {line(1, U, U, U)});
+        d.staffId = 1;
+        QCOMPARE(day.save(d).outcome, DocumentResult::Done);
+
+        const auto row = [](qint64 id, const QString &nameColumn, const QString &name) {
+            return MasterValues{{QStringLiteral("id"), Value::integer(id)}, {nameColumn, Value(name)}};
+        };
+        struct Case
+        {
+            MasterTable table;
+            MasterValues stored;
+            QString asked;
+        };
+        const Case used[] = {
+            {MasterTable::Partners, row(1, QStringLiteral("单位名称"), QStringLiteral("华东商行")), "删除：华东商行"},
+            {MasterTable::Staff, row(1, QStringLiteral("员工姓名"), QStringLiteral("张三")), "删除：张三"},
+            {MasterTable::Goods, row(1, QStringLiteral("商品名称"), QStringLiteral("绿茶")), "删除：绿茶"},
+        };
+        for (const Case &c : used) {
+            Answers yes;
+            yes.queued = {true};
+            const MasterResult r = DeleteMasterRecord(day.conn, c.table, c.stored, yes);
+            QCOMPARE(r.outcome, MasterResult::Refused);
+            QCOMPARE(r.message, QStringLiteral("已被业务单据引用过了，不能删除！"));
+            QCOMPARE(yes.asked, QStringList{c.asked + QStringLiteral("\r\r记录删除后不能恢复，删除吗？")});
+        }
+        QCOMPARE(
+            day.scalar(QStringLiteral("SELECT (SELECT count(*) FROM 往来单位)*100+(SELECT count(*) FROM 公司员工)*10"
+                                      "+(SELECT count(*) FROM 商品资料)")),
+            qint64(212));
+
+        Answers no;
+        const MasterValues idle = row(2, QStringLiteral("单位名称"), QStringLiteral("空行"));
+        QCOMPARE(DeleteMasterRecord(day.conn, MasterTable::Partners, idle, no).outcome, MasterResult::Declined);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM 往来单位 WHERE id=2")), qint64(1));
+        Answers yes;
+        yes.queued = {true, true};
+        QCOMPARE(DeleteMasterRecord(day.conn, MasterTable::Partners, idle, yes).outcome, MasterResult::Done);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM 往来单位 WHERE id=2")), qint64(0));
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM 信用额度 WHERE dw_id=2")), qint64(0));
+        // A code-table entry has no id: the first row holding its values goes, the twin stays.
+        day.conn.exec(
+            QStringLiteral("INSERT INTO 计量单位 (拼音简码, 计量单位) VALUES ('GJ', '公斤'), ('GJ', '公斤')"));
+        QCOMPARE(DeleteMasterRecord(
+                     day.conn, MasterTable::Units,
+                     {{QStringLiteral("拼音简码"), Value("GJ")}, {QStringLiteral("计量单位"), Value("公斤")}}, yes)
+                     .outcome,
+                 MasterResult::Done);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM 计量单位 WHERE 计量单位='公斤'")), qint64(1));
+    }
+
+    // The documents a settlement may take are the partner's open shipments and
+    // purchases, as plain SQL on the file finds them; saving one takes them out,
+    // deleting it gives them back.
+    void settlementCandidatesAsTheFileHasThem()
+    {
+        Day day;
+        day.conn.exec(QStringLiteral("INSERT INTO 往来单位 (id, 单位编号, 单位名称) VALUES (2, 'B2', '华南商行')"));
+        QList<qint64> ids;
+        for (const auto &[kind, partner, amount] :
+             {std::tuple{DocumentKind::Shipment, 1, 300}, std::tuple{DocumentKind::Purchase, 1, 120},
+              std::tuple{DocumentKind::Shipment, 2, 70}, std::tuple{DocumentKind::Shipment, 1, 45}}) {
+            DocumentDraft d = draft(kind, QStringLiteral("D%1").arg(ids.size()), {line(1, U, amount * U, amount * U)});
+            d.partnerId = partner;
+            ids << day.save(d, {true}).id;
+        }
+        const QString openSql = QStringLiteral(
+            "SELECT group_concat(id, ' ') FROM (SELECT id FROM sfk WHERE dw_id=1 AND 类别<>'结帐' AND 结帐=0 AND "
+            "NOT EXISTS(SELECT 1 FROM jzmx JOIN sfk AS s ON s.id=jzmx.sf_id WHERE jzmx.sfid_mx=sfk.id AND s.单号 IS "
+            "NOT NULL) ORDER BY id)");
+        const auto offered = [&](qint64 settlement) {
+            QStringList out;
+            for (const SettlementCandidate &c : SettlementCandidates(day.conn, 1, settlement))
+                if (c.offered())
+                    out << QString::number(c.id);
+            return out.join(u' ');
+        };
+        QCOMPARE(offered(0), day.text(openSql));
+        QCOMPARE(offered(0), QStringLiteral("%1 %2 %3").arg(ids[0]).arg(ids[1]).arg(ids[3]));
+        const QList<SettlementCandidate> all = SettlementCandidates(day.conn, 1);
+        QCOMPARE(
+            SettlementCandidatesTotal(all, {ids[0], ids[1]}),
+            std::optional(Money::fromUnits(day.scalar(
+                QStringLiteral("SELECT sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk WHERE id IN (%1,%2)")
+                    .arg(ids[0])
+                    .arg(ids[1])))));
+        QCOMPARE(all.first().kind, QStringLiteral("出货"));
+        QCOMPARE(all.first().date.date(), QDate(2026, 5, 6));
+
+        DocumentDraft jz =
+            draft(DocumentKind::Settlement, StartDocument(day.conn, DocumentKind::Settlement).number, {});
+        jz.settles = {ids[0], ids[1]};
+        const DocumentResult saved = SaveSettlementDocument(day.conn, jz);
+        QCOMPARE(saved.outcome, DocumentResult::Done);
+        QCOMPARE(day.scalar(QStringLiteral("SELECT 结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(saved.id)),
+                 180 * U);
+        QCOMPARE(offered(0), day.text(openSql));
+        QCOMPARE(offered(0), QString::number(ids[3]));
+        // Editing the settlement: its own documents are among the rows, held by it, not offered again.
+        QStringList held;
+        for (const SettlementCandidate &c : SettlementCandidates(day.conn, 1, saved.id))
+            if (c.settlementNumber == jz.number)
+                held << QString::number(c.id);
+        QCOMPARE(held, (QStringList{QString::number(ids[0]), QString::number(ids[1])}));
+        QCOMPARE(offered(saved.id), QString::number(ids[3]));
+
+        Answers yes;
+        yes.queued = {true};
+        QCOMPARE(DeleteDocument(day.conn, saved.id, yes).outcome, DocumentResult::Done);
+        QCOMPARE(offered(0), QStringLiteral("%1 %2 %3").arg(ids[0]).arg(ids[1]).arg(ids[3]));
+    }
+
+    // A document starts with the number its kind's counter proposes and today's date;
+    // starting moves no counter, saving does.
+    void documentStartedWithTheNextNumber()
+    {
+        Day day;
+        const QDate today(2026, 7, 1);
+        const DocumentStartValues ch = StartDocument(day.conn, DocumentKind::Shipment, today);
+        QCOMPARE(ch.number, QStringLiteral("CH00000001"));
+        QCOMPARE(ch.date, today);
+        QCOMPARE(StartDocument(day.conn, DocumentKind::Purchase, today).number, QStringLiteral("JH00000001"));
+        QCOMPARE(StartDocument(day.conn, DocumentKind::Settlement, today).number, QStringLiteral("结00000001"));
+        QCOMPARE(day.counters(), QStringLiteral("0/0/0/0"));
+        DocumentDraft d = draft(DocumentKind::Shipment, ch.number, {line(1, U, U, U)});
+        d.date = ch.date;
+        QCOMPARE(day.save(d).number, QStringLiteral("CH00000001"));
+        QCOMPARE(StartDocument(day.conn, DocumentKind::Shipment, today).number, QStringLiteral("CH00000002"));
+        QCOMPARE(StartDocument(day.conn, DocumentKind::Purchase, today).number, QStringLiteral("JH00000001"));
+        QCOMPARE(day.counters(), QStringLiteral("1/1/0/0"));
     }
 };
 

@@ -52,6 +52,8 @@ QList<TableCase> tableCases()
          Names{GridLayout::grid, GridLayout::user, GridLayout::caption, GridLayout::width, GridLayout::index}},
         {ReportTable::table, Names{ReportTable::id, ReportTable::name, ReportTable::templ}},
         {AgingRangeTable::table, Names{AgingRangeTable::order, AgingRangeTable::from, AgingRangeTable::to}},
+        // The partner list looks the limit up under the name of its column in 信用额度.
+        {QStringLiteral("信用额度"), Names{Computed::creditLimit}},
     };
     // Each code table's name column carries the table's own name.
     for (const QString &t : {CodeTable::categories, CodeTable::origins, CodeTable::units})

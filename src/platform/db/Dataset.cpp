@@ -995,15 +995,20 @@ void Dataset::cancel()
     m_insertedFrom = -1;
 }
 
-void Dataset::deleteRecord()
+bool Dataset::endEditForDelete()
 {
     checkActive();
-    if (m_state == State::Insert) {
+    // A row being inserted is only dropped; an edited one is deleted as it was stored.
+    const bool inserting = m_state == State::Insert;
+    if (m_state != State::Browse)
         cancel();
+    return !inserting;
+}
+
+void Dataset::deleteRecord()
+{
+    if (!endEditForDelete())
         return;
-    }
-    if (m_state == State::Edit)
-        cancel();
     if (m_view.empty())
         throw DbError(QStringLiteral("数据集是空的，不能删除记录。"));
     const quint32 row = m_view[size_t(m_cur)];
@@ -1021,6 +1026,25 @@ void Dataset::deleteRecord()
         w.deleteRow(storedRow(row));
         scope.release();
     }
+    dropCurrent();
+}
+
+void Dataset::deleteWritten()
+{
+    if (endEditForDelete() && !m_view.empty())
+        dropCurrent();
+}
+
+std::vector<Value> Dataset::storedCurrentRow() const
+{
+    if (m_cur < 0 || m_cur >= int(m_view.size()))
+        return std::vector<Value>(size_t(m_fields.size()));
+    return storedRow(m_view[size_t(m_cur)]);
+}
+
+void Dataset::dropCurrent()
+{
+    const quint32 row = m_view[size_t(m_cur)];
     const int at = m_cur;
     notifyAboutToRemove(at);
     m_view.erase(m_view.begin() + at);

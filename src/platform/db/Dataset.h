@@ -167,8 +167,16 @@ public:
     // Ends the edit of a row that another writer has just stored: the row is read
     // back by its key as the file now holds it, and nothing is written from here.
     void postWritten();
+    // The row being edited as post() would write it, checked as post() checks it (the
+    // same refusals thrown); nothing is written and the state does not change.
+    std::vector<Value> checkedRow() const { return checkedBuffer(); }
+    // The current row's values as read or last written, apart from an edit in progress.
+    std::vector<Value> storedCurrentRow() const;
     void cancel();
     void deleteRecord();   // throws DbError on an empty dataset or a failed write
+    // Drops the current row that another writer has just deleted from the file; nothing
+    // is written from here. The rows around it move up as after deleteRecord().
+    void deleteWritten();
 
     // ---- locate, bookmarks -----------------------------------------------------------------
     // Moves to the first row, in the current order, whose field matches; false leaves the row.
@@ -267,6 +275,10 @@ private:
     void ownColumns();
     Value storedValue(quint32 row, int field) const;
     std::vector<Value> storedRow(quint32 row) const;
+    // Removes the current row from the view and the rows held, as a deletion does.
+    void dropCurrent();
+    // Before a deletion: an edit cancelled; false when the row was a new one, now dropped.
+    bool endEditForDelete();
     void storeRow(quint32 row, const std::vector<Value> &values);
     Value lookupValue(const FieldDef &f, const Value &key) const;
     qint64 findStoredRow(int field, const Value &key) const;

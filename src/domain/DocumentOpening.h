@@ -1,0 +1,88 @@
+// What a document's editor opens on: a new document's proposed number and date,
+// the queries of a document's goods lines or settlement links, and the documents
+// a settlement may take (the partner's open shipments and purchases) with the sum
+// of those picked.
+#pragma once
+
+#include "DocumentKind.h"
+#include "Money.h"
+#include "Value.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace kvl {
+
+class Connection;
+
+// A statement for a dataset: its text, its named parameters, and the filter text
+// of the view the picker shows (empty: none).
+struct DatasetQuery
+{
+    QString sql;
+    QList<std::pair<QString, Value>> params;
+    QString filter;
+};
+
+struct DocumentStartValues
+{
+    QString number; // the number the kind's counter proposes; the counter does not move
+    QDate date;     // the day the document is made
+};
+
+DocumentStartValues StartDocument(Connection &conn, DocumentKind kind, const QDate &today = QDate::currentDate());
+
+// The stored goods lines of document `id`; its settlement links. Id 0 finds none
+// (a new document's empty details).
+DatasetQuery DocumentLinesQuery(qint64 id);
+DatasetQuery SettlementLinksQuery(qint64 id);
+DatasetQuery NoDocumentLinesQuery();
+DatasetQuery NoSettlementLinksQuery();
+
+// The base statement of the business window's list: each document with its partner's
+// and staff member's names, its open balance and the number of its settlement.
+QString DocumentListBaseSql();
+
+// The business window's list for a partner: his open shipments and purchases, or
+// with `settledToo` every document of his, settlements too; from the day `from`
+// when it is valid.
+DatasetQuery PartnerDocumentsQuery(qint64 partnerId, bool settledToo, const QDate &from = QDate());
+
+// The base statement of the settlement candidates: each document with its balance,
+// its staff member's name and the number of the settlement that took it.
+QString SettlementCandidatesBaseSql();
+
+// A new settlement (settlementId 0): the partner's open shipments and purchases.
+// An existing one: those plus the documents it already holds. The filter is the
+// picker's view: the documents not picked, nor settled by another settlement.
+DatasetQuery SettlementCandidatesQuery(qint64 partnerId, qint64 settlementId = 0);
+
+struct SettlementCandidate
+{
+    qint64 id = 0;
+    QDateTime date;
+    QString kind;
+    QString number;
+    qint64 receivable = 0;    // 应收款金额（出货）
+    qint64 payable = 0;       // 结帐、应付款金额（进货）
+    QString settlementNumber; // 结帐单号: the settlement that holds it; empty for none
+    bool settled = false;     // 结帐
+
+    // What the picker offers: neither marked settled nor held by a settlement.
+    bool offered() const { return !settled && settlementNumber.isEmpty(); }
+};
+
+// The rows of SettlementCandidatesQuery, in id order.
+QList<SettlementCandidate> SettlementCandidates(Connection &conn, qint64 partnerId, qint64 settlementId = 0);
+
+// The net amount of the documents picked among `candidates`: shipments count
+// positive, purchases negative; nullopt when it leaves the range.
+std::optional<Money> SettlementCandidatesTotal(const QList<SettlementCandidate> &candidates,
+                                               const QList<qint64> &picked);
+
+} // namespace kvl
