@@ -17,8 +17,8 @@
 #include "ModalResult.h"
 #include "ModalRunner.h"
 #include "PickMode.h"
-#include "Tables.h"
 #include "ProgramSession.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 #include <QAction>

@@ -53,10 +53,12 @@ AutoBackupSettings AutoBackupSettings::read(Connection &conn)
 
 void AutoBackupSettings::write(Connection &conn) const
 {
-    Statement st(conn, QStringLiteral(
-        "INSERT INTO 系统设置(名称, 值) VALUES(?, ?) ON CONFLICT(名称) DO UPDATE SET 值=excluded.值"));
-    const std::pair<QString, QString> rows[] = {
-        {kOnExit, onExit ? QStringLiteral("1") : QStringLiteral("0")}, {kCopies, QString::number(copies)}, {kFolder, folder.trimmed()}};
+    Statement st(
+        conn,
+        QStringLiteral("INSERT INTO 系统设置(名称, 值) VALUES(?, ?) ON CONFLICT(名称) DO UPDATE SET 值=excluded.值"));
+    const std::pair<QString, QString> rows[] = {{kOnExit, onExit ? QStringLiteral("1") : QStringLiteral("0")},
+                                                {kCopies, QString::number(copies)},
+                                                {kFolder, folder.trimmed()}};
     for (const auto &[name, value] : rows) {
         st.bind(1, Value(name));
         st.bind(2, Value(value));

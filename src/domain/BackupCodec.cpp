@@ -44,8 +44,14 @@ void writeAll(QIODevice &out, const char *data, qint64 size)
     }
 }
 
-struct DeflateEnd { void operator()(z_stream *z) const { deflateEnd(z); } };
-struct InflateEnd { void operator()(z_stream *z) const { inflateEnd(z); } };
+struct DeflateEnd
+{
+    void operator()(z_stream *z) const { deflateEnd(z); }
+};
+struct InflateEnd
+{
+    void operator()(z_stream *z) const { inflateEnd(z); }
+};
 
 } // namespace
 

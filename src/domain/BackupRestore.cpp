@@ -102,8 +102,8 @@ bool BackupRestore::namesDataFile(const QString &chosen, const QString &dataPath
     // removed or replaced by the program itself; a backup under such a name would go with them.
     const QFileInfo chosenInfo(name), data(dataPath);
     const bool sameFolder = normalised(chosenInfo.absolutePath()) == normalised(data.absolutePath())
-        || (!chosenInfo.absoluteDir().canonicalPath().isEmpty()
-            && chosenInfo.absoluteDir().canonicalPath() == data.absoluteDir().canonicalPath());
+                            || (!chosenInfo.absoluteDir().canonicalPath().isEmpty()
+                                && chosenInfo.absoluteDir().canonicalPath() == data.absoluteDir().canonicalPath());
     return sameFolder && DataFileSideFiles::isSideFileName(chosenInfo.fileName(), data.fileName());
 }
 

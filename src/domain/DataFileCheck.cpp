@@ -30,7 +30,8 @@ void DataFileCheck::verify(Connection &conn)
                 problems << check.text(0);
         }
         if (problems != QStringList{QStringLiteral("ok")})
-            throw MaintenanceError(QString(), QStringLiteral("数据文件已损坏：%1").arg(problems.join(QLatin1Char(';'))));
+            throw MaintenanceError(QString(),
+                                   QStringLiteral("数据文件已损坏：%1").arg(problems.join(QLatin1Char(';'))));
         // Sound but not the program's layout: the connection would refuse it later.
         const QString layout = Schema::layoutProblem(conn);
         if (!layout.isEmpty())

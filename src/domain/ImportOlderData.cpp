@@ -35,7 +35,8 @@ struct TableCopy
 // In the order of the older program: masters before the rows that name them.
 const TableCopy kMasters[] = {
     {"SELECT * from 公司员工",
-     "INSERT INTO 公司员工 (id,员工编号,员工姓名,联系电话,家庭住址,备注,暂停) VALUES (:PPP0,:ppp1,:ppp2,:ppp3,:ppp4,:ppp5,:ppp6)",
+     "INSERT INTO 公司员工 (id,员工编号,员工姓名,联系电话,家庭住址,备注,暂停) VALUES "
+     "(:PPP0,:ppp1,:ppp2,:ppp3,:ppp4,:ppp5,:ppp6)",
      "id,员工编号,员工姓名,联系电话,家庭住址,备注,暂停"},
     {"SELECT * from 计量单位", "INSERT INTO 计量单位 (拼音简码,计量单位) VALUES (:PPP0,:ppp1)", "拼音简码,计量单位"},
     {"SELECT * from 商品产地", "INSERT INTO 商品产地 ( 拼音简码,商品产地) VALUES (:PPP0,:ppp1)", "拼音简码,商品产地"},
@@ -55,9 +56,10 @@ const TableCopy kDocuments = {
     "INSERT INTO sfk (id,制单日期,类别,单号,dw_id,xszg_id,应收款金额（出货）,结帐、应付款金额（进货）,备注,结帐) "
     "VALUES (:PPP0,:ppp1,:ppp2,:ppp3,:ppp4,:ppp5,:ppp6,:ppp7,:ppp8,:ppp9)",
     "id,制单日期,类别,单号,dw_id,xszg_id,应收款金额（出货）,结帐、应付款金额（进货）,备注,结帐"};
-const TableCopy kLines = {"SELECT * from kcmx",
-                          "INSERT INTO kcmx (id,sf_id,kcsp_id,sl,dj,je,备注) VALUES (:PPP0,:ppp1,:ppp2,:ppp3,:ppp4,:ppp5,:ppp6)",
-                          "id,sf_id,kcsp_id,sl,dj,je,备注"};
+const TableCopy kLines = {
+    "SELECT * from kcmx",
+    "INSERT INTO kcmx (id,sf_id,kcsp_id,sl,dj,je,备注) VALUES (:PPP0,:ppp1,:ppp2,:ppp3,:ppp4,:ppp5,:ppp6)",
+    "id,sf_id,kcsp_id,sl,dj,je,备注"};
 const TableCopy kLinks = {"SELECT * from jzmx", "INSERT INTO jzmx (id,sf_id,sfid_mx) VALUES (:PPP0,:ppp1,:ppp2)",
                           "id,sf_id,sfid_mx"};
 
@@ -75,7 +77,8 @@ std::vector<int> columnPositions(Connection &older, const Statement &read, const
             if (read.columnName(c).compare(name, Qt::CaseInsensitive) == 0)
                 found = c;
         if (found < 0)
-            older.failWith(0, QStringLiteral("老版本数据库的［%1］中没有［%2］。").arg(read.sql().section(QLatin1Char(' '), -1), name));
+            older.failWith(0, QStringLiteral("老版本数据库的［%1］中没有［%2］。")
+                                  .arg(read.sql().section(QLatin1Char(' '), -1), name));
         at.push_back(found);
     }
     return at;
@@ -93,7 +96,9 @@ void copyTable(Connection &older, Connection &current, const TableCopy &t)
     sqlite3_stmt *const from = read.handle(), *const to = write.handle();
     while (read.next()) {
         if (keyed && read.isNull(at[0]))
-            current.failWith(0, QStringLiteral("老版本数据库的［%1］中有一行没有 id。").arg(read.sql().section(QLatin1Char(' '), -1)));
+            current.failWith(
+                0,
+                QStringLiteral("老版本数据库的［%1］中有一行没有 id。").arg(read.sql().section(QLatin1Char(' '), -1)));
         // The value passes as the older file holds it; the table's rules judge it.
         for (size_t k = 0; k < at.size(); ++k)
             sqlite3_bind_value(to, int(k) + 1, sqlite3_column_value(from, at[k]));
@@ -112,8 +117,11 @@ void copyParameters(Connection &older, Connection &current)
     const std::vector<int> at = columnPositions(older, read, names);
     if (!read.next())
         older.failWith(0, QStringLiteral("老版本数据库的［PH］中没有记录。"));
-    Statement write(current, QStringLiteral(
-        "UPDATE PH SET dw=:PPP0,zg=:ppp1,sp=:ppp2,sfk=:ppp3,dh_ysk=:ppp4,dh_yfk=:ppp5,dh_sk=:ppp6,UserName=:ppp7,pass=:ppp8"));
+    Statement write(
+        current,
+        QStringLiteral(
+            "UPDATE PH SET "
+            "dw=:PPP0,zg=:ppp1,sp=:ppp2,sfk=:ppp3,dh_ysk=:ppp4,dh_yfk=:ppp5,dh_sk=:ppp6,UserName=:ppp7,pass=:ppp8"));
     for (size_t k = 0; k < at.size(); ++k)
         write.bind(int(k) + 1, read.value(at[k]));
     // A password the older file kept as typed is kept here only as its hash.
@@ -126,12 +134,11 @@ void copyParameters(Connection &older, Connection &current)
 // row collide with an imported one; the counters start after the largest id.
 void counterAtLeastLargestIds(Connection &current)
 {
-    current.exec(QStringLiteral(
-        "UPDATE PH SET "
-        "dw=max(ifnull(dw,0),(SELECT ifnull(MAX(id),0) FROM 往来单位)),"
-        "zg=max(ifnull(zg,0),(SELECT ifnull(MAX(id),0) FROM 公司员工)),"
-        "sp=max(ifnull(sp,0),(SELECT ifnull(MAX(id),0) FROM 商品资料)),"
-        "sfk=max(ifnull(sfk,0),(SELECT ifnull(MAX(id),0) FROM sfk))"));
+    current.exec(QStringLiteral("UPDATE PH SET "
+                                "dw=max(ifnull(dw,0),(SELECT ifnull(MAX(id),0) FROM 往来单位)),"
+                                "zg=max(ifnull(zg,0),(SELECT ifnull(MAX(id),0) FROM 公司员工)),"
+                                "sp=max(ifnull(sp,0),(SELECT ifnull(MAX(id),0) FROM 商品资料)),"
+                                "sfk=max(ifnull(sfk,0),(SELECT ifnull(MAX(id),0) FROM sfk))"));
 }
 
 // Credit limits come along when the older file has them (files of this program's
@@ -139,12 +146,14 @@ void counterAtLeastLargestIds(Connection &current)
 void copyCreditLimits(Connection &older, Connection &current)
 {
     {
-        Statement has(older, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='信用额度'"));
+        Statement has(older,
+                      QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='信用额度'"));
         if (!has.next() || has.int64(0) == 0)
             return;
     }
-    copyTable(older, current, {"SELECT * from 信用额度", "INSERT INTO 信用额度 (dw_id,信用额度) VALUES (:PPP0,:ppp1)",
-                               "dw_id,信用额度"});
+    copyTable(
+        older, current,
+        {"SELECT * from 信用额度", "INSERT INTO 信用额度 (dw_id,信用额度) VALUES (:PPP0,:ppp1)", "dw_id,信用额度"});
 }
 
 // Every link between the imported rows; NULL links nothing.

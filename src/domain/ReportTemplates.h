@@ -15,8 +15,8 @@ namespace ReportTemplates {
 
 struct Entry
 {
-    QString name;      // the template's "name", the name the windows ask for
-    QByteArray bytes;  // the JSON file as it stands
+    QString name;     // the template's "name", the name the windows ask for
+    QByteArray bytes; // the JSON file as it stands
 };
 
 // In file-name order, which keeps a name before the longer names beginning with it

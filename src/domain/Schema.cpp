@@ -57,11 +57,12 @@ QString rule(const QString &table, const Column &c)
         return named(QStringLiteral("%1超出了整数的范围！").arg(where),
                      QStringLiteral("%1 BETWEEN -2147483648 AND 2147483647").arg(col));
     case Kind::Boolean:
-        return named(QStringLiteral("%1只能是“是”或“否”！").arg(where),
-                     QStringLiteral("%1 IN (0, 1)").arg(col));
+        return named(QStringLiteral("%1只能是“是”或“否”！").arg(where), QStringLiteral("%1 IN (0, 1)").arg(col));
     case Kind::DateTime:
-        return named(QStringLiteral("%1不是有效的日期！").arg(where),
-                     QStringLiteral("%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'").arg(col));
+        return named(
+            QStringLiteral("%1不是有效的日期！").arg(where),
+            QStringLiteral("%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'")
+                .arg(col));
     default:
         return QString();
     }
@@ -185,7 +186,8 @@ QString linkTriggers(const Link &l, int n)
     const QString &child = l.child, &col = l.column, &master = l.master;
     const QString missing = QStringLiteral("KVL-MISSING:不能添加或修改记录。表［%1］中没有相关记录。").arg(master);
     const QString referenced = QStringLiteral("KVL-REFERENCED:不能删除或修改记录。表［%1］中包含相关记录。").arg(child);
-    const QString missingCheck = QStringLiteral("NEW.%1 IS NOT NULL AND NOT EXISTS(SELECT 1 FROM %2 WHERE id = NEW.%1)").arg(col, master);
+    const QString missingCheck =
+        QStringLiteral("NEW.%1 IS NOT NULL AND NOT EXISTS(SELECT 1 FROM %2 WHERE id = NEW.%1)").arg(col, master);
     const QString referencedCheck = QStringLiteral("EXISTS(SELECT 1 FROM %1 WHERE %2 = OLD.id)").arg(child, col);
     return QStringLiteral(
                "CREATE TRIGGER link%1_ins BEFORE INSERT ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, '%4'); END;\n"
@@ -378,9 +380,9 @@ void createDataFile(const QString &path, const QString &companyName)
     conn.connect(path, databasePassword());
     Transaction tr(conn);
     create(conn);
-    Statement ph(conn, QStringLiteral(
-        "INSERT INTO PH(dw, zg, sp, sfk, dh_ysk, dh_yfk, dh_sk, UserName, pass, JPEG, BBH36) "
-        "VALUES(0, 0, 0, 0, 0, 0, 0, :name, '', X'', '3.6')"));
+    Statement ph(conn,
+                 QStringLiteral("INSERT INTO PH(dw, zg, sp, sfk, dh_ysk, dh_yfk, dh_sk, UserName, pass, JPEG, BBH36) "
+                                "VALUES(0, 0, 0, 0, 0, 0, 0, :name, '', X'', '3.6')"));
     ph.bind(QStringLiteral("name"), Value(companyName));
     ph.exec();
     tr.commit();

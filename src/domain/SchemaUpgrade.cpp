@@ -77,7 +77,8 @@ void storeMissingTemplates(Connection &conn)
 void agingRangesAndStatementTemplates(Connection &conn)
 {
     conn.exec(AgingRanges::createTableSql());
-    conn.exec(QStringLiteral("CREATE INDEX sfk_zl ON sfk(dw_id, 类别, 制单日期, 应收款金额（出货）, 结帐、应付款金额（进货）, xszg_id)"));
+    conn.exec(QStringLiteral(
+        "CREATE INDEX sfk_zl ON sfk(dw_id, 类别, 制单日期, 应收款金额（出货）, 结帐、应付款金额（进货）, xszg_id)"));
     storeMissingTemplates(conn);
 }
 

@@ -2,8 +2,8 @@
 #include "ListWindowKind.h"
 
 #include "CodeTables.h"
-#include "Tables.h"
 #include "ProgramSession.h"
+#include "Tables.h"
 #include "datakvl.h"
 #include "dm_dw_edit.h"
 #include "dm_qt_edit.h"

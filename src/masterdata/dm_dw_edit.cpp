@@ -3,8 +3,8 @@
 
 #include "CreditLimits.h"
 #include "HelpTopic.h"
-#include "Tables.h"
 #include "ProgramSession.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 namespace kvl {

@@ -3,8 +3,8 @@
 
 #include "DbButtonEdit.h"
 #include "HelpTopic.h"
-#include "Tables.h"
 #include "ProgramSession.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 namespace kvl {

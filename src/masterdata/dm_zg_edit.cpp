@@ -2,8 +2,8 @@
 #include "dm_zg_edit.h"
 
 #include "HelpTopic.h"
-#include "Tables.h"
 #include "ProgramSession.h"
+#include "Tables.h"
 #include "datakvl.h"
 
 namespace kvl {
