@@ -20,12 +20,15 @@ namespace {
 
 FieldDef agingField(const QString &name, const QString &label, ValueType type, bool visible = true)
 {
-    return {.name = name,
-            .label = label,
-            .type = type,
-            .displayFormat = type == ValueType::Money ? QStringLiteral(",0.00;;#") : QString(),
-            .visible = visible,
-            .readOnly = true};
+    FieldDef f;
+    f.name = name;
+    f.label = label;
+    f.type = type;
+    f.readOnly = true;
+    f.visible = visible;
+    if (type == ValueType::Money)
+        f.displayFormat = QStringLiteral(",0.00;;#");
+    return f;
 }
 
 } // namespace

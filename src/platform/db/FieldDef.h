@@ -35,13 +35,13 @@ struct FieldDef
     bool visible = true;
     bool readOnly = false;
     bool required = false;             // checked at post (data fields only, as the grid editors expect)
-    LookupDef lookup{};
+    LookupDef lookup;
 
     // Filled in by the dataset when it opens.
     int column = -1;                   // result column; -1 for a lookup
-    QString originTable{};             // table the column comes from; empty for expressions
-    QString originColumn{};
-    QString declType{};
+    QString originTable;               // table the column comes from; empty for expressions
+    QString originColumn;
+    QString declType;
 
     bool isLookup() const { return lookup.dataset != nullptr; }
     QString caption() const { return label.isEmpty() ? name : label; }
