@@ -11,6 +11,7 @@
 #include "SchemaUpgrade.h"
 #include "Statement.h"
 #include "Statistics.h"
+#include "Tables.h"
 
 #include <QDir>
 
@@ -124,7 +125,8 @@ void TDataModKvl::defineDatasets()
         d->setFieldResolver(resolveFieldFromSchema);
 
     DataDm_dw.setSql(QStringLiteral("select * from 往来单位"));
-    DataXyed.setSql(QStringLiteral("select dw_id as id, 信用额度 from 信用额度"));
+    DataXyed.setSql(QStringLiteral("select %1 as id, %2 from %3")
+                        .arg(CreditLimitTable::partnerId, CreditLimitTable::limit, CreditLimitTable::table));
     DataDm_spcd.setSql(QStringLiteral("select * from 商品产地"));
     DataDm_spdw.setSql(QStringLiteral("select * from 计量单位"));
     DataDm_splb.setSql(QStringLiteral("select * from 商品类别"));
@@ -145,11 +147,11 @@ void TDataModKvl::defineDatasets()
     // rows it posts stay those of table 往来单位 alone.
     {
         QList<FieldDef> limits = named({"id"});
-        limits << balance(QStringLiteral("信用额度"));
+        limits << balance(CreditLimitTable::limit);
         DataXyed.setFieldDefs(limits);
         QList<FieldDef> f = named({"id", "单位编号", "单位名称", "联系人", "联系电话", "邮政编码", "通信地址", "备注", "暂停"});
-        FieldDef limit = lookup(QStringLiteral("信用额度"), QStringLiteral("信用额度"), QStringLiteral("id"), DataXyed,
-                                QStringLiteral("信用额度"));
+        FieldDef limit = lookup(Computed::creditLimit, Computed::creditLimit, QStringLiteral("id"), DataXyed,
+                                CreditLimitTable::limit);
         limit.type = ValueType::Money;
         limit.displayFormat = QStringLiteral(",0.00;;#");
         f << limit;

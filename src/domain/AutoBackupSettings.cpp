@@ -2,7 +2,7 @@
 
 #include "Connection.h"
 #include "OwnerOnly.h"
-#include "Statement.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,40 +31,24 @@ QString AutoBackupSettings::folderFor(const QString &dataPath) const
 AutoBackupSettings AutoBackupSettings::read(Connection &conn)
 {
     AutoBackupSettings s;
-    Statement st(conn, QStringLiteral("SELECT 名称, 值 FROM 系统设置 WHERE 名称 IN (?, ?, ?)"));
-    st.bind(1, Value(kOnExit));
-    st.bind(2, Value(kCopies));
-    st.bind(3, Value(kFolder));
-    while (st.next()) {
-        const QString name = st.text(0), value = st.text(1);
-        if (name == kOnExit) {
-            s.onExit = value == QLatin1String("1");
-        } else if (name == kCopies) {
-            bool ok = false;
-            const int n = value.toInt(&ok);
-            if (ok && n >= kMinCopies && n <= kMaxCopies)
-                s.copies = n;
-        } else {
-            s.folder = value;
-        }
+    if (const std::optional<QString> onExit = Settings::read(conn, kOnExit))
+        s.onExit = *onExit == QLatin1String("1");
+    if (const std::optional<QString> copies = Settings::read(conn, kCopies)) {
+        bool ok = false;
+        const int n = copies->toInt(&ok);
+        if (ok && n >= kMinCopies && n <= kMaxCopies)
+            s.copies = n;
     }
+    if (const std::optional<QString> folder = Settings::read(conn, kFolder))
+        s.folder = *folder;
     return s;
 }
 
 void AutoBackupSettings::write(Connection &conn) const
 {
-    Statement st(
-        conn,
-        QStringLiteral("INSERT INTO 系统设置(名称, 值) VALUES(?, ?) ON CONFLICT(名称) DO UPDATE SET 值=excluded.值"));
-    const std::pair<QString, QString> rows[] = {{kOnExit, onExit ? QStringLiteral("1") : QStringLiteral("0")},
-                                                {kCopies, QString::number(copies)},
-                                                {kFolder, folder.trimmed()}};
-    for (const auto &[name, value] : rows) {
-        st.bind(1, Value(name));
-        st.bind(2, Value(value));
-        st.exec();
-        st.reset();
-    }
+    Settings::write(conn, kOnExit, onExit ? QStringLiteral("1") : QStringLiteral("0"));
+    Settings::write(conn, kCopies, QString::number(copies));
+    Settings::write(conn, kFolder, folder.trimmed());
 }
 
 QString AutoBackupSettings::folderProblem(const QString &folder)

@@ -1,6 +1,7 @@
 #include "BusinessName.h"
 
 #include "Connection.h"
+#include "Settings.h"
 #include "Statement.h"
 #include "Tables.h"
 
@@ -35,9 +36,7 @@ void write(Connection &conn, const QString &name)
 
 bool questionDue(Connection &conn, const QString &standIn)
 {
-    Statement asked(conn, QStringLiteral("SELECT 1 FROM 系统设置 WHERE 名称=?"));
-    asked.bind(1, Value(askedSetting()));
-    if (asked.next())
+    if (Settings::read(conn, askedSetting()))
         return false;
     Statement name(conn, QStringLiteral("SELECT %1 FROM %2").arg(Ph::companyName, Ph::table));
     return name.next() && name.text(0).trimmed() == standIn;
@@ -45,9 +44,7 @@ bool questionDue(Connection &conn, const QString &standIn)
 
 void markAsked(Connection &conn)
 {
-    Statement st(conn, QStringLiteral("INSERT INTO 系统设置(名称, 值) VALUES(?, '1') ON CONFLICT(名称) DO NOTHING"));
-    st.bind(1, Value(askedSetting()));
-    st.exec();
+    Settings::write(conn, askedSetting(), QStringLiteral("1"));
 }
 
 } // namespace kvl::BusinessName

@@ -3,12 +3,14 @@
 #include "Connection.h"
 #include "Formatter.h"
 #include "Statement.h"
+#include "Tables.h"
 
 namespace kvl::CreditLimits {
 
 std::optional<qint64> read(Connection &conn, qint64 partnerId)
 {
-    Statement st(conn, QStringLiteral("SELECT 信用额度 FROM 信用额度 WHERE dw_id=?"));
+    Statement st(conn, QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                           .arg(CreditLimitTable::limit, CreditLimitTable::table, CreditLimitTable::partnerId));
     st.bind(1, Value::integer(partnerId));
     if (!st.next())
         return std::nullopt;
@@ -18,7 +20,8 @@ std::optional<qint64> read(Connection &conn, qint64 partnerId)
 QHash<qint64, qint64> readAll(Connection &conn)
 {
     QHash<qint64, qint64> limits;
-    Statement st(conn, QStringLiteral("SELECT dw_id, 信用额度 FROM 信用额度"));
+    Statement st(conn, QStringLiteral("SELECT %1, %2 FROM %3")
+                           .arg(CreditLimitTable::partnerId, CreditLimitTable::limit, CreditLimitTable::table));
     while (st.next())
         limits.insert(st.int64(0), st.int64(1));
     return limits;
@@ -27,13 +30,16 @@ QHash<qint64, qint64> readAll(Connection &conn)
 void write(Connection &conn, qint64 partnerId, std::optional<qint64> limit)
 {
     if (!limit) {
-        Statement del(conn, QStringLiteral("DELETE FROM 信用额度 WHERE dw_id=?"));
+        Statement del(
+            conn,
+            QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(CreditLimitTable::table, CreditLimitTable::partnerId));
         del.bind(1, Value::integer(partnerId));
         del.exec();
         return;
     }
-    Statement put(conn, QStringLiteral("INSERT INTO 信用额度(dw_id, 信用额度) VALUES(?, ?) ON CONFLICT(dw_id) DO "
-                                       "UPDATE SET 信用额度=excluded.信用额度"));
+    Statement put(conn,
+                  QStringLiteral("INSERT INTO %1(%2, %3) VALUES(?, ?) ON CONFLICT(%2) DO UPDATE SET %3=excluded.%3")
+                      .arg(CreditLimitTable::table, CreditLimitTable::partnerId, CreditLimitTable::limit));
     put.bind(1, Value::integer(partnerId));
     put.bind(2, Value::integer(*limit));
     put.exec();

@@ -37,6 +37,14 @@ struct DocumentStatsFilter
 protected:
     // The window's opening state: 1 January of `today`'s year to `today`, no text.
     void openAt(const QDate &today);
+    // A filter of kind F in that state.
+    template<class F>
+    static F openedAt(const QDate &today)
+    {
+        F f;
+        f.openAt(today);
+        return f;
+    }
 };
 
 } // namespace kvl

@@ -26,9 +26,7 @@ QString notSettlements()
 
 GoodsStatsFilter GoodsStatsFilter::defaults(const QDate &today)
 {
-    GoodsStatsFilter f;
-    f.openAt(today);
-    return f;
+    return openedAt<GoodsStatsFilter>(today);
 }
 
 QString GoodsStatsFilter::linesSql()

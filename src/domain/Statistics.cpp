@@ -74,12 +74,10 @@ StatisticsRows unsettled(const StatisticsSources &sources, const UnsettledFilter
 
 UnsettledTotals unsettledTotals(const StatisticsRows &rows)
 {
-    UnsettledTotals t;
-    t.count = qint64(rows.picked.size());
-    t.receivable = sumOf(rows, Sfk::receivable);
-    t.payable = sumOf(rows, Sfk::payable);
-    t.balance = sumOf(rows, Computed::balance);
-    return t;
+    return {.count = qint64(rows.picked.size()),
+            .receivable = sumOf(rows, Sfk::receivable),
+            .payable = sumOf(rows, Sfk::payable),
+            .balance = sumOf(rows, Computed::balance)};
 }
 
 StatisticsRows goodsLines(const StatisticsSources &sources, const GoodsStatsFilter &filter)
@@ -89,13 +87,11 @@ StatisticsRows goodsLines(const StatisticsSources &sources, const GoodsStatsFilt
 
 GoodsTotals goodsTotals(const StatisticsRows &rows)
 {
-    GoodsTotals t;
-    t.count = qint64(rows.picked.size());
-    t.quantity = sumOf(rows, Kcmx::quantity);
-    t.shipped = sumOf(rows, Computed::shippedAmount);
-    t.purchased = sumOf(rows, Computed::purchasedAmount);
-    t.balance = sumOf(rows, Computed::balance);
-    return t;
+    return {.count = qint64(rows.picked.size()),
+            .quantity = sumOf(rows, Kcmx::quantity),
+            .shipped = sumOf(rows, Computed::shippedAmount),
+            .purchased = sumOf(rows, Computed::purchasedAmount),
+            .balance = sumOf(rows, Computed::balance)};
 }
 
 std::vector<Column> aging(const StatisticsSources &sources, const AgingFilter &filter, const QList<AgingRange> &ranges)

@@ -161,4 +161,18 @@ inline const QString from = QStringLiteral("起始天数");
 inline const QString to = QStringLiteral("截止天数");
 } // namespace AgingRangeTable
 
+// 系统设置: settings kept in the data file, a text under each name (Settings.h).
+namespace SettingTable {
+inline const QString table = QStringLiteral("系统设置");
+inline const QString name = QStringLiteral("名称");
+inline const QString value = QStringLiteral("值");
+} // namespace SettingTable
+
+// 信用额度: each partner's credit limit, in ten-thousandths; no row, no limit.
+namespace CreditLimitTable {
+inline const QString table = QStringLiteral("信用额度");
+inline const QString partnerId = QStringLiteral("dw_id");
+inline const QString limit = QStringLiteral("信用额度");
+} // namespace CreditLimitTable
+
 } // namespace kvl

@@ -18,9 +18,7 @@ QString openDocuments()
 
 UnsettledFilter UnsettledFilter::defaults(const QDate &today)
 {
-    UnsettledFilter f;
-    f.openAt(today);
-    return f;
+    return openedAt<UnsettledFilter>(today);
 }
 
 QString UnsettledFilter::documentsSql()

@@ -7,10 +7,8 @@
 #include "AutoBackup.h"
 #include "AutoBackupSettings.h"
 #include "BackupRestore.h"
-#include "BusinessName.h"
 #include "CancelKey.h"
 #include "DateBox.h"
-#include "DbErrorWarning.h"
 #include "EnterAsTab.h"
 #include "HelpTopic.h"
 #include "MaintenanceBoxes.h"
@@ -18,7 +16,7 @@
 #include "Messages.h"
 #include "ModalResult.h"
 #include "ModalRunner.h"
-#include "PasswordHash.h"
+#include "ProgramParameters.h"
 #include "ProgramSession.h"
 #include "Schema.h"
 #include "Zlogin.h"
@@ -86,11 +84,6 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 QString passwordInUseMark()
 {
     return QString(8, QChar(0xE000));
-}
-
-QString shownCounter(const Value &stored)
-{
-    return QString::number(stored.toInt() + 1);
 }
 
 } // namespace
@@ -343,15 +336,13 @@ void TFMzlsjk::readParameters()
             e->clear();
         return;
     }
-    Dataset &ph = session().data()->query(QStringLiteral("SELECT dh_ysk,dh_yfk,dh_sk,UserName,pass from PH"));
-    ph.open();
-    session().setCompanyName(ph.value(QStringLiteral("UserName")).toString());
-    session().setLoginPassword(ph.value(QStringLiteral("pass")).toString());
+    const ProgramParameters stored = ReadProgramParameters(session().data()->ConKVL);
+    session().setCompanyName(stored.companyName);
+    session().setLoginPassword(stored.keptPassword);
     gsmc->setText(session().companyName());
-    dh_ysk->setText(shownCounter(ph.value(QStringLiteral("dh_ysk"))));
-    dh_yfk->setText(shownCounter(ph.value(QStringLiteral("dh_yfk"))));
-    dh_sk->setText(shownCounter(ph.value(QStringLiteral("dh_sk"))));
-    ph.close();
+    dh_ysk->setText(QString::number(stored.nextShipment));
+    dh_yfk->setText(QString::number(stored.nextPurchase));
+    dh_sk->setText(QString::number(stored.nextSettlement));
 }
 
 void TFMzlsjk::readAutoBackup()
@@ -436,69 +427,48 @@ void TFMzlsjk::xtdlClick()
 
 void TFMzlsjk::BSaveClick()
 {
-    if (const QString problem = BusinessName::problem(gsmc->text()); !problem.isEmpty()) {
-        Messages::warning(problem, this);
-        gsmc->setFocus();
-        gsmc->selectAll();
-        return;
-    }
-    if (xtdl->isChecked() && kl->text().trimmed().isEmpty()) {
-        Messages::warning(MaintenanceTexts::passwordMissing(), this);
-        kl->setFocus();
-        return;
-    }
-    if (kl->text().trimmed() != kl2->text().trimmed()) {
-        Messages::warning(MaintenanceTexts::passwordsDiffer(), this);
-        kl->setFocus();
-        return;
-    }
-    bool copiesOk = false;
-    AutoBackupSettings automatic;
-    automatic.onExit = zdbf->isChecked();
-    automatic.copies = zdbffs->text().trimmed().toInt(&copiesOk);
-    if (!copiesOk || automatic.copies < AutoBackupSettings::kMinCopies || automatic.copies > AutoBackupSettings::kMaxCopies) {
-        Messages::warning(MaintenanceTexts::autoBackupCopiesRange(), this);
-        zdbffs->setFocus();
-        zdbffs->selectAll();
-        return;
-    }
-    const QString folder = QDir::fromNativeSeparators(zdbfml->text().trimmed());
-    const QString defaultFolder = AutoBackupSettings::defaultFolder(dataFilePath());
-    // The default is kept as none, so it follows the data file wherever it goes.
-    automatic.folder = folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(defaultFolder) ? QString() : folder;
-    if (automatic.onExit) {
-        if (const QString problem = AutoBackupSettings::folderProblem(automatic.folderFor(dataFilePath()));
-            !problem.isEmpty()) {
-            Messages::warning(MaintenanceTexts::autoBackupFolderUnusable(problem), this);
-            zdbfml->setFocus();
-            return;
-        }
-    }
-    const bool unchanged = xtdl->isChecked() && !session().loginPassword().isEmpty()
-                           && kl->text() == passwordInUseMark() && kl2->text() == passwordInUseMark();
-    QString password;
-    try {
-        if (!session().data())
-            throw DbError(TDataModKvl::kConnectFailed);
-        password = unchanged ? session().loginPassword() : PasswordHash::hashed(kl->text().trimmed());
-        Transaction tr(session().data()->ConKVL);
-        Dataset &q =
-            session().data()->query(QStringLiteral("UPDATE PH SET dh_ysk=:PPP1,dh_yfk=:PPP2,dh_sk=:PPP3,pass=:PPP14"));
-        q.setParam(QStringLiteral("PPP1"), Value::integer(dh_ysk->text().toLongLong() - 1));
-        q.setParam(QStringLiteral("PPP2"), Value::integer(dh_yfk->text().toLongLong() - 1));
-        q.setParam(QStringLiteral("PPP3"), Value::integer(dh_sk->text().toLongLong() - 1));
-        q.setParam(QStringLiteral("PPP14"), Value(password));
-        q.execSql();
-        automatic.write(session().data()->ConKVL);
-        BusinessName::write(session().data()->ConKVL, gsmc->text());
-        tr.commit();
-    } catch (const DbError &e) {
+    ProgramParameters p;
+    p.companyName = gsmc->text();
+    p.loginRequired = xtdl->isChecked();
+    p.password = kl->text();
+    p.passwordAgain = kl2->text();
+    // The boxes show a mark, not the password in use: left as they are, it stays.
+    if (xtdl->isChecked() && kl->text() == passwordInUseMark() && kl2->text() == passwordInUseMark())
+        p.keptPassword = session().loginPassword();
+    p.nextShipment = dh_ysk->text().toLongLong();
+    p.nextPurchase = dh_yfk->text().toLongLong();
+    p.nextSettlement = dh_sk->text().toLongLong();
+    p.autoBackupOnExit = zdbf->isChecked();
+    p.autoBackupCopies = zdbffs->text();
+    p.autoBackupFolder = zdbfml->text();
+    const ParametersResult r =
+        SaveProgramParameters(session().data() ? &session().data()->ConKVL : nullptr, p, dataFilePath());
+    if (r.outcome != ParametersResult::Done) {
         // The dialog stays open with what was typed; the password in use stays too.
-        WarnDbError(e, QString(), this);
+        Messages::warning(r.message, this);
+        // A name or a count is typed again whole; a password or a folder is mended.
+        switch (r.field) {
+        case ParameterField::CompanyName:
+            gsmc->setFocus();
+            gsmc->selectAll();
+            break;
+        case ParameterField::Password:
+            kl->setFocus();
+            break;
+        case ParameterField::AutoBackupCopies:
+            zdbffs->setFocus();
+            zdbffs->selectAll();
+            break;
+        case ParameterField::AutoBackupFolder:
+            zdbfml->setFocus();
+            break;
+        case ParameterField::None:
+            break;
+        }
         return;
     }
-    session().setLoginPassword(password);
-    session().setCompanyName(gsmc->text().trimmed());
+    session().setLoginPassword(r.password);
+    session().setCompanyName(r.companyName);
     emit AppEvents::instance()->companyNameChanged();
     done(mrOk);
 }

@@ -51,18 +51,12 @@ const ListWindowKind &ListWindowKind::partners()
         .table = MasterTable::Partners,
         .caption = Partner::table,
         .dataset = [] { return &session().data()->DataDm_dw; },
-        .listSql = MasterListSql(MasterTable::Partners),
         .pickTitle = QStringLiteral("选择往来单位"),
-        .pickSql = MasterPickSql(MasterTable::Partners),
         .columns = {code, name, contact, phone, postcode, address, note, paused, Computed::creditLimit},
         .nameField = name,
         .filters = filtersBy({code, name, contact, phone, postcode, address, note}),
         .firstPickField = name,
         .secondPickField = code,
-        .closeWithoutChoice = true,
-        .titleAndFilter = true,
-        .footer = true,
-        .widthCountsHidden = false,
         .editDialog = runEdit<TFMdm_wldw_edit>,
     };
     return k;
@@ -76,18 +70,13 @@ const ListWindowKind &ListWindowKind::goods()
         .table = MasterTable::Goods,
         .caption = Goods::table,
         .dataset = [] { return &session().data()->DataKcsp; },
-        .listSql = MasterListSql(MasterTable::Goods),
         .pickTitle = QStringLiteral("选择商品资料"),
-        .pickSql = MasterPickSql(MasterTable::Goods),
         .columns = {code, name, category, origin, unit, buyPrice, sellPrice, paused, note},
         .nameField = name,
         .filters = filtersBy({code, name, category, origin, unit, note}),
         .firstPickField = code,
         .secondPickField = name,
         .closeWithoutChoice = false,
-        .titleAndFilter = true,
-        .footer = true,
-        .widthCountsHidden = false,
         .editDialog = runEdit<TFMdm_sp_edit>,
     };
     return k;
@@ -101,9 +90,7 @@ const ListWindowKind &ListWindowKind::staff()
         .table = MasterTable::Staff,
         .caption = Staff::table,
         .dataset = [] { return &session().data()->DataDm_zg; },
-        .listSql = MasterListSql(MasterTable::Staff),
         .pickTitle = QStringLiteral("选择公司员工"),
-        .pickSql = MasterPickSql(MasterTable::Staff),
         .columns = {code, name, phone, address, note, paused},
         .nameField = name,
         // The name filter has always been captioned 员工名称.
@@ -111,10 +98,6 @@ const ListWindowKind &ListWindowKind::staff()
             {{code, code}, {QStringLiteral("员工名称"), name}, {phone, phone}, {address, address}, {note, note}}),
         .firstPickField = name,
         .secondPickField = code,
-        .closeWithoutChoice = true,
-        .titleAndFilter = true,
-        .footer = true,
-        .widthCountsHidden = false,
         .editDialog = runEdit<TFMdm_zg_edit>,
     };
     return k;
@@ -128,8 +111,6 @@ ListWindowKind ListWindowKind::codeTable(const QString &table)
     k.caption = QStringLiteral("选择") + table;
     k.dataset = [table] { return CodeTables::dataset(table); };
     k.pickTitle = k.caption;
-    k.pickSql = MasterPickSql(k.table);
-    k.listSql = MasterListSql(k.table);
     k.columns = QStringList{CodeTable::pinyin, table};
     k.nameField = table;
     k.firstPickField = table;

@@ -28,21 +28,25 @@ struct ListWindowKind
     MasterTable table = MasterTable::Partners; // what 删除 deletes from
     QString caption;           // the Formname caption, the working window's layout key
     std::function<Dataset *()> dataset;
-    QString listSql;           // the working window's query: every record, paused ones too
     QString pickTitle;         // 选择往来单位
-    QString pickSql;           // only records not paused, in code order
     QStringList columns;       // grid columns in order; the footer sits under the first two
     QString nameField;         // named in the delete question
     QList<ListFilterChoice> filters; // ComboBox1's items, in order
     QString firstPickField;    // the caller's text is looked for at the start of this field,
     QString secondPickField;   // then of this one
-    // Each is named where a kind is written (designated initialisers), so no two can change places.
+    // Each is named where a kind is written (designated initialisers), so no two can change places;
+    // the three master lists keep the defaults but where they say otherwise.
     bool closeWithoutChoice = true; // a picker closed without a choice closes the dataset
     bool titleAndFilter = true;     // the title strip and the filter line (not the code tables)
     bool footer = true;
     bool widthCountsHidden = false; // the picker's width counts hidden columns too
     // Runs the edit dialog on the dataset's current or a new record.
     std::function<void(QWidget *owner, bool adding, bool editable)> editDialog;
+
+    // The working window's query: every record, paused ones too.
+    QString listSql() const { return MasterListSql(table); }
+    // The picker's: only records not paused, in code order.
+    QString pickSql() const { return MasterPickSql(table); }
 
     static const ListWindowKind &partners();
     static const ListWindowKind &goods();

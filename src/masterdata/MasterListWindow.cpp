@@ -198,7 +198,7 @@ void MasterListWindow::openAsWorkingWindow()
     // working window lists every record, so a paused one can be found and resumed.
     if (Dataset *ds = dataset()) {
         ds->close();
-        ds->setSql(m_kind.listSql);
+        ds->setSql(m_kind.listSql());
         ds->open();
     }
     FormActivate();
@@ -251,7 +251,7 @@ void MasterListWindow::openPickQuery(const QString &text, bool anyCase)
     if (!ds)
         return;
     ds->close();
-    ds->setSql(m_kind.pickSql);
+    ds->setSql(m_kind.pickSql());
     ds->open();
     const Dataset::LocateOptions how = anyCase ? Dataset::PartialKey | Dataset::CaseInsensitive
                                                : Dataset::LocateOptions(Dataset::PartialKey);

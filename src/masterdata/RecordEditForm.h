@@ -27,22 +27,16 @@ struct EditRow
     QString field;             // the dataset field the control edits
     QString label;             // the caption beside it; for a check box its own text
     QString labelName;         // objectName of the label; empty: none given
-    QString labelHint;         // tool tip of the label
+    QString labelHint{};       // tool tip of the label
     bool highlighted = false;  // code and name fields: the background of tool tips
     bool besidePrevious = false; // stands on the previous row, right of its control
     int width = 0;             // fixed width in pixels; 0: as wide as the row allows
-    QString displayFormat;     // overrides the field's format (numeric edits)
+    QString displayFormat{};   // overrides the field's format (numeric edits)
 
     static EditRow make(Kind kind, const QString &objectName, const QString &field, const QString &label,
                         const QString &labelName = QString())
     {
-        EditRow r;
-        r.kind = kind;
-        r.objectName = objectName;
-        r.field = field;
-        r.label = label;
-        r.labelName = labelName;
-        return r;
+        return {.kind = kind, .objectName = objectName, .field = field, .label = label, .labelName = labelName};
     }
     EditRow &tipColour() { highlighted = true; return *this; }
     EditRow &fixed(int pixels) { width = pixels; return *this; }

@@ -2,19 +2,17 @@
 // the focus has a name, the working windows are named by their titles, the grids by what
 // they show, and the footer rows are read with the grid.
 #include "Accessibility.h"
-#include "MainWindowOnFile.h"
 #include "DataGrid.h"
-#include "DocumentsWindows.h"
-#include "MasterDataWindows.h"
+#include "EveryWorkingWindow.h"
+#include "MainWindowOnFile.h"
 #include "MasterListWindow.h"
 #include "ModalHandlers.h"
 #include "ReportTemplates.h"
-#include "StatisticsWindows.h"
 #include "WorkingWindows.h"
 #include "ZProgress.h"
 #include "Zzlsjk.h"
-#include "dm_dw_edit.h"
 #include "datakvl.h"
+#include "dm_dw_edit.h"
 #include "main.h"
 
 #include <QAccessible>
@@ -81,9 +79,7 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         InstallAccessibility();
-        RegisterDocumentsWindows();
-        RegisterStatisticsWindows();
-        RegisterMasterDataWindows();
+        test::registerEveryWorkingWindow();
     }
 
     void init()

@@ -4,17 +4,15 @@
 // keyboard in the statistics and business windows, which must stay open, as they must when Esc
 // closes a combo box's open list.
 #include "ButtonEdit.h"
-#include "MainWindowOnFile.h"
 #include "DataGrid.h"
-#include "DocumentsWindows.h"
-#include "MasterDataWindows.h"
+#include "EveryWorkingWindow.h"
+#include "MainWindowOnFile.h"
 #include "MasterListWindow.h"
 #include "Messages.h"
 #include "ModalHandlers.h"
 #include "ModalRunner.h"
 #include "ReportTemplates.h"
 #include "StatisticsWindow.h"
-#include "StatisticsWindows.h"
 #include "WorkingWindows.h"
 #include "datakvl.h"
 #include "main.h"
@@ -100,9 +98,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        RegisterDocumentsWindows();
-        RegisterStatisticsWindows();
-        RegisterMasterDataWindows();
+        test::registerEveryWorkingWindow();
     }
 
     void init()

@@ -8,9 +8,9 @@
 #include "DataGrid.h"
 #include "DocumentsFixture.h"
 #include "DocumentsWindows.h"
+#include "EveryWorkingWindow.h"
 #include "FileDialogAnswers.h"
 #include "LineArithmetic.h"
-#include "MasterDataWindows.h"
 #include "MasterListWindow.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
@@ -18,7 +18,6 @@
 #include "ReportPreview.h"
 #include "ReportTemplates.h"
 #include "ReportVariables.h"
-#include "StatisticsWindows.h"
 #include "WorkingWindows.h"
 #include "yw.h"
 #include "yw_jch.h"
@@ -707,9 +706,7 @@ private slots:
         QFETCH(bool, pickerStatement);
         DocumentsData data;
         ReportTemplates::store(data.conn());
-        RegisterDocumentsWindows();
-        RegisterStatisticsWindows();
-        RegisterMasterDataWindows();
+        test::registerEveryWorkingWindow();
         QWidget panel;
         panel.resize(1100, 650);
         panel.show();

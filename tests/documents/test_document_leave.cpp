@@ -15,10 +15,20 @@ class TestDocumentLeave : public QObject
 
     static constexpr qint64 U = 10000;
 
+    // The first line's quantity of the document being left: its statement, and what the file
+    // held before the edit.
+    struct FirstLine
+    {
+        QString quantity;
+        qint64 before = 0;
+    };
+
     // An existing shipment of partner 1 with one line's amount changed and the line posted.
-    qint64 editWithChangedLine(DocumentsData &d)
+    FirstLine editWithChangedLine(DocumentsData &d)
     {
         const qint64 id = d.scalar("SELECT min(id) FROM sfk WHERE dw_id=1 AND 类别='出货' AND 结帐=0");
+        FirstLine first{QStringLiteral("SELECT sl FROM kcmx WHERE sf_id=%1 ORDER BY id LIMIT 1").arg(id), 0};
+        first.before = d.scalar(first.quantity);
         d.startEdit(id);
         Dataset &l = d.dm().DataKcmx;
         l.first();
@@ -26,7 +36,7 @@ class TestDocumentLeave : public QObject
         l.setValue("sl", Value::money(777 * U));
         l.post();
         d.dm().DataSfk.setValue("单号", d.dm().DataSfk.value("单号").toString().trimmed());
-        return id;
+        return first;
     }
 
     std::function<DocumentSaveResult()> saver(DocumentsData &d, int *calls)
@@ -87,33 +97,27 @@ private slots:
         QFETCH(int, saves);
         QFETCH(qint64, storedQuantity);
         DocumentsData d;
-        const qint64 id = d.scalar("SELECT min(id) FROM sfk WHERE dw_id=1 AND 类别='出货' AND 结帐=0");
-        const QString firstLine = QStringLiteral("SELECT sl FROM kcmx WHERE sf_id=%1 ORDER BY id LIMIT 1").arg(id);
-        const qint64 before = d.scalar(firstLine);
-        editWithChangedLine(d);
+        const FirstLine first = editWithChangedLine(d);
         MessageRecorder rec;
         rec.queueAnswer(QMessageBox::StandardButton(answer));
         int calls = 0;
         QCOMPARE(CanLeaveDocument(d.dm().DataSfk, d.dm().DataKcmx, false, saver(d, &calls)), leaves);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("当前数据已经更改，保存吗？")});
         QCOMPARE(calls, saves);
-        QCOMPARE(d.scalar(firstLine), storedQuantity < 0 ? before : storedQuantity);
+        QCOMPARE(d.scalar(first.quantity), storedQuantity < 0 ? first.before : storedQuantity);
         QCOMPARE(d.dm().DataKcmx.isActive(), !leaves);
     }
 
     void settledDocumentDropsWithoutQuestion()
     {
         DocumentsData d;
-        const qint64 id = d.scalar("SELECT min(id) FROM sfk WHERE dw_id=1 AND 类别='出货'");
-        const QString firstLine = QStringLiteral("SELECT sl FROM kcmx WHERE sf_id=%1 ORDER BY id LIMIT 1").arg(id);
-        const qint64 before = d.scalar(firstLine);
-        editWithChangedLine(d);
+        const FirstLine first = editWithChangedLine(d);
         MessageRecorder rec;
         int calls = 0;
         QVERIFY(CanLeaveDocument(d.dm().DataSfk, d.dm().DataKcmx, true, saver(d, &calls)));
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(calls, 0);
-        QCOMPARE(d.scalar(firstLine), before);
+        QCOMPARE(d.scalar(first.quantity), first.before);
     }
 
     void unchangedDocumentLeavesQuietly()

@@ -45,6 +45,24 @@ struct Counters
     bool operator==(const Counters &) const = default;
 };
 
+// What a refused or abandoned save leaves as it was: the counters and the number of documents.
+struct Stored
+{
+    Counters counters;
+    qint64 documents = 0;
+    bool operator==(const Stored &) const = default;
+};
+
+// What QCOMPARE shows of it.
+char *toString(const Stored &s)
+{
+    return QTest::toString(QStringLiteral("counters %1/%2/%3, %4 documents")
+                               .arg(s.counters.sfk)
+                               .arg(s.counters.ysk)
+                               .arg(s.counters.yfk)
+                               .arg(s.documents));
+}
+
 // A data file with the report templates, and an editor opened on it as the
 // business window's commands open one.
 class EditorData : public DocumentsData
@@ -60,6 +78,7 @@ public:
     {
         return {scalar("SELECT sfk FROM PH"), scalar("SELECT dh_ysk FROM PH"), scalar("SELECT dh_yfk FROM PH")};
     }
+    Stored stored() { return {counters(), scalar("SELECT count(*) FROM sfk")}; }
 
     std::unique_ptr<TFMyw_jch> open(DocumentKind kind, qint64 editId = 0)
     {
@@ -314,8 +333,7 @@ private slots:
         QFETCH(bool, pasted);
         QFETCH(QString, message);
         EditorData d;
-        const Counters counters = d.counters();
-        const qint64 documents = d.scalar("SELECT count(*) FROM sfk");
+        const Stored before = d.stored();
         auto ed = d.open(DocumentKind::Shipment);
         ModalHandlers dialogs;
         pickWithEnter(*ed, dialogs, QStringLiteral("SP00001"));
@@ -356,8 +374,7 @@ private slots:
             QCOMPARE(QList<Value>({d.lines().value("sl"), d.lines().value("dj"), d.lines().value("je")}), figures);
         }
         QCOMPARE(dialogs.shown().size(), 1);   // the goods picker only: nothing printed
-        QCOMPARE(d.counters(), counters);
-        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), documents);
+        QCOMPARE(d.stored(), before);
 
         // Esc gives the typing up; the line is as it was and saves as it was.
         rec.clear();
@@ -366,7 +383,7 @@ private slots:
         QTest::mouseClick(ed->Bsave, Qt::LeftButton);
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(ed->result(), int(mrYes));
-        const qint64 id = counters.sfk + 1;
+        const qint64 id = before.counters.sfk + 1;
         Statement l(d.conn(), QStringLiteral("SELECT sl, dj, je FROM kcmx WHERE sf_id=%1").arg(id));
         QVERIFY(l.next());
         for (int c = 0; c < 3; ++c)
@@ -513,8 +530,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, field);
         EditorData d;
-        const Counters before = d.counters();
-        const qint64 documents = d.scalar("SELECT count(*) FROM sfk");
+        const Stored before = d.stored();
         auto ed = d.open(DocumentKind::Shipment);
         MessageRecorder rec;
         if (figures.isEmpty()) {
@@ -532,8 +548,7 @@ private slots:
         if (line >= 0)
             QCOMPARE(d.lines().currentIndex(), line);
         QCOMPARE(ed->focusWidget(), static_cast<QWidget *>(ed->Grid));
-        QCOMPARE(d.counters(), before);
-        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), documents);
+        QCOMPARE(d.stored(), before);
     }
 
     void exactlyHundredMillionSaved()
@@ -829,8 +844,7 @@ private slots:
     {
         QFETCH(bool, closeBox);
         EditorData d;
-        const Counters before = d.counters();
-        const qint64 documents = d.scalar("SELECT count(*) FROM sfk");
+        const Stored before = d.stored();
         auto ed = d.open(DocumentKind::Purchase);
         d.typeLine(3, U, U, U, false);
         MessageRecorder rec;
@@ -852,8 +866,7 @@ private slots:
         QVERIFY(!ed->isVisible());
         QCOMPARE(ed->result(), int(closeBox ? mrCancel : mrAbort));
         QVERIFY(!d.lines().isActive());
-        QCOMPARE(d.counters(), before);
-        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), documents);
+        QCOMPARE(d.stored(), before);
     }
 
     // An existing document: a line changed and left is a change of the document.
@@ -1005,8 +1018,7 @@ private slots:
     void secondSaveAfterEngineError()
     {
         EditorData d;
-        const Counters before = d.counters();
-        const qint64 documents = d.scalar("SELECT count(*) FROM sfk");
+        const Stored before = d.stored();
         const qint64 lineRows = d.scalar("SELECT count(*) FROM kcmx");
         d.conn().exec(QStringLiteral("INSERT INTO 商品资料 (id, 商品编号, 商品名称) VALUES (99, 'SP00099', '试销样品')"));
         d.dm().DataKcsp.requery();
@@ -1019,8 +1031,7 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("［商品资料］中没有对应的记录！\n\n记录引用失败，请重新选择！")});
         QVERIFY(ed->isVisible());
         QCOMPARE(ed->focusWidget(), static_cast<QWidget *>(ed->dh));
-        QCOMPARE(d.counters(), before);
-        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), documents);
+        QCOMPARE(d.stored(), before);
         QCOMPARE(d.scalar("SELECT count(*) FROM kcmx"), lineRows);
         QCOMPARE(d.lines().recordCount(), 2);
 
@@ -1033,11 +1044,13 @@ private slots:
         QTest::mouseClick(ed->Bsave, Qt::LeftButton);
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(ed->result(), int(mrYes));
-        QCOMPARE(d.counters(), (Counters{before.sfk + 1, before.ysk + 1, before.yfk}));
-        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), documents + 1);
+        QCOMPARE(d.counters(), (Counters{before.counters.sfk + 1, before.counters.ysk + 1, before.counters.yfk}));
+        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), before.documents + 1);
         QCOMPARE(d.scalar("SELECT count(*) FROM kcmx"), lineRows + 2);
-        QCOMPARE(d.text(QStringLiteral("SELECT group_concat(kcsp_id) FROM kcmx WHERE sf_id=%1").arg(before.sfk + 1)),
-                 QStringLiteral("1,10"));
+        QCOMPARE(
+            d.text(
+                QStringLiteral("SELECT group_concat(kcsp_id) FROM kcmx WHERE sf_id=%1").arg(before.counters.sfk + 1)),
+            QStringLiteral("1,10"));
     }
 
     // The picker lists goods in use only; the lines still name suspended goods.
@@ -1261,8 +1274,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(bool, isNew);
         EditorData d;
-        const Counters before = d.counters();
-        const qint64 documents = d.scalar("SELECT count(*) FROM sfk");
+        const Stored before = d.stored();
         const qint64 id = isNew ? 0 : d.scalar("SELECT min(id) FROM sfk WHERE dw_id=1 AND 类别='出货'");
         const QString stored = d.text(QStringLiteral("SELECT group_concat(coalesce(制单日期, '-')) FROM sfk"));
         auto ed = d.open(DocumentKind(kind), id);
@@ -1276,8 +1288,7 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("请录入制单日期！")});
         QVERIFY(ed->isVisible());
         QCOMPARE(ed->focusWidget(), static_cast<QWidget *>(ed->zdrq));
-        QCOMPARE(d.counters(), before);
-        QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), documents);
+        QCOMPARE(d.stored(), before);
         QCOMPARE(d.text(QStringLiteral("SELECT group_concat(coalesce(制单日期, '-')) FROM sfk")), stored);
         QCOMPARE(d.scalar("SELECT count(*) FROM sfk WHERE 制单日期 IS NULL"), 0ll);
 
@@ -1287,7 +1298,7 @@ private slots:
         QTest::mouseClick(ed->Bsave, Qt::LeftButton);
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(ed->result(), int(mrYes));
-        const qint64 saved = isNew ? before.sfk + 1 : id;
+        const qint64 saved = isNew ? before.counters.sfk + 1 : id;
         QCOMPARE(d.text(QStringLiteral("SELECT 制单日期 FROM sfk WHERE id=%1").arg(saved)), QStringLiteral("2026-03-04 00:00:00"));
     }
 

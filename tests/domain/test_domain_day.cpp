@@ -4,6 +4,7 @@
 // used, so several clerks can later run the same steps side by side.
 #include "AccountStatement.h"
 #include "AgingRanges.h"
+#include "AutoBackupSettings.h"
 #include "Connection.h"
 #include "CreditLimits.h"
 #include "DataFilePassword.h"
@@ -16,6 +17,8 @@
 #include "MaintenanceTexts.h"
 #include "MasterData.h"
 #include "OneValue.h"
+#include "PasswordHash.h"
+#include "ProgramParameters.h"
 #include "Session.h"
 #include "Statement.h"
 #include "Statistics.h"
@@ -970,6 +973,130 @@ private slots:
         QCOMPARE(StartDocument(day.conn, DocumentKind::Shipment, today).number, QStringLiteral("CH00000002"));
         QCOMPARE(StartDocument(day.conn, DocumentKind::Purchase, today).number, QStringLiteral("JH00000001"));
         QCOMPARE(day.counters(), QStringLiteral("1/1/0/0"));
+    }
+
+    // 数据库维护's parameters: each refusal names its field and stores nothing, and a
+    // failure half way leaves the file as it was.
+    void parametersRefusedOrStoredWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<bool>("folderIsFile");
+        QTest::addColumn<QString>("message"); // %1: the folder
+        QTest::addColumn<int>("field");
+        using F = ParameterField;
+        QTest::newRow("no name") << "  "
+                                 << ""
+                                 << ""
+                                 << "10" << false << "请录入公司名称！" << int(F::CompanyName);
+        QTest::newRow("long name") << QString(101, QChar(0x5546)) << ""
+                                   << ""
+                                   << "10" << false << "公司名称最多只能录入100个字符，请缩短后再保存！"
+                                   << int(F::CompanyName);
+        QTest::newRow("login without password") << "华东商行"
+                                                << " "
+                                                << " "
+                                                << "10" << false << "请录入系统密码！" << int(F::Password);
+        QTest::newRow("passwords differ") << "华东商行"
+                                          << "abc"
+                                          << "abd"
+                                          << "10" << false << "录入的密码不一样，请重新录入！" << int(F::Password);
+        const QString copies = QStringLiteral("自动备份的份数只能是 1 到 99，请重新录入！");
+        for (const char *typed : {"0", "100", "十", ""})
+            QTest::newRow(qPrintable(QStringLiteral("copies '%1'").arg(QString::fromUtf8(typed))))
+                << "华东商行"
+                << "abc"
+                << "abc" << QString::fromUtf8(typed) << false << copies << int(F::AutoBackupCopies);
+        QTest::newRow("folder is a file")
+            << "华东商行"
+            << "abc"
+            << "abc"
+            << "5" << true << "自动备份的文件夹不能使用：“%1”不是文件夹。" << int(F::AutoBackupFolder);
+        // A trigger refuses the name, written last: nothing before it stays.
+        QTest::newRow("failure half way") << "拒收商行"
+                                          << "abc"
+                                          << "abc"
+                                          << "5" << false << "名称被拒绝" << -1;
+        QTest::newRow("stored") << " 华东商行 "
+                                << " abc "
+                                << "abc"
+                                << " 7 " << false << "" << int(F::None);
+    }
+    void parametersRefusedOrStoredWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, again);
+        QFETCH(QString, copies);
+        QFETCH(bool, folderIsFile);
+        QFETCH(QString, message);
+        QFETCH(int, field);
+        Day day;
+        QTemporaryDir dir;
+        const QString dataPath = dir.filePath(QStringLiteral("KVL.DTA"));
+        QString folder = dir.filePath(QStringLiteral("备份"));
+        if (folderIsFile) {
+            folder = dir.filePath(QStringLiteral("一个文件"));
+            writeBytes(folder, "x");
+        }
+        day.conn.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF UserName ON PH WHEN "
+                                     "NEW.UserName='拒收商行' BEGIN SELECT RAISE(ABORT, '名称被拒绝'); END"));
+        const QString before = tableSums(day.conn).join(u'\n');
+
+        ProgramParameters p;
+        p.companyName = name;
+        p.loginRequired = true;
+        p.password = password;
+        p.passwordAgain = again;
+        p.nextShipment = 12;
+        p.nextPurchase = 1;
+        p.nextSettlement = 300;
+        p.autoBackupOnExit = true;
+        p.autoBackupCopies = copies;
+        p.autoBackupFolder = folder;
+        const ParametersResult r = SaveProgramParameters(&day.conn, p, dataPath);
+        if (message.isEmpty()) {
+            QCOMPARE(r.outcome, ParametersResult::Done);
+            QCOMPARE(r.companyName, QStringLiteral("华东商行"));
+            QCOMPARE(day.text(QStringLiteral("SELECT UserName FROM PH")), QStringLiteral("华东商行"));
+            QCOMPARE(day.counters(), QStringLiteral("0/11/0/299"));
+            // Kept only as the hash of what was typed, blanks around it left out.
+            QCOMPARE(day.text(QStringLiteral("SELECT pass FROM PH")), r.password);
+            QVERIFY(PasswordHash::matches(r.password, QStringLiteral("abc")));
+            AutoBackupSettings expected;
+            expected.onExit = true;
+            expected.copies = 7;
+            expected.folder = folder;
+            QCOMPARE(AutoBackupSettings::read(day.conn), expected);
+            // Unchanged boxes keep the password in use, as stored.
+            p.password = p.passwordAgain = QStringLiteral("mark");
+            p.keptPassword = r.password;
+            QCOMPARE(SaveProgramParameters(&day.conn, p, dataPath).password, r.password);
+            QCOMPARE(day.text(QStringLiteral("SELECT pass FROM PH")), r.password);
+            return;
+        }
+        if (field < 0) {
+            QCOMPARE(r.outcome, ParametersResult::Failed);
+            QVERIFY2(r.message.contains(message), qPrintable(r.message));
+        } else {
+            QCOMPARE(r.outcome, ParametersResult::Refused);
+            QCOMPARE(r.message, message.contains(u'%') ? message.arg(folder) : message);
+            QCOMPARE(int(r.field), field);
+        }
+        QCOMPARE(tableSums(day.conn).join(u'\n'), before);
+    }
+
+    // No connection (the file could not be opened): the program's own text, nothing else tried.
+    void parametersWithoutDataFile()
+    {
+        ProgramParameters p;
+        p.companyName = QStringLiteral("华东商行");
+        p.autoBackupCopies = QStringLiteral("10");
+        const ParametersResult r = SaveProgramParameters(nullptr, p, QStringLiteral("/nonexistent/KVL.DTA"));
+        QCOMPARE(r.outcome, ParametersResult::Failed);
+        QCOMPARE(r.message, MaintenanceTexts::dataFileNotConnected());
     }
 };
 

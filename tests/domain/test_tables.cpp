@@ -52,8 +52,10 @@ QList<TableCase> tableCases()
          Names{GridLayout::grid, GridLayout::user, GridLayout::caption, GridLayout::width, GridLayout::index}},
         {ReportTable::table, Names{ReportTable::id, ReportTable::name, ReportTable::templ}},
         {AgingRangeTable::table, Names{AgingRangeTable::order, AgingRangeTable::from, AgingRangeTable::to}},
+        {SettingTable::table, Names{SettingTable::name, SettingTable::value}},
+        {CreditLimitTable::table, Names{CreditLimitTable::partnerId, CreditLimitTable::limit}},
         // The partner list looks the limit up under the name of its column in 信用额度.
-        {QStringLiteral("信用额度"), Names{Computed::creditLimit}},
+        {CreditLimitTable::table, Names{Computed::creditLimit}},
     };
     // Each code table's name column carries the table's own name.
     for (const QString &t : {CodeTable::categories, CodeTable::origins, CodeTable::units})
@@ -165,6 +167,10 @@ private slots:
                                 << "Id Name Template";
         QTest::newRow("账龄区间") << "账龄区间"
                                   << "序号 起始天数 截止天数";
+        QTest::newRow("系统设置") << "系统设置"
+                                  << "名称 值";
+        QTest::newRow("信用额度") << "信用额度"
+                                  << "dw_id 信用额度";
     }
     void madeFileKeepsTheStoredLayout()
     {

@@ -7,10 +7,9 @@
 #include "AgingRangesDialog.h"
 #include "BusinessNameDialog.h"
 #include "Dm_qt.h"
-#include "DocumentsWindows.h"
+#include "EveryWorkingWindow.h"
 #include "HelpTopic.h"
 #include "MainWindowOnFile.h"
-#include "MasterDataWindows.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ProgramHelp.h"
@@ -18,7 +17,6 @@
 #include "SideBar.h"
 #include "StandInPrograms.h"
 #include "StatementPeriodDialog.h"
-#include "StatisticsWindows.h"
 #include "UrlOpener.h"
 #include "WorkingWindows.h"
 #include "ZGridColSelect.h"
@@ -83,9 +81,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        RegisterDocumentsWindows();
-        RegisterStatisticsWindows();
-        RegisterMasterDataWindows();
+        test::registerEveryWorkingWindow();
     }
     void init() { QVERIFY(m_app.start()); }
     void cleanup() { m_app.stop(); }

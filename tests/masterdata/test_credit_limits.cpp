@@ -2,6 +2,7 @@
 // dialog when adding and when changing, removed by an empty box, refused when
 // not a positive amount of at most four decimals (nothing written, the dialog
 // open on the box), shown in the partner list, and gone with their partner.
+#include "MasterDataFixture.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
@@ -34,11 +35,9 @@ QLineEdit *limitBox(QWidget &d)
 
 } // namespace
 
-class TestCreditLimits : public QObject
+class TestCreditLimits : public test::MasterDataFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::SampleFolder> m_folder;
-    TDataModKvl *m_dm = nullptr;
 
     // The stored limit of a partner; -1: none.
     qint64 limitOf(qint64 id)
@@ -46,7 +45,6 @@ class TestCreditLimits : public QObject
         Statement st(m_dm->ConKVL, QStringLiteral("SELECT 信用额度 FROM 信用额度 WHERE dw_id=%1").arg(id));
         return st.next() ? st.int64(0) : -1;
     }
-    qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
     // Moves the partner list to the row of `id`.
     void goTo(qint64 id)
     {
@@ -58,17 +56,8 @@ class TestCreditLimits : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_folder = std::make_unique<test::SampleFolder>();
-        m_dm = m_folder->dm.get();
-        QVERIFY(session().connected());
-    }
-    void cleanup()
-    {
-        m_dm = nullptr;
-        m_folder.reset();
-    }
+    void init() { QVERIFY(openFolder()); }
+    void cleanup() { closeFolder(); }
 
     void addedWithItsLimitInOneSave()
     {

@@ -9,6 +9,7 @@
 #include "DbMemo.h"
 #include "DbNumericEdit.h"
 #include "EditButton.h"
+#include "MasterDataFixture.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
@@ -71,28 +72,20 @@ void click(QAbstractButton *b)
 
 } // namespace
 
-class TestEditDialogs : public QObject
+class TestEditDialogs : public test::MasterDataFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::SampleFolder> m_folder;
-    TDataModKvl *m_dm = nullptr;
-
-    qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
-    QString text(const QString &sql) { return test::textOf(m_dm->ConKVL, sql); }
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<test::SampleFolder>();
-        m_dm = m_folder->dm.get();
-        QVERIFY(session().connected());
+        QVERIFY(openFolder());
         SetCodeTablePicker(nullptr);
     }
     void cleanup()
     {
         SetCodeTablePicker(nullptr);
-        m_dm = nullptr;
-        m_folder.reset();
+        closeFolder();
     }
 
     void addSeriesTakesIdsFromPh_data()

@@ -13,6 +13,7 @@
 #include "Dm_sp.h"
 #include "Dm_zg.h"
 #include "ListFilter.h"
+#include "MasterDataFixture.h"
 #include "MasterDataWindows.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
@@ -87,29 +88,20 @@ QAction *menuItem(MasterListWindow &w, const char *name)
 
 } // namespace
 
-class TestListWindows : public QObject
+class TestListWindows : public test::MasterDataFixture
 {
     Q_OBJECT
-    std::unique_ptr<test::SampleFolder> m_folder;
-    TDataModKvl *m_dm = nullptr;
-
-    qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
-    QString text(const QString &sql) { return test::textOf(m_dm->ConKVL, sql); }
-    void exec(const QString &sql) { m_dm->ConKVL.exec(sql); }
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<test::SampleFolder>();
-        m_dm = m_folder->dm.get();
-        QVERIFY(session().connected());
+        QVERIFY(openFolder());
         RegisterMasterDataWindows();
     }
     void cleanup()
     {
         SetCodeTablePicker(nullptr);
-        m_dm = nullptr;
-        m_folder.reset();
+        closeFolder();
     }
 
     void emptyListDisablesWhatNeedsARecord_data() { addKinds(); }
