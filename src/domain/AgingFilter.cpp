@@ -54,14 +54,42 @@ QString AgingFilter::rangeField(int k)
     return QStringLiteral("区间%1").arg(k + 1);
 }
 
+namespace {
+
+// The rows the aging sums, each with its partner, staff member, kind (0 a shipment, 1 a
+// purchase, 2 a settlement), the date its age counts from, its amount and the date from
+// which it counts (NULL: from its own date): every document for its net amount (a
+// settlement for its advance: its money less what its own links take), and, for each
+// link, what it takes off its document, counted from the date of its settlement.
+QString agingRows()
+{
+    const QString net = QStringLiteral("(ifnull(%1.%2,0)-ifnull(%1.%3,0))");
+    const QString dir = QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)");
+    const QString kind = QStringLiteral("(CASE %1.%2 WHEN '进货' THEN 1 WHEN '结帐' THEN 2 ELSE 0 END)");
+    const QString d = QStringLiteral("d"), t = QStringLiteral("t");
+    const QString own = QStringLiteral("(SELECT ifnull(sum(%1*j.%2),0) FROM jzmx j JOIN sfk t ON t.id=j.%3 WHERE "
+                                       "j.%4=d.id)")
+                            .arg(dir.arg(net.arg(t, Sfk::receivable, Sfk::payable)), Jzmx::amount, Jzmx::documentId,
+                                 Jzmx::settlementId);
+    return QStringLiteral("SELECT d.%1 AS %1, d.%2 AS %2, %3 AS %4, d.%5 AS %5, %6 + CASE WHEN d.%7='结帐' THEN %8 "
+                          "ELSE 0 END AS %9, NULL AS %10 FROM sfk d UNION ALL "
+                          "SELECT d.%1, d.%2, %3, d.%5, -%11*j.%12, s.%5 FROM jzmx j JOIN sfk d ON d.id=j.%13 "
+                          "JOIN sfk s ON s.id=j.%14")
+        .arg(Sfk::partnerId, Sfk::staffId, kind.arg(d, Sfk::kind), Computed::isPurchase, Sfk::date,
+             net.arg(d, Sfk::receivable, Sfk::payable), Sfk::kind, own, Computed::netAmount)
+        .arg(Computed::settledOn, dir.arg(net.arg(d, Sfk::receivable, Sfk::payable)), Jzmx::amount, Jzmx::documentId,
+             Jzmx::settlementId);
+}
+
+} // namespace
+
 StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
 {
-    // A document's range follows from its date alone: it is at most `to` days old
-    // when dated on or after 截止日期 − to. Comparing the stored text with those
-    // dates spares the engine a date calculation on each of hundreds of thousands
-    // of rows; the ranges meet, so each bound ends one range and starts the next.
-    const QString amount = netAmount();
-    const QString dated = QStringLiteral("sfk.") + Sfk::date;
+    // A row's range follows from its date alone: it is at most `to` days old when
+    // dated on or after 截止日期 − to. The ranges meet, so each bound ends one range
+    // and starts the next.
+    const QString amount = QStringLiteral("u.") + Computed::netAmount;
+    const QString dated = QStringLiteral("u.") + Sfk::date;
     // An aggregate's FILTER tests the row once, and reads its amount only for its range.
     QString sums;
     for (int k = 0; k < ranges.size(); ++k) {
@@ -77,33 +105,27 @@ StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
             sums += QStringLiteral("sum(%1) FILTER (WHERE %2) AS %3, ").arg(amount, when, rangeField(k));
     }
 
-    // Open at the as-of date: linked by no settlement, or only by one dated after it.
-    // The second test runs for linked documents alone, against the few documents
-    // that settlements after that date settled (none when it is today). The sums
-    // run over the index that holds these columns in partner order, so neither the
-    // table's long rows are read nor the documents sorted.
+    // What is open at the as-of date: the rows dated before its end, what a link takes
+    // only once its settlement is made.
     QString columns;
     for (int k = 0; k < ranges.size(); ++k)
         columns += QStringLiteral("ifnull(a.%1, 0) AS %1, ").arg(rangeField(k));
     const QString partners = Partner::table;
     StatisticsQuery q(
-        QStringLiteral("SELECT a.dw_id_ AS %4, %5.%6, %5.%7, %3a.%8 FROM (SELECT sfk.%4 AS dw_id_, %1sum(%2) AS %8 "
-                       "FROM sfk WHERE sfk.%9 IN ('出货','进货') AND %10<:Vjzhrq "
-                       "AND (NOT EXISTS (SELECT 1 FROM jzmx WHERE jzmx.%11=sfk.id) OR sfk.id IN (SELECT %11 FROM jzmx "
-                       "WHERE %12 IN "
-                       "(SELECT id FROM sfk WHERE %9='结帐' AND %13>=:Vjzhrq)))")
+        QStringLiteral("SELECT a.dw_id_ AS %4, %5.%6, %5.%7, %3a.%8 FROM (SELECT u.%4 AS dw_id_, %1sum(%2) AS %8 "
+                       "FROM (%9) AS u WHERE %10<:Vjzhrq AND (u.%11 IS NULL OR u.%11<:Vjzhrq)")
             .arg(sums, amount, columns, Sfk::partnerId, partners, Partner::code, Partner::name, Computed::total,
-                 Sfk::kind)
-            .arg(dated, Jzmx::documentId, Jzmx::settlementId, Sfk::date));
+                 agingRows())
+            .arg(dated, Computed::settledOn));
     // The bound is the midnight after 截止日期: documents carry the time they were entered.
     q.bind(QStringLiteral("Vjzhrq"), StatisticsQuery::midnight(jzhrq.addDays(1)));
     for (int k = 0; k + 1 < ranges.size(); ++k)
         q.bind(QStringLiteral("Vqj%1").arg(k), StatisticsQuery::midnight(jzhrq.addDays(-*ranges[k].to)));
     if (lb == Receivable)
-        q.append(QStringLiteral(" AND (sfk.%1='出货')").arg(Sfk::kind));
+        q.append(QStringLiteral(" AND (u.%1=0)").arg(Computed::isPurchase));
     else if (lb == Payable)
-        q.append(QStringLiteral(" AND (sfk.%1='进货')").arg(Sfk::kind));
-    const QString partner = QStringLiteral("sfk.") + Sfk::partnerId, staff = QStringLiteral("sfk.") + Sfk::staffId;
+        q.append(QStringLiteral(" AND (u.%1=1)").arg(Computed::isPurchase));
+    const QString partner = QStringLiteral("u.") + Sfk::partnerId, staff = QStringLiteral("u.") + Sfk::staffId;
     q.addLike(DocumentStatsFilter::idWhereNameLike(partner, partners, Partner::code, QStringLiteral("Vdw_bh")),
               QStringLiteral("Vdw_bh"), dwbh);
     q.addLike(DocumentStatsFilter::idWhereNameLike(partner, partners, Partner::name, QStringLiteral("Vdw_mc")),
@@ -115,20 +137,9 @@ StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
     return q;
 }
 
-} // namespace kvl
-
-namespace kvl {
-
 StatisticsQuery AgingFilter::everyDocument()
 {
-    return StatisticsQuery(
-        QStringLiteral(
-            "SELECT sfk.%1, sfk.%2, sfk.%3='进货' AS %4, sfk.%5, %6 AS %7, "
-            "(SELECT min(t.%5) FROM jzmx JOIN sfk AS t ON t.id=jzmx.%8 WHERE jzmx.%9=sfk.id AND t.%3='结帐') AS %10 "
-            "FROM sfk WHERE sfk.%3 IN ('出货','进货') ORDER BY sfk.id")
-            .arg(Sfk::partnerId, Sfk::staffId, Sfk::kind, Computed::isPurchase, Sfk::date, netAmount(),
-                 Computed::netAmount, Jzmx::settlementId, Jzmx::documentId)
-            .arg(Computed::settledOn));
+    return StatisticsQuery(agingRows());
 }
 
 namespace {
@@ -239,9 +250,9 @@ std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const Stat
         if (dated->isNull(r))
             continue;
         const qint64 t = dated->intAt(r);
-        if (t >= end || (!settled->isNull(r) && settled->intAt(r) < end))
+        if (t >= end || (!settled->isNull(r) && settled->intAt(r) >= end))
             continue;
-        if ((lb == Receivable && purchase->intAt(r) != 0) || (lb == Payable && purchase->intAt(r) == 0))
+        if ((lb == Receivable && purchase->intAt(r) != 0) || (lb == Payable && purchase->intAt(r) != 1))
             continue;
         const size_t slot = sums.slotOf(partner->isNull(r) ? -1 : partner->intAt(r));
         // As in the statement's sums, a NULL amount counts for nothing, but its partner has a row.

@@ -8,10 +8,11 @@ namespace kvl {
 
 namespace {
 
-// Open: no settlement links the document; and no settlement is counted itself.
+// Open: something of the document is not yet settled; a settlement is open for the
+// advance it leaves.
 QString openDocuments()
 {
-    return QStringLiteral("(sfk_1.%1 IS NULL ) AND sfk.%2<>'结帐'").arg(Sfk::number, Sfk::kind);
+    return QStringLiteral("%1.%2<>0").arg(OpenAmount::table, OpenAmount::open);
 }
 
 } // namespace
@@ -25,9 +26,8 @@ UnsettledFilter UnsettledFilter::defaults(const QDate &today)
 
 QString UnsettledFilter::documentsSql()
 {
-    return QStringLiteral("SELECT sfk.*, (sfk.%1-sfk.%2) AS %3 FROM (sfk LEFT JOIN jzmx ON sfk.id = jzmx.%4) "
-                          "LEFT JOIN sfk AS sfk_1 ON jzmx.%5 = sfk_1.id")
-        .arg(Sfk::receivable, Sfk::payable, Computed::balance, Jzmx::documentId, Jzmx::settlementId);
+    return QStringLiteral("SELECT sfk.*, %1.%2 AS %3, %1.%4 AS %4 FROM sfk JOIN %1 ON %1.id = sfk.id")
+        .arg(OpenAmount::table, OpenAmount::balance, Computed::balance, OpenAmount::open);
 }
 
 StatisticsQuery UnsettledFilter::query() const
