@@ -96,11 +96,12 @@ QString SettlementCandidatesBaseSql()
     const QString mine = takenByThisSettlement();
     const QString open = openToThisSettlement();
     return QStringLiteral(
-               "SELECT sfk.*, o.%1*%2 AS 应收款余额, %2 AS %3, o.%1 AS %1, "
+               "SELECT sfk.*, o.%1*%2 AS 应收款余额, %2 AS %3, o.%1 AS %1, o.%1*%4 AS %7, "
                "公司员工.员工姓名, CASE WHEN %4 IS NOT NULL THEN (SELECT s.单号 FROM sfk s WHERE "
                "s.id=:Vsfkid) ELSE o.%6 END AS 结帐单号 FROM (sfk JOIN %5 AS o ON o.id = sfk.id) LEFT JOIN 公司员工 "
                "ON sfk.xszg_id = 公司员工.id")
-        .arg(OpenAmount::direction, open, OpenAmount::open, mine, OpenAmount::table, OpenAmount::closedBy);
+        .arg(OpenAmount::direction, open, OpenAmount::open, mine, OpenAmount::table, OpenAmount::closedBy,
+             Computed::settledAmount);
 }
 
 DatasetQuery SettlementCandidatesQuery(qint64 partnerId, qint64 settlementId)

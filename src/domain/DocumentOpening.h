@@ -53,8 +53,10 @@ QString DocumentListBaseSql();
 // when it is valid.
 DatasetQuery PartnerDocumentsQuery(qint64 partnerId, bool settledToo, const QDate &from = QDate());
 
-// The base statement of the settlement candidates: each document with its balance,
-// its staff member's name and the number of the settlement that took it.
+// The base statement of the settlement candidates: each document with what is open of
+// it to the settlement :Vsfkid (未结金额, and with its direction 应收款余额), what that
+// settlement takes of it (本次结帐金额, with its direction; NULL for nothing), its staff
+// member's name and the number of the settlement that holds or closed it.
 QString SettlementCandidatesBaseSql();
 
 // The partner's shipments, purchases and advances with something open to the settlement
