@@ -50,7 +50,7 @@ struct AgingFilter
     std::vector<Column> tally(const Dataset::Snapshot &docs, const StatisticsNames &names,
                               const QList<AgingRange> &ranges) const;
 
-    // What a document adds to what its partner owes: its receivable less its payable.
+    // What a document (as d) adds to what its partner owes: its receivable less its payable.
     static QString netAmount();
 
     // The column of range `k` (0-based) in query()'s rows.

@@ -58,6 +58,12 @@ QString DocumentListBaseSql()
         .arg(OpenAmount::table, OpenAmount::balance, OpenAmount::closedBy, OpenAmount::settled, OpenAmount::open);
 }
 
+QString OpenDocumentCondition()
+{
+    return QStringLiteral("(%1.%2<>0 OR (sfk.%3<>'结帐' AND %1.%4=0))")
+        .arg(OpenAmount::table, OpenAmount::open, Sfk::kind, OpenAmount::settled);
+}
+
 DatasetQuery PartnerDocumentsQuery(qint64 partnerId, bool settledToo, const QDate &from)
 {
     DatasetQuery q;
@@ -68,7 +74,7 @@ DatasetQuery PartnerDocumentsQuery(qint64 partnerId, bool settledToo, const QDat
     }
     where += QStringLiteral("(sfk.dw_id=:Vdw_id)");
     if (!settledToo)
-        where += QStringLiteral(" and (%1.%2 <> 0)").arg(OpenAmount::table, OpenAmount::open);
+        where += QStringLiteral(" and ") + OpenDocumentCondition();
     where += QStringLiteral(" order by sfk.id");
     q.sql = DocumentListBaseSql() + where;
     q.params << std::pair{kPartner, Value::integer(partnerId)};

@@ -48,6 +48,10 @@ DatasetQuery NoSettlementLinksQuery();
 // and staff member's names, its open balance and the number of its settlement.
 QString DocumentListBaseSql();
 
+// The condition of an open document over sfk joined to 单据未结 by its own name: something
+// of it is open (a settlement: its advance), or no settlement took anything of it yet.
+QString OpenDocumentCondition();
+
 // The business window's list for a partner: his open shipments and purchases, or
 // with `settledToo` every document of his, settlements too; from the day `from`
 // when it is valid.

@@ -21,9 +21,9 @@ void StatisticsSources::define() const
     for (Dataset *d : {&unsettled, &goodsLines})
         for (const QString &money : {Sfk::receivable, Sfk::payable, Computed::balance})
             d->setColumnType(money, ValueType::Money);
-    unsettled.setColumnType(OpenAmount::open, ValueType::Money);
     for (const QString &money : {Kcmx::quantity, Kcmx::price, Computed::shippedAmount, Computed::purchasedAmount})
         goodsLines.setColumnType(money, ValueType::Money);
+    agingDocuments.setColumnType(Jzmx::documentId, ValueType::Integer);
     agingDocuments.setColumnType(Computed::isPurchase, ValueType::Integer);
     agingDocuments.setColumnType(Computed::netAmount, ValueType::Money);
     agingDocuments.setColumnType(Computed::settledOn, ValueType::DateTime);

@@ -1,6 +1,7 @@
 // The statement of the unsettled statistics.
 #include "UnsettledFilter.h"
 
+#include "DocumentOpening.h"
 #include "RowSelection.h"
 #include "Tables.h"
 
@@ -8,11 +9,9 @@ namespace kvl {
 
 namespace {
 
-// Open: something of the document is not yet settled; a settlement is open for the
-// advance it leaves.
 QString openDocuments()
 {
-    return QStringLiteral("%1.%2<>0").arg(OpenAmount::table, OpenAmount::open);
+    return OpenDocumentCondition();
 }
 
 } // namespace
@@ -26,8 +25,8 @@ UnsettledFilter UnsettledFilter::defaults(const QDate &today)
 
 QString UnsettledFilter::documentsSql()
 {
-    return QStringLiteral("SELECT sfk.*, %1.%2 AS %3, %1.%4 AS %4 FROM sfk JOIN %1 ON %1.id = sfk.id")
-        .arg(OpenAmount::table, OpenAmount::balance, Computed::balance, OpenAmount::open);
+    return QStringLiteral("SELECT sfk.*, %1.%2 AS %3 FROM sfk JOIN %1 ON %1.id = sfk.id")
+        .arg(OpenAmount::table, OpenAmount::balance, Computed::balance);
 }
 
 StatisticsQuery UnsettledFilter::query() const

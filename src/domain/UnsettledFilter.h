@@ -20,8 +20,8 @@ struct UnsettledFilter : DocumentStatsFilter
     // The window's opening state: 1 January of `today`'s year to `today`, no text.
     static UnsettledFilter defaults(const QDate &today = QDate::currentDate());
 
-    // The documents with their open balance (应收款余额, with its direction) and their
-    // open amount (未结金额); partner and staff names are the dataset's lookups.
+    // The documents with their open balance (应收款余额, with its direction); partner and
+    // staff names are the dataset's lookups.
     static QString documentsSql();
 
     // documentsSql() with the date range, a condition for each filter that is not
