@@ -487,11 +487,13 @@ private slots:
                               "UPDATE 商品类别 SET 商品类别='五金重复' WHERE rowid IN "
                               "(SELECT max(rowid) FROM 商品类别 UNION SELECT min(rowid) FROM 商品类别)")
             << refused(QStringLiteral("表［商品类别］中的［商品类别］“五金重复”出现了 2 次。"));
-        // Settled twice, the document's amount would be taken off the balance twice.
+        // Settled twice, the document's amount would be taken off the balance twice: its
+        // links take more than it holds (written past the rule that keeps a file from it).
         QTest::newRow("a document settled twice")
             << QStringLiteral("UPDATE sfk SET 单号='CH两次' WHERE id=(SELECT sfid_mx FROM jzmx ORDER BY id LIMIT 1);"
-                              "INSERT INTO jzmx(sf_id, sfid_mx) SELECT sf_id, sfid_mx FROM jzmx ORDER BY id LIMIT 1")
-            << refused(QStringLiteral("单据“CH两次”结帐了 2 次。"));
+                              "DROP TRIGGER jzmx_open_ins; INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) "
+                              "SELECT sf_id, sfid_mx, 结帐金额 FROM jzmx ORDER BY id LIMIT 1")
+            << refused(QStringLiteral("单据“CH两次”的结帐金额超过了单据金额。"));
         QTest::newRow("a value too wide") << QStringLiteral(
             "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
             "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"
