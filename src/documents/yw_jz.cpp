@@ -170,7 +170,7 @@ void TFMyw_jz::showAdvance()
 void TFMyw_jz::GridCellCommitted(int column)
 {
     Dataset &l = links();
-    if (!l.isActive() || Grid->fieldNameOf(column) != Jzmx::amount)
+    if (!l.isActive() || !candidates().isActive() || Grid->fieldNameOf(column) != Jzmx::amount)
         return;
     TakeLinkAmount(candidates(), l);
     markHeaderChanged();
@@ -179,6 +179,9 @@ void TFMyw_jz::GridCellCommitted(int column)
 
 std::optional<Money> TFMyw_jz::netAmount() const
 {
+    // On its way out the editor's datasets are closed; nothing is then to be figured.
+    if (!candidates().isActive() || !links().isActive())
+        return std::nullopt;
     return SettlementTotal(candidates(), links());
 }
 
