@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -311,6 +312,24 @@ void Soak::actOnDialog(QWidget *dialog)
         dialog->close();
         return;
     }
+    // The settlement editor's money box takes figures as a clerk types them, good and bad.
+    if (auto *money = dialog->findChild<QLineEdit *>(QStringLiteral("sfje"));
+        money && money->isVisible() && chance(8)) {
+        static const QString figures[] = {QStringLiteral("100"),
+                                          QStringLiteral("-50"),
+                                          QStringLiteral("0"),
+                                          QStringLiteral("abc"),
+                                          QStringLiteral("12.345"),
+                                          QString(),
+                                          QStringLiteral("99999999999999999"),
+                                          QStringLiteral("5000")};
+        count(QStringLiteral("money entry"));
+        money->setFocus(Qt::MouseFocusReason);
+        money->selectAll();
+        QTest::keyClick(money, Qt::Key_Delete);
+        typeText(money, figures[pick(int(std::size(figures)))]);
+        return;
+    }
     const int r = pick(100);
     if (r < 35)
         randomKey(dialog);
@@ -493,10 +512,16 @@ int checkDataFile(const QString &file)
     });
     int documents = 0;
     each("SELECT s.单号, s.类别, s.应收款金额（出货）, s.结帐、应付款金额（进货）, s.制单日期,"
-         " (SELECT COUNT(*) FROM kcmx k WHERE k.sf_id = s.id), (SELECT COALESCE(SUM(je), 0) FROM kcmx k WHERE k.sf_id = s.id),"
+         " (SELECT COUNT(*) FROM kcmx k WHERE k.sf_id = s.id), (SELECT COALESCE(SUM(je), 0) FROM kcmx k WHERE k.sf_id "
+         "= s.id),"
          " 0, (SELECT COUNT(*) FROM jzmx j WHERE j.sfid_mx = s.id),"
          " (SELECT COUNT(*) FROM jzmx j WHERE j.sf_id = s.id),"
-         " (SELECT COALESCE(SUM(d.应收款金额（出货） - d.结帐、应付款金额（进货）), 0) FROM jzmx j JOIN sfk d ON d.id = j.sfid_mx WHERE j.sf_id = s.id)"
+         " (SELECT COALESCE(SUM(CASE WHEN d.应收款金额（出货） > d.结帐、应付款金额（进货） THEN j.结帐金额"
+         " WHEN d.应收款金额（出货） < d.结帐、应付款金额（进货） THEN -j.结帐金额 ELSE 0 END), 0)"
+         " FROM jzmx j JOIN sfk d ON d.id = j.sfid_mx WHERE j.sf_id = s.id),"
+         " (SELECT COALESCE(SUM(j.结帐金额), 0) FROM jzmx j WHERE j.sfid_mx = s.id),"
+         " (SELECT 单据金额 FROM 单据未结 o WHERE o.id = s.id), (SELECT 未结金额 FROM 单据未结 o WHERE o.id = s.id),"
+         " (SELECT COUNT(*) FROM jzmx j WHERE j.sf_id = s.id AND (j.结帐金额 IS NULL OR j.结帐金额 <= 0))"
          " FROM sfk s",
          [&](sqlite3_stmt *st) {
              ++documents;
@@ -511,15 +536,27 @@ int checkDataFile(const QString &file)
                  if (sqlite3_column_int64(st, 5) == 0 || total != sum || other != 0)
                      fault(QStringLiteral("%1: total %2, lines %3 summing to %4").arg(number).arg(total / 10000.0)
                                .arg(sqlite3_column_int64(st, 5)).arg(sum / 10000.0));
-                 // Settled is the link, not the column of that name; a document is settled once at most.
-                 const qint64 links = sqlite3_column_int64(st, 8);
-                 if (links > 1)
-                     fault(QStringLiteral("%1: in %2 settlements").arg(number).arg(links));
+                 // Settled is what the links take, not the column of that name: never more than the amount.
+                 const qint64 taken = sqlite3_column_int64(st, 11);
+                 if (taken > total)
+                     fault(
+                         QStringLiteral("%1: %2 settled of %3").arg(number).arg(taken / 10000.0).arg(total / 10000.0));
              } else {
-                 const qint64 net = sqlite3_column_int64(st, 10);
-                 if (sqlite3_column_int64(st, 9) == 0 || payable != net || receivable != 0)
-                     fault(QStringLiteral("%1: settlement of %2 over %3 documents netting %4").arg(number)
-                               .arg(payable / 10000.0).arg(sqlite3_column_int64(st, 9)).arg(net / 10000.0));
+                 // The money is what the links take plus the advance, which is part of the money
+                 // and of which later settlements took no more than there was.
+                 const qint64 net = sqlite3_column_int64(st, 10), advance = sqlite3_column_int64(st, 12);
+                 const qint64 signedAdvance = payable >= 0 ? advance : -advance;
+                 if (payable != net + signedAdvance || receivable != 0 || advance < 0
+                     || (payable > 0 && signedAdvance > payable) || (payable < 0 && signedAdvance < payable)
+                     || sqlite3_column_int64(st, 13) < 0 || sqlite3_column_int64(st, 14) > 0
+                     || (sqlite3_column_int64(st, 9) == 0 && payable == 0))
+                     fault(QStringLiteral("%1: settlement of %2 over %3 documents netting %4, advance %5, open %6")
+                               .arg(number)
+                               .arg(payable / 10000.0)
+                               .arg(sqlite3_column_int64(st, 9))
+                               .arg(net / 10000.0)
+                               .arg(advance / 10000.0)
+                               .arg(sqlite3_column_int64(st, 13) / 10000.0));
              }
          });
     sqlite3_close(db);

@@ -8,16 +8,6 @@
 
 namespace kvl::BaseQueries {
 
-namespace {
-
-// A document's balance: its receivable less its payable.
-QString balance()
-{
-    return QStringLiteral("(sfk.%1-sfk.%2)").arg(Sfk::receivable, Sfk::payable);
-}
-
-} // namespace
-
 QString dataSfk()
 {
     // The business window's list reads the same statement through the document rules.
@@ -52,10 +42,14 @@ QString dataSfkKcmx()
 // a file of ten years).
 QString dataSfkJzmx()
 {
-    return QStringLiteral("SELECT sfk.*,%1 AS %2, %3.%4,jzmx.%5 FROM (jzmx LEFT JOIN sfk ON jzmx.%6 = sfk.id) "
-                          "LEFT JOIN %3 ON sfk.%7 = %3.id where %5=:id")
-        .arg(balance(), Computed::settledAmount, Staff::table, Staff::name, Jzmx::settlementId, Jzmx::documentId,
-             Sfk::staffId);
+    // The staff join follows the document join instead of being nested in it: the engine
+    // no longer builds the whole of sfk joined to the staff for each settlement shown.
+    // What the link takes, with the direction of its document: a shipment's part counts
+    // positive, a purchase's or an advance received negative.
+    return QStringLiteral("SELECT sfk.*,%1.%2*jzmx.%3 AS %4, %5.%6,jzmx.%7 FROM ((jzmx LEFT JOIN sfk ON jzmx.%8 = "
+                          "sfk.id) LEFT JOIN %1 ON %1.id = sfk.id) LEFT JOIN %5 ON sfk.%9 = %5.id where %7=:id")
+        .arg(OpenAmount::table, OpenAmount::direction, Jzmx::amount, Computed::settledAmount, Staff::table, Staff::name,
+             Jzmx::settlementId, Jzmx::documentId, Sfk::staffId);
 }
 
 } // namespace kvl::BaseQueries

@@ -199,10 +199,15 @@ void TDataModKvl::defineDatasets()
                                  DataSfk_jz, QStringLiteral("单号"));
         number.displayWidth = 10;
         f << date << kind << number;
-        const std::pair<const char *, QString> amounts[] = {
-            {"sfk_je_sk", kPayable}, {"sfk_je_fk", QStringLiteral("应收款金额（出货）")}, {"sfk_je_jy", QStringLiteral("应收款余额")}};
-        const QString captions[] = {kPurchaseCaption, QStringLiteral("出货（应收款）金额"), QStringLiteral("本次结帐金额")};
-        for (int i = 0; i < 3; ++i) {
+        // 结帐净额: what the link takes with its document's direction (purchases and
+        // advances received negative), kept on the candidate in memory while editing.
+        const std::pair<const char *, QString> amounts[] = {{"sfk_je_sk", kPayable},
+                                                            {"sfk_je_fk", QStringLiteral("应收款金额（出货）")},
+                                                            {"sfk_je_jy", Computed::settledAmount},
+                                                            {"sfk_wjje", OpenAmount::open}};
+        const QString captions[] = {kPurchaseCaption, QStringLiteral("出货（应收款）金额"), QStringLiteral("结帐净额"),
+                                    OpenAmount::open};
+        for (int i = 0; i < 4; ++i) {
             FieldDef a = lookup(QString::fromUtf8(amounts[i].first), captions[i], QStringLiteral("sfid_mx"), DataSfk_jz,
                                 amounts[i].second);
             a.type = ValueType::Money;
@@ -211,6 +216,11 @@ void TDataModKvl::defineDatasets()
             f << a;
         }
         f << named({"id", "sf_id", "sfid_mx"});
+        FieldDef taken = captioned(Jzmx::amount, Computed::settledAmount);
+        taken.type = ValueType::Money;
+        taken.displayFormat = QStringLiteral(",0.00;;#");
+        taken.displayWidth = 15;
+        f << taken;
         DataJzmx.setFieldDefs(f);
     }
 

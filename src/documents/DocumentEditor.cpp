@@ -101,6 +101,7 @@ void DocumentEditor::build(const QString &n1Caption, const QString &n2Caption)
     boxes->addWidget(boxLabel(QStringLiteral("单号"), dh, this));
     boxes->addWidget(dh);
     boxes->addStretch(1);
+    m_boxRow = boxes;
 
     Grid = new DataGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));

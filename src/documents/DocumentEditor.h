@@ -112,6 +112,9 @@ protected:
 
     // The row of the heading: a derived editor may add a label at its right.
     QHBoxLayout *headingRow() const { return m_headingRow; }
+    // The row of the date and number boxes, ending in a stretch: a derived editor may
+    // add boxes before it.
+    QHBoxLayout *boxRow() const { return m_boxRow; }
 
     // The staff picker: positioned on the text of yw (员工姓名, then 员工编号).
     void ywButtonClick();
@@ -131,6 +134,7 @@ private:
     Dataset *m_details = nullptr;
     CalendarDropDown *m_calendar = nullptr;
     QHBoxLayout *m_headingRow = nullptr;
+    QHBoxLayout *m_boxRow = nullptr;
     qint64 m_staffId = 0;
     int m_closeCode = 0;
     bool m_saved = false;

@@ -10,14 +10,18 @@ namespace kvl {
 
 class Dataset;
 
-// Adds a link to the candidate `candidates` stands on and marks it picked.
+// Adds a link to the candidate `candidates` stands on, taking all that is open of it,
+// and marks it picked.
 void LinkCandidate(Dataset &candidates, Dataset &links);
 
 // Removes the current link and offers its document in the picker again.
 void UnlinkCurrent(Dataset &candidates, Dataset &links);
 
-// Sum of the linked documents' balances: shipments count positive, purchases negative;
-// nullopt when it leaves the range.
+// The current link's 结帐金额 was typed: its candidate shows the part with its direction.
+void TakeLinkAmount(Dataset &candidates, Dataset &links);
+
+// Sum of what the links take: shipments count positive, purchases and advances received
+// negative; nullopt when it leaves the range.
 std::optional<Money> SettlementTotal(Dataset &candidates, Dataset &links);
 
 } // namespace kvl

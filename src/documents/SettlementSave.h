@@ -3,14 +3,18 @@
 
 #include "DocumentSave.h"
 
+#include <optional>
+
 namespace kvl {
 
 // `header` stands on the settlement (Insert for a new one), `links` holds its
 // links in batch mode. The header takes the date, number, remark, partner and
-// the chosen staff member of `entry`; the net amount of the linked documents, as
-// the file holds them, goes to 结帐、应付款金额（进货）. Shows its warning itself; a
-// refusal or failure leaves the datasets as typed.
+// the chosen staff member of `entry`; each link takes its 结帐金额 of its document, and
+// `money` (received positive, paid negative; none: the net of the links) goes to
+// 结帐、应付款金额（进货）, what the links do not take of it the partner's advance. Shows
+// its warning itself; a refusal of a link puts `links` on it; a refusal or failure
+// leaves the datasets as typed.
 DocumentSaveResult SaveSettlement(Dataset &header, Dataset &links, const DocumentEntry &entry,
-                                  QWidget *parent = nullptr);
+                                  std::optional<qint64> money = std::nullopt, QWidget *parent = nullptr);
 
 } // namespace kvl

@@ -195,14 +195,15 @@ void TFMyw::build()
     Grid->setMultiSortMarking(true);
     // The balance has a short title; its total over years of business still has to fit.
     const int balanceWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0,000,000,000.00")) + 16;
+    // 已结金额 beside the balance: a partly paid document shows at a glance what came in.
     for (const QString &field : {Sfk::date, Sfk::kind, Sfk::number, Sfk::receivable, Sfk::payable, Computed::balance,
-                                 Staff::name, Sfk::note, Computed::settlementNumber})
+                                 OpenAmount::settled, Staff::name, Sfk::note, Computed::settlementNumber})
         Grid->addColumn(field, {}, field == Computed::balance ? balanceWidth : 0);
     Grid->setFooterRowCount(1);
     Grid->setFooterColour(palette().color(QPalette::ToolTipBase));
     Grid->setFooter(0, FooterKind::Text, QStringLiteral("合计"));
     Grid->setFooter(1, FooterKind::Count);
-    for (int c : {3, 4, 5})
+    for (int c : {3, 4, 5, 6})
         Grid->setFooter(c, FooterKind::Sum);
     Grid->setRowColourHook([this](int row) {
         RowColours c;

@@ -9,6 +9,7 @@
 #include "DbEdit.h"
 #include "DbLineEdit.h"
 #include "DocumentLeave.h"
+#include "Formatter.h"
 #include "HelpTopic.h"
 #include "Messages.h"
 #include "ModalResult.h"
@@ -24,6 +25,8 @@
 #include "yw_jz_sfkd.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <optional>
@@ -58,12 +61,14 @@ TFMyw_jz::TFMyw_jz(bool isNew, qint64 partnerId, QWidget *parent)
     setHeading(QStringLiteral("结帐"), QColor(0xFF, 0x80, 0x00));
     bindDocument(&session().data()->DataSfk, &links());
     setUpGrid();
+    setUpMoneyBox(isNew);
     if (isNew)
         setDate(QDate::currentDate());
 
     connect(Grid, &DataGrid::editButtonClicked, this, [this] { GridEditButtonClick(); });
     connect(Grid, &DataGrid::enterPressed, this, &TFMyw_jz::GridEditButtonClick);
     connect(Grid, &DataGrid::gridExited, this, &TFMyw_jz::GridExit);
+    connect(Grid, &DataGrid::cellCommitted, this, &TFMyw_jz::GridCellCommitted);
     connect(N1, &QAction::triggered, this, &TFMyw_jz::N1Click);
     connect(N2, &QAction::triggered, this, &TFMyw_jz::N2Click);
     // A staff box cleared or typed over by hand is a change of the settlement too.
@@ -75,26 +80,108 @@ TFMyw_jz::~TFMyw_jz() = default;
 void TFMyw_jz::setUpGrid()
 {
     Grid->setToolTip(QStringLiteral("添加、删除单据，请在表格中单击鼠标右键。"));
-    // Links only change through the picker and N2; the cells are for looking at.
-    Grid->setReadOnly(true);
+    // Links only come and go through the picker and N2; of a link only the part it takes is typed.
+    Grid->setReadOnly(false);
     Grid->setAccessibleName(QStringLiteral("结帐明细"));
     const int date = Grid->addColumn(QStringLiteral("sfk_zdrq"), QStringLiteral("制单日期"), 100);
-    Grid->addColumn(QStringLiteral("sfk_lb"), QStringLiteral("类别"), 60);
-    Grid->addColumn(QStringLiteral("sfk_dh"), QStringLiteral("单号"), 110);
-    Grid->addColumn(QStringLiteral("sfk_je_fk"), QStringLiteral("出货（应收款）金额"), 140);
-    Grid->addColumn(QStringLiteral("sfk_je_sk"), QStringLiteral("进货（应付款）金额"), 140);
-    const int amount = Grid->addColumn(QStringLiteral("sfk_je_jy"), QStringLiteral("本次结帐金额"), 130);
+    Grid->addColumn(QStringLiteral("sfk_lb"), QStringLiteral("类别"), 50);
+    Grid->addColumn(QStringLiteral("sfk_dh"), QStringLiteral("单号"), 100);
+    Grid->addColumn(QStringLiteral("sfk_je_fk"), QStringLiteral("出货（应收款）金额"), 120);
+    Grid->addColumn(QStringLiteral("sfk_je_sk"), QStringLiteral("进货（应付款）金额"), 120);
+    Grid->addColumn(QStringLiteral("sfk_wjje"), OpenAmount::open, 100);
+    const int taken = Grid->addColumn(Jzmx::amount, Computed::settledAmount, 110);
+    const int net = Grid->addColumn(QStringLiteral("sfk_je_jy"), QStringLiteral("结帐净额"), 110);
     for (int c = 0; c < Grid->gridColumnCount(); ++c)
-        Grid->setColumnReadOnly(c, true);
+        Grid->setColumnReadOnly(c, c != taken);
     Grid->setColumnEditButton(date, true);
     Grid->setFooterRowCount(1);
     Grid->setFooter(date, FooterKind::Text, QStringLiteral("合计"));
-    Grid->setFooter(amount, FooterKind::Sum);
+    Grid->setFooter(net, FooterKind::Sum);
     Grid->setRowColourHook(PurchasesInGreen(*Grid, QStringLiteral("sfk_lb")));
+}
+
+void TFMyw_jz::setUpMoneyBox(bool isNew)
+{
+    sfje = new QLineEdit(this);
+    sfje->setObjectName(QStringLiteral("sfje"));
+    sfje->setAccessibleName(QStringLiteral("实收/实付金额"));
+    sfje->setFixedWidth(120);
+    sfje->setAlignment(Qt::AlignRight);
+    sfje->setToolTip(QStringLiteral("收款填正数，付款填负数；不填即为结帐净额的合计。多出的部分为预收、预付款。"));
+    auto *label = new QLabel(QStringLiteral("实收/实付金额"), this);
+    label->setBuddy(sfje);
+    yfk = new QLabel(this);
+    yfk->setObjectName(QStringLiteral("yfk"));
+    const int at = boxRow()->count() - 1; // before the stretch
+    boxRow()->insertSpacing(at, 18);
+    boxRow()->insertWidget(at + 1, label);
+    boxRow()->insertWidget(at + 2, sfje);
+    boxRow()->insertWidget(at + 3, yfk);
+    setTabOrder(dh, sfje);
+    setTabOrder(sfje, Grid);
+    // A settlement that left an advance shows the money it recorded; one without shows the
+    // net of its links, which the box follows while it is empty.
+    if (!isNew && header()) {
+        const std::optional<Money> stored = header()->value(Sfk::payable).toMoney();
+        const std::optional<Money> net = netAmount();
+        if (stored && (!net || *stored != *net))
+            sfje->setText(Formatter::formatMoney(stored->units(), QStringLiteral("0.00")));
+    }
+    connect(sfje, &QLineEdit::textEdited, this, [this] {
+        markHeaderChanged();
+        showAdvance();
+    });
+    showAdvance();
+}
+
+std::optional<qint64> TFMyw_jz::typedMoney() const
+{
+    qint64 units = 0;
+    QString error;
+    if (!sfje || sfje->text().trimmed().isEmpty()
+        || !Formatter::parseMoney(sfje->text().trimmed(), &units, &error, QStringLiteral("实收/实付金额")))
+        return std::nullopt;
+    return units;
+}
+
+QString TFMyw_jz::advanceText() const
+{
+    const std::optional<qint64> money = typedMoney();
+    const std::optional<Money> net = netAmount();
+    if (!money || !net)
+        return QString();
+    const qint64 advance = *money - net->units();
+    if (advance == 0)
+        return QString();
+    const QString figure = Formatter::formatMoney(advance < 0 ? -advance : advance, QStringLiteral(",0.00"));
+    return (advance > 0 ? QStringLiteral("预收款 ") : QStringLiteral("预付款 ")) + figure;
+}
+
+void TFMyw_jz::showAdvance()
+{
+    if (yfk)
+        yfk->setText(advanceText());
+    if (sfje) {
+        const std::optional<Money> net = netAmount();
+        sfje->setPlaceholderText(net ? Formatter::formatMoney(net->units(), QStringLiteral(",0.00")) : QString());
+    }
+}
+
+void TFMyw_jz::GridCellCommitted(int column)
+{
+    Dataset &l = links();
+    if (!l.isActive() || !candidates().isActive() || Grid->fieldNameOf(column) != Jzmx::amount)
+        return;
+    TakeLinkAmount(candidates(), l);
+    markHeaderChanged();
+    showAdvance();
 }
 
 std::optional<Money> TFMyw_jz::netAmount() const
 {
+    // On its way out the editor's datasets are closed; nothing is then to be figured.
+    if (!candidates().isActive() || !links().isActive())
+        return std::nullopt;
     return SettlementTotal(candidates(), links());
 }
 
@@ -137,6 +224,7 @@ void TFMyw_jz::GridEditButtonClick()
         if (ModalRunner::exec(picker) == mrOk && picker.chosen() && !c.isEmpty() && isOpen()) {
             LinkCandidate(c, links());
             markHeaderChanged();
+            showAdvance();
         }
     }
     if (!c.isActive())
@@ -162,6 +250,7 @@ void TFMyw_jz::N2Click()
         return;
     UnlinkCurrent(candidates(), links());
     markHeaderChanged();
+    showAdvance();
 }
 
 void TFMyw_jz::GridExit()
@@ -197,9 +286,23 @@ DocumentSaveResult TFMyw_jz::save()
     entry.staffName = staffName();
     entry.remark = h.value(Sfk::note).toString();
     entry.staffId = chosenStaffId();
-    DocumentSaveResult r = SaveSettlement(h, links(), entry, this);
+    const QString typed = sfje->text().trimmed();
+    qint64 units = 0;
+    QString error;
+    if (!typed.isEmpty() && !Formatter::parseMoney(typed, &units, &error, QStringLiteral("实收/实付金额"))) {
+        Messages::warning(error, this);
+        sfje->setFocus(Qt::OtherFocusReason);
+        return {DocumentSaveResult::Refused, error, -1, QString()};
+    }
+    DocumentSaveResult r = SaveSettlement(h, links(), entry, typedMoney(), this);
     noteSave(r);
-    if (r.outcome == DocumentSaveResult::Refused && r.field == QStringLiteral("sfk_zdrq")) {
+    showAdvance();
+    if (r.outcome == DocumentSaveResult::Refused && r.field == Jzmx::amount) {
+        Grid->setCurrentColumn(Grid->columnOfField(Jzmx::amount));
+        Grid->setFocus(Qt::OtherFocusReason);
+    } else if (r.outcome == DocumentSaveResult::Refused && r.line < 0 && r.field == QStringLiteral("实收金额")) {
+        sfje->setFocus(Qt::OtherFocusReason);
+    } else if (r.outcome == DocumentSaveResult::Refused && r.field == QStringLiteral("sfk_zdrq")) {
         Grid->setCurrentColumn(0);
         Grid->setFocus(Qt::OtherFocusReason);
     } else if (r.outcome == DocumentSaveResult::Refused && r.field == Sfk::date) {

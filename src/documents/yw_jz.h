@@ -10,6 +10,9 @@
 
 #include <optional>
 
+class QLabel;
+class QLineEdit;
+
 namespace kvl {
 
 class TFMyw_jz : public DocumentEditor
@@ -21,8 +24,17 @@ public:
     TFMyw_jz(bool isNew, qint64 partnerId, QWidget *parent = nullptr);
     ~TFMyw_jz() override;
 
-    // The sum of 本次结帐金额 over the links; nullopt when it leaves the range.
+    // The sum of 本次结帐金额 over the links, each with its document's direction; nullopt
+    // when it leaves the range.
     std::optional<Money> netAmount() const;
+    // The money typed into 实收/实付金额 (received positive, paid negative); none while
+    // the box is empty (the net of the links) or holds no figure.
+    std::optional<qint64> typedMoney() const;
+    // What of the money stays open as the partner's advance, as the editor shows it.
+    QString advanceText() const;
+
+    QLineEdit *sfje = nullptr; // 实收/实付金额
+    QLabel *yfk = nullptr;     // the advance the money leaves
 
     // The grid's ellipsis, Enter in the grid and N1: pick one more document.
     void GridEditButtonClick();
@@ -41,6 +53,10 @@ protected:
 
 private:
     void setUpGrid();
+    void setUpMoneyBox(bool isNew);
+    // A part typed into 本次结帐金额: its candidate shows it; the advance is figured again.
+    void GridCellCommitted(int column);
+    void showAdvance();
     // Any change of the links marks the header changed: closing asks, saving writes.
     void markHeaderChanged();
     // The untouched empty link row left for the next choice is no link.

@@ -65,8 +65,8 @@ void TFMyw_jz_sfkd::build()
     Grid->setAccessibleName(QStringLiteral("未结帐单据"));
     Grid->setReadOnly(true);
     Grid->setMultiSortMarking(true);
-    for (const QString &field :
-         {Sfk::date, Sfk::kind, Sfk::number, Sfk::receivable, Sfk::payable, Computed::balance, Staff::name, Sfk::note})
+    for (const QString &field : {Sfk::date, Sfk::kind, Sfk::number, Sfk::receivable, Sfk::payable, OpenAmount::open,
+                                 Computed::balance, Staff::name, Sfk::note})
         Grid->addColumn(field);
     Grid->setRowColourHook(PurchasesInGreen(*Grid, Sfk::kind));
     Grid->setDataset(&m_data);

@@ -46,7 +46,8 @@ void AgingFilter::defineFields(Dataset &ds, const QList<AgingRange> &ranges)
 
 QString AgingFilter::netAmount()
 {
-    return QStringLiteral("sfk.%1-sfk.%2").arg(Sfk::receivable, Sfk::payable);
+    // Without ifnull: a document with no amounts has none, and its partner a row with no total.
+    return QStringLiteral("d.%1-d.%2").arg(Sfk::receivable, Sfk::payable);
 }
 
 QString AgingFilter::rangeField(int k)
@@ -54,14 +55,43 @@ QString AgingFilter::rangeField(int k)
     return QStringLiteral("区间%1").arg(k + 1);
 }
 
+namespace {
+
+// The rows the aging sums, each with its document's id (as sfid_mx), its partner, staff member, kind (0 a shipment, 1 a
+// purchase, 2 a settlement), the date its age counts from, its amount and the date from
+// which it counts (NULL: from its own date): every document for its net amount (a
+// settlement for its advance: its money less what its own links take), and, for each
+// link, what it takes off its document, counted from the date of its settlement.
+QString agingRows()
+{
+    const QString net = QStringLiteral("(ifnull(%1.%2,0)-ifnull(%1.%3,0))");
+    const QString dir = QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)");
+    const QString kind = QStringLiteral("(CASE %1.%2 WHEN '进货' THEN 1 WHEN '结帐' THEN 2 ELSE 0 END)");
+    const QString d = QStringLiteral("d"), t = QStringLiteral("t");
+    const QString own = QStringLiteral("(SELECT ifnull(sum(%1*j.%2),0) FROM jzmx j JOIN sfk t ON t.id=j.%3 WHERE "
+                                       "j.%4=d.id)")
+                            .arg(dir.arg(net.arg(t, Sfk::receivable, Sfk::payable)), Jzmx::amount, Jzmx::documentId,
+                                 Jzmx::settlementId);
+    return QStringLiteral(
+               "SELECT d.id AS sfid_mx, d.%1 AS %1, d.%2 AS %2, %3 AS %4, d.%5 AS %5, %6 + CASE WHEN d.%7='结帐' "
+               "THEN %8 ELSE 0 END AS %9, NULL AS %10 FROM sfk d UNION ALL "
+               "SELECT d.id, d.%1, d.%2, %3, d.%5, -%11*j.%12, s.%5 FROM jzmx j JOIN sfk d ON d.id=j.%13 "
+               "JOIN sfk s ON s.id=j.%14")
+        .arg(Sfk::partnerId, Sfk::staffId, kind.arg(d, Sfk::kind), Computed::isPurchase, Sfk::date,
+             AgingFilter::netAmount(), Sfk::kind, own, Computed::netAmount)
+        .arg(Computed::settledOn, dir.arg(net.arg(d, Sfk::receivable, Sfk::payable)), Jzmx::amount, Jzmx::documentId,
+             Jzmx::settlementId);
+}
+
+} // namespace
+
 StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
 {
-    // A document's range follows from its date alone: it is at most `to` days old
-    // when dated on or after 截止日期 − to. Comparing the stored text with those
-    // dates spares the engine a date calculation on each of hundreds of thousands
-    // of rows; the ranges meet, so each bound ends one range and starts the next.
-    const QString amount = netAmount();
-    const QString dated = QStringLiteral("sfk.") + Sfk::date;
+    // A row's range follows from its date alone: it is at most `to` days old when
+    // dated on or after 截止日期 − to. The ranges meet, so each bound ends one range
+    // and starts the next.
+    const QString amount = QStringLiteral("v.") + Computed::netAmount;
+    const QString dated = QStringLiteral("v.") + Sfk::date;
     // An aggregate's FILTER tests the row once, and reads its amount only for its range.
     QString sums;
     for (int k = 0; k < ranges.size(); ++k) {
@@ -77,58 +107,46 @@ StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
             sums += QStringLiteral("sum(%1) FILTER (WHERE %2) AS %3, ").arg(amount, when, rangeField(k));
     }
 
-    // Open at the as-of date: linked by no settlement, or only by one dated after it.
-    // The second test runs for linked documents alone, against the few documents
-    // that settlements after that date settled (none when it is today). The sums
-    // run over the index that holds these columns in partner order, so neither the
-    // table's long rows are read nor the documents sorted.
+    // What is open at the as-of date: the rows dated before its end, what a link takes
+    // only once its settlement is made; a document counts when something of it is open.
     QString columns;
     for (int k = 0; k < ranges.size(); ++k)
         columns += QStringLiteral("ifnull(a.%1, 0) AS %1, ").arg(rangeField(k));
     const QString partners = Partner::table;
     StatisticsQuery q(
-        QStringLiteral("SELECT a.dw_id_ AS %4, %5.%6, %5.%7, %3a.%8 FROM (SELECT sfk.%4 AS dw_id_, %1sum(%2) AS %8 "
-                       "FROM sfk WHERE sfk.%9 IN ('出货','进货') AND %10<:Vjzhrq "
-                       "AND (NOT EXISTS (SELECT 1 FROM jzmx WHERE jzmx.%11=sfk.id) OR sfk.id IN (SELECT %11 FROM jzmx "
-                       "WHERE %12 IN "
-                       "(SELECT id FROM sfk WHERE %9='结帐' AND %13>=:Vjzhrq)))")
+        QStringLiteral("SELECT a.dw_id_ AS %4, %5.%6, %5.%7, %3a.%8 FROM (SELECT v.%4 AS dw_id_, %1sum(%2) AS %8 "
+                       "FROM (SELECT u.sfid_mx, u.%4, u.%10, sum(u.%12) AS %12 FROM (%9) AS u WHERE u.%10<:Vjzhrq "
+                       "AND (u.%11 IS NULL OR u.%11<:Vjzhrq)")
             .arg(sums, amount, columns, Sfk::partnerId, partners, Partner::code, Partner::name, Computed::total,
-                 Sfk::kind)
-            .arg(dated, Jzmx::documentId, Jzmx::settlementId, Sfk::date));
+                 agingRows())
+            .arg(Sfk::date, Computed::settledOn, Computed::netAmount));
     // The bound is the midnight after 截止日期: documents carry the time they were entered.
     q.bind(QStringLiteral("Vjzhrq"), StatisticsQuery::midnight(jzhrq.addDays(1)));
     for (int k = 0; k + 1 < ranges.size(); ++k)
         q.bind(QStringLiteral("Vqj%1").arg(k), StatisticsQuery::midnight(jzhrq.addDays(-*ranges[k].to)));
     if (lb == Receivable)
-        q.append(QStringLiteral(" AND (sfk.%1='出货')").arg(Sfk::kind));
+        q.append(QStringLiteral(" AND (u.%1=0)").arg(Computed::isPurchase));
     else if (lb == Payable)
-        q.append(QStringLiteral(" AND (sfk.%1='进货')").arg(Sfk::kind));
-    const QString partner = QStringLiteral("sfk.") + Sfk::partnerId, staff = QStringLiteral("sfk.") + Sfk::staffId;
+        q.append(QStringLiteral(" AND (u.%1=1)").arg(Computed::isPurchase));
+    const QString partner = QStringLiteral("u.") + Sfk::partnerId, staff = QStringLiteral("u.") + Sfk::staffId;
     q.addLike(DocumentStatsFilter::idWhereNameLike(partner, partners, Partner::code, QStringLiteral("Vdw_bh")),
               QStringLiteral("Vdw_bh"), dwbh);
     q.addLike(DocumentStatsFilter::idWhereNameLike(partner, partners, Partner::name, QStringLiteral("Vdw_mc")),
               QStringLiteral("Vdw_mc"), dw);
     q.addLike(DocumentStatsFilter::idWhereNameLike(staff, Staff::table, Staff::name, QStringLiteral("Vyw_mc")),
               QStringLiteral("Vyw_mc"), yw);
-    q.append(QStringLiteral(" GROUP BY %1) AS a LEFT JOIN %2 ON %2.id=a.dw_id_ ORDER BY %2.%3, a.dw_id_")
-                 .arg(partner, partners, Partner::code));
+    q.append(
+        QStringLiteral(
+            " GROUP BY u.sfid_mx HAVING sum(u.%4) IS NULL OR sum(u.%4)<>0) AS v GROUP BY v.%1) AS a LEFT JOIN %2 ON "
+            "%2.id=a.dw_id_ ORDER BY %2.%3, a.dw_id_")
+            .arg(Sfk::partnerId, partners, Partner::code, Computed::netAmount));
     return q;
 }
 
-} // namespace kvl
-
-namespace kvl {
-
 StatisticsQuery AgingFilter::everyDocument()
 {
-    return StatisticsQuery(
-        QStringLiteral(
-            "SELECT sfk.%1, sfk.%2, sfk.%3='进货' AS %4, sfk.%5, %6 AS %7, "
-            "(SELECT min(t.%5) FROM jzmx JOIN sfk AS t ON t.id=jzmx.%8 WHERE jzmx.%9=sfk.id AND t.%3='结帐') AS %10 "
-            "FROM sfk WHERE sfk.%3 IN ('出货','进货') ORDER BY sfk.id")
-            .arg(Sfk::partnerId, Sfk::staffId, Sfk::kind, Computed::isPurchase, Sfk::date, netAmount(),
-                 Computed::netAmount, Jzmx::settlementId, Jzmx::documentId)
-            .arg(Computed::settledOn));
+    // A document's rows together: the tally sums each document before it counts it.
+    return StatisticsQuery(agingRows() + QStringLiteral(" ORDER BY 1"));
 }
 
 namespace {
@@ -202,7 +220,7 @@ std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const Stat
 {
     const Column *partner = docs.column(Sfk::partnerId), *purchase = docs.column(Computed::isPurchase),
                  *dated = docs.column(Sfk::date), *amount = docs.column(Computed::netAmount),
-                 *settled = docs.column(Computed::settledOn);
+                 *settled = docs.column(Computed::settledOn), *document = docs.column(Jzmx::documentId);
     if (!partner || !purchase || !dated || !amount || !settled)
         throw DbError(QStringLiteral("账龄分析的单据不全。"));
 
@@ -235,23 +253,53 @@ std::vector<Column> AgingFilter::tally(const Dataset::Snapshot &docs, const Stat
             }
 
     PartnerSums sums(n + 1, largestId, rows.size());
+    // The rows of one document come together; what is open of it at the date counts once
+    // they are summed, and only when something is open.
+    struct Open
+    {
+        qint64 id = 0;
+        qint64 partner = -1;
+        int range = 0;
+        MoneySum amount;
+        bool any = false;
+    } open;
+    const auto count = [&] {
+        if (open.any) {
+            const std::optional<Money> left = open.amount.total();
+            if (!left)
+                throw DbError(QStringLiteral("integer overflow"),
+                              {EngineError{SQLITE_ERROR, QStringLiteral("integer overflow")}});
+            if (*left != Money())
+                sums.add(sums.slotOf(open.partner), open.range, *left);
+        }
+        open = Open();
+    };
     for (const quint32 r : rows) {
         if (dated->isNull(r))
             continue;
         const qint64 t = dated->intAt(r);
-        if (t >= end || (!settled->isNull(r) && settled->intAt(r) < end))
+        if (t >= end || (!settled->isNull(r) && settled->intAt(r) >= end))
             continue;
-        if ((lb == Receivable && purchase->intAt(r) != 0) || (lb == Payable && purchase->intAt(r) == 0))
+        if ((lb == Receivable && purchase->intAt(r) != 0) || (lb == Payable && purchase->intAt(r) != 1))
             continue;
-        const size_t slot = sums.slotOf(partner->isNull(r) ? -1 : partner->intAt(r));
+        const qint64 doc = document && !document->isNull(r) ? document->intAt(r) : 0;
+        if (!open.any || doc != open.id)
+            count();
         // As in the statement's sums, a NULL amount counts for nothing, but its partner has a row.
-        if (amount->isNull(r))
+        if (amount->isNull(r)) {
+            sums.slotOf(partner->isNull(r) ? -1 : partner->intAt(r));
             continue;
+        }
         int k = 0;
         while (k + 1 < n && t < from[size_t(k)])
             ++k;
-        sums.add(slot, k, Money::fromUnits(amount->intAt(r)));
+        open.id = doc;
+        open.partner = partner->isNull(r) ? -1 : partner->intAt(r);
+        open.range = k;
+        open.amount += Money::fromUnits(amount->intAt(r));
+        open.any = true;
     }
+    count();
 
     // In order of 单位编号 as the engine compares texts (bytes; none first), then of id.
     std::vector<size_t> order(sums.count());

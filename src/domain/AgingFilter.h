@@ -25,20 +25,23 @@ struct AgingFilter
     QString yw;   // 员工姓名
     int lb = All; // 类别
 
-    // One row per partner with documents open at the end of 截止日期: dw_id, 单位编号,
-    // 单位名称, 区间1..区间N (the net open amount of the documents whose age in days
-    // falls in that range: shipments positive, purchases negative), 合计; in order
-    // of 单位编号. A document is open at that date when it is a shipment or purchase
-    // dated on or before it and no settlement dated on or before it links it; its
-    // age is the days from its date to 截止日期. Text filters are bound LIKE
-    // patterns, and a blank one keeps every row, as in the statistics windows.
+    // One row per partner with something open at the end of 截止日期: dw_id, 单位编号,
+    // 单位名称, 区间1..区间N (the net open amount whose age in days falls in that range:
+    // shipments positive, purchases and advances received negative), 合计; in order of
+    // 单位编号. What is open of a document at that date is its amount, dated on or before
+    // it, less what settlements dated on or before it take of it; a settlement's advance is
+    // open from its own date, in the age of the money. Its age is the days from its date
+    // to 截止日期. Text filters are bound LIKE patterns, and a blank one keeps every row,
+    // as in the statistics windows; 应收 and 应付 leave advances out.
     StatisticsQuery query(const QList<AgingRange> &ranges) const;
 
-    // What the refresh holds in memory (DataTJ_zlmx): every shipment and purchase
-    // with dw_id, xszg_id, 进货 (1 for a purchase), 制单日期, 金额 (the net amount)
-    // and 结帐日期, the date of the earliest settlement linking it (NULL while none
-    // does), in document order. Whether a document was open at a date, and in
-    // which range it then fell, follows from these alone, for any date.
+    // What the refresh holds in memory (DataTJ_zlmx): each document, and each link's
+    // part taken off its document, with dw_id, xszg_id, 进货 (0 a shipment, 1 a purchase,
+    // 2 a settlement), 制单日期 (the document's), 金额 (a document's net amount, a
+    // settlement's advance, minus a link's part in its document's direction) and 结帐日期
+    // (a link's settlement's date, from which its part counts; NULL for a document).
+    // What was open at a date, and in which range it then fell, follows from these
+    // alone, for any date.
     static StatisticsQuery everyDocument();
 
     // query()'s rows reckoned from `docs` (everyDocument() as read), as the columns
@@ -47,7 +50,7 @@ struct AgingFilter
     std::vector<Column> tally(const Dataset::Snapshot &docs, const StatisticsNames &names,
                               const QList<AgingRange> &ranges) const;
 
-    // What a document adds to what its partner owes: its receivable less its payable.
+    // What a document (as d) adds to what its partner owes: its receivable less its payable.
     static QString netAmount();
 
     // The column of range `k` (0-based) in query()'s rows.

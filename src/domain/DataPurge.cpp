@@ -1,7 +1,7 @@
-// The purge and rebuild statements in the order the program has always run them.
-// 结帐 serves as the mark of what a purge removes, so each purge ends by clearing
-// it, and begins by clearing it too: a mark some earlier program left on an open
-// document would otherwise remove that document with the settled ones.
+// The purge and rebuild statements. 结帐 serves as the mark of what a purge removes,
+// so each purge ends by clearing it, and begins by clearing it too: a mark some
+// earlier program left on an open document would otherwise remove that document
+// with the settled ones.
 #include "DataPurge.h"
 
 #include "Connection.h"
@@ -25,37 +25,53 @@ void runAll(Connection &conn, std::initializer_list<const char *> statements, co
 
 } // namespace
 
+namespace {
+
+// Marks what is settled for good and purges it. A settlement's links tie it to the
+// documents it takes (and to earlier settlements whose advance it took): the rows so tied
+// go together or stay together, for a link that went while one of its ends stayed would
+// change what is open of the other. So first every settled row is marked (a shipment or
+// purchase all of whose amount links take, a settlement with no advance left, dated on or
+// before `day` when one is given), then the mark is taken off every row tied to an unmarked
+// one until none is left, and the marked rows go with their lines and links.
+void purgeSettledForGood(Connection &conn, const Value &day)
+{
+    Transaction tr(conn);
+    const auto run = [&](const char *sql) {
+        Statement st(conn, QString::fromUtf8(sql));
+        if (st.hasParameter(QStringLiteral("zdrq")))
+            st.bind(QStringLiteral("zdrq"), day);
+        st.exec();
+        return conn.changes();
+    };
+    run("update sfk set 结帐=False where True");
+    run("update sfk set 结帐=True where id in (select o.id from 单据未结 o join sfk d on d.id = o.id where "
+        "o.未结金额 = 0 and (o.已结金额 > 0 or d.类别 = '结帐') and (d.类别 <> '结帐' or :zdrq is null or "
+        "d.制单日期 <= :zdrq))");
+    while (run("update sfk set 结帐=False where 结帐=True and exists(select 1 from jzmx j join sfk t on "
+               "t.id = (case when j.sf_id = sfk.id then j.sfid_mx else j.sf_id end) where (j.sf_id = sfk.id or "
+               "j.sfid_mx = sfk.id) and t.结帐=False)")
+           > 0) {}
+    run("delete from jzmx where sf_id in (select id from sfk where 结帐=True) or sfid_mx in (select id from sfk "
+        "where 结帐=True)");
+    run("delete from kcmx where (sf_id in (select id from sfk where (结帐=True)))");
+    run("delete from sfk where 结帐=True");
+    run("update sfk set 结帐=False where True");
+    tr.commit();
+}
+
+} // namespace
+
 void DataPurge::purgeAllSettled(Connection &conn)
 {
-    runAll(conn, {
-                     "update sfk set 结帐=False where True",
-                     "update sfk set 结帐=True where (id in (select sfid_mx from jzmx))",
-                     "delete from jzmx where True",
-                     "delete from kcmx where (sf_id in (select id from sfk where (结帐=True)))",
-                     "delete from sfk where (结帐=True) or (类别='结帐')",
-                     "update sfk set 结帐=False where True",
-                 });
+    purgeSettledForGood(conn, Value());
 }
 
 void DataPurge::purgeSettledUpTo(Connection &conn, const QDate &day)
 {
     // Documents carry the time they were entered; a settlement made at any hour
     // of the chosen day is one dated on that day.
-    const Value lastMoment(day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"));
-    // The links of the settlements removed go with them, so no link is left that
-    // names a document which is no longer there.
-    runAll(conn,
-           {
-               "update sfk set 结帐=False where True",
-               "update sfk set 结帐=True where (id in (select sfid_mx from jzmx where sf_id in "
-               "(select id from sfk where (类别='结帐') and (制单日期<=:zdrq))))",
-               "delete from jzmx where (sf_id in (select id from sfk where (结帐=True) or ((类别='结帐') and "
-               "(制单日期<=:zdrq))))",
-               "delete from kcmx where (sf_id in (select id from sfk where (结帐=True)))",
-               "delete from sfk where (结帐=True) or ((类别='结帐') and (制单日期<=:zdrq))",
-               "update sfk set 结帐=False where True",
-           },
-           lastMoment);
+    purgeSettledForGood(conn, Value(day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")));
 }
 
 void DataPurge::rebuild(Connection &conn)

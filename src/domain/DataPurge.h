@@ -11,12 +11,15 @@ class Connection;
 class DataPurge
 {
 public:
-    // Removes every settled shipment and purchase, every settlement, their goods
-    // lines and all settlement links; clears 结帐 on what remains.
+    // Removes what is settled for good, with its goods lines and links: shipments and
+    // purchases whose whole amount is settled and settlements with no advance left, as
+    // long as nothing they are linked with stays (a partly settled document keeps its
+    // settlements, and they keep the other documents they took). Clears 结帐 on what
+    // remains; no open amount changes.
     static void purgeAllSettled(Connection &conn);
 
-    // Removes the settlements dated on or before `day`, the documents they settled
-    // and those documents' goods lines and links; clears 结帐 on what remains.
+    // As purgeAllSettled, with settlements dated on or before `day` alone counting as
+    // settled for good.
     static void purgeSettledUpTo(Connection &conn, const QDate &day);
 
     // Empties business, master data, code tables and saved grid layouts and sets

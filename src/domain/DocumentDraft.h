@@ -6,6 +6,7 @@
 #include "DocumentKind.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -36,6 +37,13 @@ struct DocumentDraft
     std::optional<qint64> staffId;
     QList<DraftLine> lines; // a shipment's or purchase's goods, in the clerk's order
     QList<qint64> settles;  // a settlement's documents
+    // What the settlement takes of each of its documents, positive, in the document's own
+    // direction; a document not named here is taken for all that is open of it.
+    QHash<qint64, qint64> settleAmounts;
+    // The money that changed hands: positive received from the partner, negative paid to
+    // him. What the documents do not take of it stays open as his advance. None: exactly
+    // the net of the documents, no advance.
+    std::optional<qint64> money;
 };
 
 struct DocumentResult

@@ -49,11 +49,19 @@ DatasetQuery NoSettlementLinksQuery()
 
 QString DocumentListBaseSql()
 {
-    return QStringLiteral("SELECT 往来单位.单位名称, sfk.*, IIf((sfk_1.单号 IS NULL ) And sfk.类别<>'结帐',"
-                          "(sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）),0) AS 应收款余额, 公司员工.员工姓名, "
-                          "IIf(sfk.类别='结帐',sfk.单号,sfk_1.单号) AS 结帐单号 FROM (((sfk LEFT JOIN 公司员工 ON "
-                          "sfk.xszg_id = 公司员工.id) LEFT JOIN 往来单位 ON sfk.dw_id = 往来单位.id) LEFT JOIN jzmx ON "
-                          "sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON jzmx.sf_id = sfk_1.id");
+    // A document is open while anything of it is: a partly settled shipment shows what is
+    // still owed, a settlement the advance it leaves.
+    return QStringLiteral("SELECT 往来单位.单位名称, sfk.*, %1.%2 AS 应收款余额, 公司员工.员工姓名, "
+                          "%1.%3 AS 结帐单号, %1.%4 AS %4, %1.%5 AS %5 FROM ((sfk LEFT JOIN 公司员工 ON "
+                          "sfk.xszg_id = 公司员工.id) LEFT JOIN 往来单位 ON sfk.dw_id = 往来单位.id) "
+                          "LEFT JOIN %1 ON %1.id = sfk.id")
+        .arg(OpenAmount::table, OpenAmount::balance, OpenAmount::closedBy, OpenAmount::settled, OpenAmount::open);
+}
+
+QString OpenDocumentCondition()
+{
+    return QStringLiteral("(%1.%2<>0 OR (sfk.%3<>'结帐' AND %1.%4=0))")
+        .arg(OpenAmount::table, OpenAmount::open, Sfk::kind, OpenAmount::settled);
 }
 
 DatasetQuery PartnerDocumentsQuery(qint64 partnerId, bool settledToo, const QDate &from)
@@ -66,39 +74,54 @@ DatasetQuery PartnerDocumentsQuery(qint64 partnerId, bool settledToo, const QDat
     }
     where += QStringLiteral("(sfk.dw_id=:Vdw_id)");
     if (!settledToo)
-        where += QStringLiteral(" and (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐'");
+        where += QStringLiteral(" and ") + OpenDocumentCondition();
     where += QStringLiteral(" order by sfk.id");
     q.sql = DocumentListBaseSql() + where;
     q.params << std::pair{kPartner, Value::integer(partnerId)};
     return q;
 }
 
+namespace {
+
+// What this settlement (:Vsfkid, 0 for a new one) took of a document is open to it again.
+QString takenByThisSettlement()
+{
+    return QStringLiteral("(SELECT sum(j.%1) FROM jzmx j WHERE j.%2=:Vsfkid AND j.%3=sfk.id)")
+        .arg(Jzmx::amount, Jzmx::settlementId, Jzmx::documentId);
+}
+
+QString openToThisSettlement()
+{
+    return QStringLiteral("(o.%1+ifnull(%2,0))").arg(OpenAmount::open, takenByThisSettlement());
+}
+
+} // namespace
+
 QString SettlementCandidatesBaseSql()
 {
-    return QStringLiteral("SELECT sfk.*, (sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）) AS 应收款余额, "
-                          "公司员工.员工姓名,sfk_1.单号 AS 结帐单号 FROM ((sfk LEFT JOIN 公司员工 ON sfk.xszg_id = "
-                          "公司员工.id) LEFT JOIN jzmx ON sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON "
-                          "jzmx.sf_id = sfk_1.id");
+    const QString mine = takenByThisSettlement();
+    const QString open = openToThisSettlement();
+    return QStringLiteral(
+               "SELECT sfk.*, o.%1*%2 AS 应收款余额, %2 AS %3, o.%1 AS %1, o.%1*%4 AS %7, "
+               "公司员工.员工姓名, CASE WHEN %4 IS NOT NULL THEN (SELECT s.单号 FROM sfk s WHERE "
+               "s.id=:Vsfkid) ELSE o.%6 END AS 结帐单号 FROM (sfk JOIN %5 AS o ON o.id = sfk.id) LEFT JOIN 公司员工 "
+               "ON sfk.xszg_id = 公司员工.id")
+        .arg(OpenAmount::direction, open, OpenAmount::open, mine, OpenAmount::table, OpenAmount::closedBy,
+             Computed::settledAmount);
 }
 
 DatasetQuery SettlementCandidatesQuery(qint64 partnerId, qint64 settlementId)
 {
     DatasetQuery q;
-    if (settlementId == 0) {
-        q.sql = SettlementCandidatesBaseSql()
-                + QStringLiteral(" where (sfk.dw_id=:Vdw_id) and (sfk_1.单号 IS NULL ) AND sfk.类别<>'结帐' "
-                                 "order by sfk.id");
-        q.filter = QStringLiteral("%1=False").arg(Sfk::settled);
-    } else {
-        q.sql = SettlementCandidatesBaseSql()
-                + QStringLiteral(" WHERE (((sfk_1.单号) Is Null) AND ((sfk.dw_id)=:Vdw_id) AND ((sfk.类别)<>'结帐')) "
-                                 " UNION ")
-                + SettlementCandidatesBaseSql()
-                + QStringLiteral(" WHERE  (((sfk.id) In (SELECT sfid_mx FROM jzmx AS jzmx_1 WHERE "
-                                 "(((jzmx_1.sf_id)=:Vsfkid))))) ORDER BY sfk.id");
-        q.params << std::pair{kSettlement, Value::integer(settlementId)};
-        q.filter = QStringLiteral("(%1=False) and (%2=NULL)").arg(Sfk::settled, Computed::settlementNumber);
-    }
+    // Every document and advance of the partner with something open to this settlement;
+    // a settlement is never its own candidate.
+    q.sql = SettlementCandidatesBaseSql()
+            + QStringLiteral(" WHERE sfk.dw_id=:Vdw_id AND sfk.id<>:Vsfkid AND %1<>0 ORDER BY sfk.id")
+                  .arg(openToThisSettlement());
+    q.params << std::pair{kSettlement, Value::integer(settlementId)};
+    q.filter = settlementId == 0
+                   ? QStringLiteral("%1=False").arg(Sfk::settled)
+                   : QStringLiteral("(%1=False) and (%2=NULL)").arg(Sfk::settled, Computed::settlementNumber);
     q.params << std::pair{kPartner, Value::integer(partnerId)};
     return q;
 }
@@ -109,7 +132,8 @@ QList<SettlementCandidate> SettlementCandidates(Connection &conn, qint64 partner
     Statement st(conn, q.sql);
     for (const auto &[name, value] : q.params)
         st.bind(name, value);
-    int id = -1, date = -1, kind = -1, number = -1, receivable = -1, payable = -1, settled = -1, settlement = -1;
+    int id = -1, date = -1, kind = -1, number = -1, receivable = -1, payable = -1, settled = -1, settlement = -1,
+        open = -1, direction = -1;
     for (int c = 0; c < st.columnCount(); ++c) {
         const QString name = st.columnName(c);
         // The first of two same-named columns is the document's own (sfk.*).
@@ -125,6 +149,8 @@ QList<SettlementCandidate> SettlementCandidates(Connection &conn, qint64 partner
         take(payable, Sfk::payable);
         take(settled, Sfk::settled);
         take(settlement, Computed::settlementNumber);
+        take(open, OpenAmount::open);
+        take(direction, OpenAmount::direction);
     }
     QList<SettlementCandidate> out;
     while (st.next()) {
@@ -137,6 +163,8 @@ QList<SettlementCandidate> SettlementCandidates(Connection &conn, qint64 partner
         c.payable = st.int64(payable);
         c.settled = st.int64(settled) != 0;
         c.settlementNumber = st.isNull(settlement) ? QString() : st.text(settlement);
+        c.open = st.int64(open);
+        c.direction = int(st.int64(direction));
         out << c;
     }
     return out;
@@ -148,10 +176,8 @@ std::optional<Money> SettlementCandidatesTotal(const QList<SettlementCandidate> 
     const QSet<qint64> chosen(picked.begin(), picked.end());
     MoneySum total;
     for (const SettlementCandidate &c : candidates)
-        if (chosen.contains(c.id)) {
-            total += Money::fromUnits(c.receivable);
-            total -= Money::fromUnits(c.payable);
-        }
+        if (chosen.contains(c.id))
+            total += Money::fromUnits(c.balance());
     return total.total();
 }
 

@@ -48,18 +48,24 @@ DatasetQuery NoSettlementLinksQuery();
 // and staff member's names, its open balance and the number of its settlement.
 QString DocumentListBaseSql();
 
+// The condition of an open document over sfk joined to 单据未结 by its own name: something
+// of it is open (a settlement: its advance), or no settlement took anything of it yet.
+QString OpenDocumentCondition();
+
 // The business window's list for a partner: his open shipments and purchases, or
 // with `settledToo` every document of his, settlements too; from the day `from`
 // when it is valid.
 DatasetQuery PartnerDocumentsQuery(qint64 partnerId, bool settledToo, const QDate &from = QDate());
 
-// The base statement of the settlement candidates: each document with its balance,
-// its staff member's name and the number of the settlement that took it.
+// The base statement of the settlement candidates: each document with what is open of
+// it to the settlement :Vsfkid (未结金额, and with its direction 应收款余额), what that
+// settlement takes of it (本次结帐金额, with its direction; NULL for nothing), its staff
+// member's name and the number of the settlement that holds or closed it.
 QString SettlementCandidatesBaseSql();
 
-// A new settlement (settlementId 0): the partner's open shipments and purchases.
-// An existing one: those plus the documents it already holds. The filter is the
-// picker's view: the documents not picked, nor settled by another settlement.
+// The partner's shipments, purchases and advances with something open to the settlement
+// (settlementId 0: a new one), what it already takes of them counting as open. The filter
+// is the picker's view: the documents not picked, nor held by this settlement.
 DatasetQuery SettlementCandidatesQuery(qint64 partnerId, qint64 settlementId = 0);
 
 struct SettlementCandidate
@@ -72,6 +78,11 @@ struct SettlementCandidate
     qint64 payable = 0;       // 结帐、应付款金额（进货）
     QString settlementNumber; // 结帐单号: the settlement that holds it; empty for none
     bool settled = false;     // 结帐
+    qint64 open = 0;          // what is open of it to this settlement, in its own direction
+    int direction = 0;        // 1: the partner owes it (a shipment, money paid ahead); -1: owed to him
+
+    // What taking all that is open moves the partner's balance by.
+    qint64 balance() const { return direction * open; }
 
     // What the picker offers: neither marked settled nor held by a settlement.
     bool offered() const { return !settled && settlementNumber.isEmpty(); }
@@ -80,8 +91,9 @@ struct SettlementCandidate
 // The rows of SettlementCandidatesQuery, in id order.
 QList<SettlementCandidate> SettlementCandidates(Connection &conn, qint64 partnerId, qint64 settlementId = 0);
 
-// The net amount of the documents picked among `candidates`: shipments count
-// positive, purchases negative; nullopt when it leaves the range.
+// The net amount of the documents picked among `candidates`, each for all that is open
+// of it: shipments count positive, purchases and advances received negative; nullopt
+// when it leaves the range.
 std::optional<Money> SettlementCandidatesTotal(const QList<SettlementCandidate> &candidates,
                                                const QList<qint64> &picked);
 

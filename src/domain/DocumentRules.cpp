@@ -10,7 +10,9 @@
 #include "Money.h"
 #include "PhCounters.h"
 #include "Statement.h"
+#include "Tables.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <limits>
@@ -26,6 +28,8 @@ const QString kAmount = QStringLiteral("je");
 const QString kDate = QStringLiteral("制单日期");
 const QString kNumber = QStringLiteral("单号");
 const QString kContext = QStringLiteral("业务");
+const QString kSettledAmount = QStringLiteral("结帐金额");
+const QString kMoney = QStringLiteral("实收金额");
 
 constexpr Money kTotalLimit = Money::fromUnits(qint64(100000000) * kMoneyScale);
 
@@ -115,13 +119,13 @@ std::optional<DocumentResult> checkHeader(const DocumentDraft &draft)
     return std::nullopt;
 }
 
+// The partner's open balance without document `documentId`'s open part, and less what
+// settlements already took of that document (its new total replaces its whole amount).
 qint64 openBalanceOfOthers(Connection &conn, qint64 partnerId, qint64 documentId)
 {
-    Statement st(conn,
-                 QStringLiteral("SELECT ifnull(sum(sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）),0) FROM sfk "
-                                "WHERE sfk.dw_id=:dw AND sfk.类别<>'结帐' AND sfk.id IS NOT :doc AND NOT EXISTS("
-                                "SELECT 1 FROM jzmx JOIN sfk AS sfk_1 ON jzmx.sf_id = sfk_1.id "
-                                "WHERE jzmx.sfid_mx = sfk.id AND sfk_1.单号 IS NOT NULL)"));
+    Statement st(conn, QStringLiteral("SELECT ifnull(sum(CASE WHEN sfk.id IS :doc THEN -o.%1 ELSE o.%2 END),0) "
+                                      "FROM sfk JOIN %3 AS o ON o.id=sfk.id WHERE sfk.dw_id=:dw")
+                           .arg(OpenAmount::settled, OpenAmount::balance, OpenAmount::table));
     st.bind(QStringLiteral("dw"), Value::integer(partnerId));
     st.bind(QStringLiteral("doc"), documentId ? Value::integer(documentId) : Value());
     st.next();
@@ -247,46 +251,109 @@ void writeLines(Connection &conn, qint64 documentId, const QList<DraftLine> &lin
     }
 }
 
-void writeLinks(Connection &conn, qint64 settlementId, const QList<qint64> &documents)
+// One document a settlement takes: what is open of it to this settlement (what the
+// settlement took before counts as open) and what it takes now.
+struct Taking
 {
-    QSet<qint64> stored;
+    qint64 document = 0;
+    QString number;
+    int direction = 0;
+    qint64 open = 0;
+    qint64 amount = 0;
+};
+
+QString moneyText(qint64 units)
+{
+    return Formatter::formatMoney(units, QStringLiteral(",0.00"));
+}
+
+// The documents in the clerk's order, each once, with what is open of them read in the
+// caller's transaction. A refusal names the document and its line.
+std::optional<DocumentResult> readTakings(Connection &conn, const DocumentDraft &draft, QList<Taking> *takings)
+{
+    Statement st(conn, QStringLiteral("SELECT sfk.单号, o.%1, o.%2 + ifnull((SELECT sum(j.%3) FROM jzmx j WHERE "
+                                      "j.%4=:settlement AND j.%5=sfk.id), 0) FROM sfk JOIN %6 AS o ON o.id=sfk.id "
+                                      "WHERE sfk.id=:document")
+                           .arg(OpenAmount::direction, OpenAmount::open, Jzmx::amount, Jzmx::settlementId,
+                                Jzmx::documentId, OpenAmount::table));
+    QSet<qint64> seen;
+    for (int i = 0; i < draft.settles.size(); ++i) {
+        const qint64 id = draft.settles[i];
+        // A document picked twice is taken once; a settlement never takes itself.
+        if (seen.contains(id) || (draft.id != 0 && id == draft.id))
+            continue;
+        seen.insert(id);
+        st.bind(QStringLiteral("settlement"), Value::integer(draft.id));
+        st.bind(QStringLiteral("document"), Value::integer(id));
+        Taking t;
+        t.document = id;
+        if (st.next()) {
+            t.number = st.text(0);
+            t.direction = int(st.int64(1));
+            t.open = st.int64(2);
+        }
+        st.reset();
+        t.amount = draft.settleAmounts.value(id, t.open);
+        if (t.amount <= 0)
+            return refused(QStringLiteral("单据%1的本次结帐金额要大于０！").arg(t.number), kSettledAmount, i);
+        if (t.amount > t.open)
+            return refused(
+                QStringLiteral("单据%1的本次结帐金额不能超过未结金额 %2 元！").arg(t.number, moneyText(t.open)),
+                kSettledAmount, i);
+        *takings << t;
+    }
+    return std::nullopt;
+}
+
+// The links as the takings say: dropped ones go first, so what they gave back is open to
+// the rest, then changed amounts, then new links.
+void writeLinks(Connection &conn, qint64 settlementId, const QList<Taking> &takings)
+{
+    QHash<qint64, qint64> stored;
     {
-        Statement st(conn, QStringLiteral("SELECT sfid_mx FROM jzmx WHERE sf_id=?"));
+        Statement st(conn, QStringLiteral("SELECT sfid_mx, ifnull(结帐金额,0) FROM jzmx WHERE sf_id=?"));
         st.bind(1, Value::integer(settlementId));
         while (st.next())
-            stored.insert(st.int64(0));
+            stored.insert(st.int64(0), st.int64(1));
     }
-    const QSet<qint64> chosen(documents.begin(), documents.end());
-    const auto link = [&](const QString &sql, qint64 document) {
+    QSet<qint64> chosen;
+    for (const Taking &t : takings)
+        chosen.insert(t.document);
+    const auto link = [&](const QString &sql, qint64 document, std::optional<qint64> amount = std::nullopt) {
         Statement st(conn, sql);
         st.bind(1, Value::integer(settlementId));
         st.bind(2, Value::integer(document));
+        if (amount)
+            st.bind(3, Value::money(*amount));
         st.exec();
     };
-    for (const qint64 id : stored)
-        if (!chosen.contains(id))
-            link(QStringLiteral("DELETE FROM jzmx WHERE sf_id=? AND sfid_mx=?"), id);
-    for (const qint64 id : documents) {
-        // A document picked twice is linked once.
-        if (!stored.contains(id))
-            link(QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx) VALUES (?, ?)"), id);
-        stored.insert(id);
-    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (!chosen.contains(it.key()))
+            link(QStringLiteral("DELETE FROM jzmx WHERE sf_id=? AND sfid_mx=?"), it.key());
+    for (const Taking &t : takings)
+        if (stored.contains(t.document) && stored.value(t.document) != t.amount)
+            link(QStringLiteral("UPDATE jzmx SET 结帐金额=?3 WHERE sf_id=?1 AND sfid_mx=?2"), t.document, t.amount);
+    for (const Taking &t : takings)
+        if (!stored.contains(t.document))
+            link(QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx, 结帐金额) VALUES (?, ?, ?)"), t.document, t.amount);
 }
 
-// Shipments count positive, purchases negative; nullopt when the sum leaves the range.
-std::optional<Money> settlementTotal(Connection &conn, const QList<qint64> &documents)
+// The documents' net: what the partner owed counts positive, what was owed to him negative;
+// nullopt when the sum leaves the range.
+std::optional<Money> settlementTotal(const QList<Taking> &takings)
 {
     MoneySum total;
-    for (const qint64 id : QSet<qint64>(documents.begin(), documents.end())) {
-        Statement st(conn,
-                     QStringLiteral("SELECT ifnull(应收款金额（出货）,0)-ifnull(结帐、应付款金额（进货）,0) FROM sfk "
-                                    "WHERE id=? AND 类别<>'结帐'"));
-        st.bind(1, Value::integer(id));
-        if (st.next())
-            total += Money::fromUnits(st.int64(0));
-    }
+    for (const Taking &t : takings)
+        total += Money::fromUnits(t.direction * t.amount);
     return total.total();
+}
+
+// The advance is part of the money that changed hands: received money leaves an advance
+// received, paid money an advance paid, and no money none.
+bool advanceWithinMoney(qint64 money, qint64 advance)
+{
+    return advance == 0 || (money > 0 && advance > 0 && advance <= money)
+           || (money < 0 && advance < 0 && advance >= money);
 }
 
 DocumentResult done(const DocumentDraft &draft, qint64 id)
@@ -336,19 +403,36 @@ DocumentResult SaveGoodsDocument(Connection &conn, const DocumentDraft &draft, Q
 
 DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &draft)
 {
-    if (draft.settles.isEmpty())
+    // Money with no document is an advance; nothing at all is no settlement.
+    if (draft.settles.isEmpty() && draft.money.value_or(0) == 0)
         return refused(QStringLiteral("请添加未结帐单据！"), QStringLiteral("sfk_zdrq"));
     if (std::optional<DocumentResult> r = checkHeader(draft))
         return *r;
     try {
-        // The amounts are read in the transaction that writes their sum, so a document
-        // another clerk changes meanwhile cannot leave the settlement with an old figure.
+        // The open amounts are read in the transaction that writes the links, so a document
+        // another clerk settles meanwhile cannot be taken twice.
         Transaction t(conn);
-        const std::optional<Money> total = settlementTotal(conn, draft.settles);
+        QList<Taking> takings;
+        if (std::optional<DocumentResult> r = readTakings(conn, draft, &takings))
+            return *r;
+        const std::optional<Money> total = settlementTotal(takings);
         if (!total)
             return refused(QStringLiteral("结帐金额超出系统充许范围！"), QStringLiteral("sfk_zdrq"));
-        const qint64 id = writeHeader(conn, draft, {0, total->units()});
-        writeLinks(conn, id, draft.settles);
+        const qint64 money = draft.money.value_or(total->units());
+        const std::optional<Money> advance = Money::fromUnits(money) - *total;
+        if (!advance || !advanceWithinMoney(money, advance->units()))
+            return refused(QStringLiteral("实收/实付金额 %1 元不足以结清本次结帐金额合计 %2 元，请改正！")
+                               .arg(moneyText(money), moneyText(total->units())),
+                           kMoney);
+        const qint64 id = writeHeader(conn, draft, {0, money});
+        writeLinks(conn, id, takings);
+        // An advance later settlements took part of may not shrink below what they took.
+        Statement left(conn, QStringLiteral("SELECT %1 FROM %2 WHERE id=?").arg(OpenAmount::open, OpenAmount::table));
+        left.bind(1, Value::integer(id));
+        if (left.next() && left.int64(0) < 0)
+            return refused(QStringLiteral("本结帐单的预收/预付款已被以后的结帐单使用，实收/实付金额不能少于 %1 元！")
+                               .arg(moneyText(money - left.int64(0) * (money < 0 ? -1 : 1))),
+                           kMoney);
         t.commit();
         return done(draft, id);
     } catch (const DbError &e) {
@@ -364,7 +448,8 @@ DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
         Statement st(
             conn, QStringLiteral(
                       "SELECT sfk.类别, sfk.单号, EXISTS(SELECT 1 FROM jzmx JOIN sfk AS sfk_1 ON jzmx.sf_id=sfk_1.id "
-                      "WHERE jzmx.sfid_mx=sfk.id AND trim(ifnull(sfk_1.单号,''))<>'') FROM sfk WHERE sfk.id=?"));
+                      "WHERE jzmx.sfid_mx=sfk.id AND (trim(ifnull(sfk_1.单号,''))<>'' OR jzmx.结帐金额>0)) "
+                      "FROM sfk WHERE sfk.id=?"));
         st.bind(1, Value::integer(id));
         if (!st.next())
             return {};
@@ -375,7 +460,8 @@ DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
         return failed(e);
     }
     const bool settlement = kind == DocumentKindName(DocumentKind::Settlement);
-    if (!settlement && settled)
+    // A settlement another settlement took part of (its advance) stays, as a document does.
+    if (settled)
         return refused(QStringLiteral("此单已经结帐，不能删除！"), QString());
     if (!questions.ask(QStringLiteral("删除") + kind + QStringLiteral("单：") + number
                        + QStringLiteral("\r\r记录删除后不能恢复，删除吗？"))) {

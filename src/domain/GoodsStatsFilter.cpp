@@ -15,7 +15,7 @@ namespace {
 // were entered, which sfk.id leaves open; a document settled twice over (only an
 // imported file can hold one) lists them once per settlement. It is the order the
 // engine reads them in, so it costs nothing.
-const char *const kLineOrder = " order by sfk.id, jzmx.id, kcmx.id";
+const char *const kLineOrder = " order by sfk.id, kcmx.id";
 
 QString notSettlements()
 {
@@ -31,11 +31,12 @@ GoodsStatsFilter GoodsStatsFilter::defaults(const QDate &today)
 
 QString GoodsStatsFilter::linesSql()
 {
-    // Driven from the documents: each document's settlement is looked up once, and
-    // its lines follow it. The amounts first compare the kind with the two kinds
+    // Driven from the documents: the settlement that closed each document is looked up
+    // once (a document several settlements took part of is still one row), and its lines
+    // follow it. The amounts first compare the kind with the two kinds
     // the program writes and only then fall back on the original LIKE test.
     const QString kind = QStringLiteral("sfk.") + Sfk::kind, je = QStringLiteral("kcmx.") + Kcmx::amount;
-    const QString settlement = QStringLiteral("sfk_1.") + Sfk::number;
+    const QString settlement = QStringLiteral("sfk_1.") + OpenAmount::closedBy;
     const QString shipped = QStringLiteral("CASE WHEN %1='出货' THEN %2 WHEN %1='进货' THEN 0 WHEN '出货' LIKE %1 "
                                            "THEN %2 ELSE 0 END AS %3")
                                 .arg(kind, je, Computed::shippedAmount);
@@ -46,11 +47,10 @@ QString GoodsStatsFilter::linesSql()
                                            "-1*%3 WHEN '出货' LIKE %2 THEN %3 ELSE -1*%3 END AS %4")
                                 .arg(settlement, kind, je, Computed::balance);
     return QStringLiteral("SELECT sfk.*, %1 AS %2, kcmx.%3, kcmx.%4,%5,%6,%7,kcmx.%8 AS %8, kcmx.%9 FROM "
-                          "(sfk LEFT JOIN jzmx ON sfk.id = jzmx.%10) LEFT JOIN sfk AS sfk_1 ON jzmx.%11 = sfk_1.id "
-                          "CROSS JOIN kcmx ON kcmx.%12 = sfk.id")
+                          "sfk LEFT JOIN %10 AS sfk_1 ON sfk_1.id = sfk.id CROSS JOIN kcmx ON kcmx.%11 = sfk.id")
         .arg(settlement, Computed::settlementNumber, Kcmx::quantity, Kcmx::price, shipped, purchased, balance,
              Kcmx::note, Kcmx::goodsId)
-        .arg(Jzmx::documentId, Jzmx::settlementId, Kcmx::documentId);
+        .arg(OpenAmount::table, Kcmx::documentId);
 }
 
 StatisticsQuery GoodsStatsFilter::query() const
@@ -68,7 +68,7 @@ StatisticsQuery GoodsStatsFilter::query() const
         q.addLike(idWhereNameLike(goodsId, Goods::table, byGoods[i].first, param), param, byGoods[i].second);
     }
     if (checkJZ)
-        q.append(QStringLiteral(" AND (sfk_1.%1 IS NULL)").arg(Sfk::number));
+        q.append(QStringLiteral(" AND (sfk_1.%1 IS NULL)").arg(OpenAmount::closedBy));
     q.append(QString::fromLatin1(kLineOrder));
     return q;
 }

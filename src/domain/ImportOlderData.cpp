@@ -62,6 +62,16 @@ const TableCopy kLines = {
     "id,sf_id,kcsp_id,sl,dj,je,备注"};
 const TableCopy kLinks = {"SELECT * from jzmx", "INSERT INTO jzmx (id,sf_id,sfid_mx) VALUES (:PPP0,:ppp1,:ppp2)",
                           "id,sf_id,sfid_mx"};
+// A file of a layout with the amounts each link takes (a later version of this program).
+const TableCopy kLinkAmounts = {"SELECT * from jzmx",
+                                "INSERT INTO jzmx (id,sf_id,sfid_mx,结帐金额) VALUES (:PPP0,:ppp1,:ppp2,:ppp3)",
+                                "id,sf_id,sfid_mx,结帐金额"};
+
+bool hasLinkAmounts(Connection &older)
+{
+    Statement cols(older, QStringLiteral("SELECT count(*) FROM pragma_table_info('jzmx') WHERE name='结帐金额'"));
+    return cols.next() && cols.int64(0) > 0;
+}
 
 const char *const kCounters[] = {"dw", "zg", "sp", "sfk", "dh_ysk", "dh_yfk", "dh_sk"};
 
@@ -210,10 +220,21 @@ QString duplicateCode(Connection &older)
     return QString();
 }
 
-// A shipment or purchase belongs to one settlement at most; linked twice, its
-// amount would be settled twice.
+// Without amounts a link took its whole document, so a document belongs to one
+// settlement at most: linked twice, its amount would be settled twice. With them, the
+// links of a document may not take more than it holds.
 QString settledTwice(Connection &older)
 {
+    if (hasLinkAmounts(older)) {
+        Statement over(
+            older, QStringLiteral(
+                       "SELECT s.单号 FROM jzmx j JOIN sfk s ON s.id = j.sfid_mx WHERE s.类别 <> '结帐' "
+                       "GROUP BY j.sfid_mx HAVING sum(j.结帐金额) > "
+                       "abs(ifnull(max(s.应收款金额（出货）),0)-ifnull(max(s.结帐、应付款金额（进货）),0)) LIMIT 1"));
+        if (over.next())
+            return QStringLiteral("单据“%1”的结帐金额超过了单据金额。").arg(over.value(0).toString());
+        return QString();
+    }
     Statement twice(older, QStringLiteral("SELECT s.单号, count(*) FROM jzmx j JOIN sfk s ON s.id = j.sfid_mx "
                                           "GROUP BY j.sfid_mx HAVING count(*) > 1 LIMIT 1"));
     if (twice.next())
@@ -281,7 +302,10 @@ void ImportOlderData::copy(Connection &older, Connection &current, const Stage &
     tell(MaintenanceTexts::importLinesProgress());
     copyTable(older, current, kLines);
     tell(MaintenanceTexts::importSettlementsProgress());
-    copyTable(older, current, kLinks);
+    const bool amounts = hasLinkAmounts(older);
+    copyTable(older, current, amounts ? kLinkAmounts : kLinks);
+    if (!amounts)
+        SchemaUpgrade::linksTakeWholeDocuments(current);
     bulk.finish();
     counterAtLeastLargestIds(current);
     tr.commit();

@@ -218,6 +218,14 @@ const char *const kIndexes[] = {
 
 std::optional<ColumnInfo> column(const QString &table, const QString &name)
 {
+    // Added by a layout step after the twelve tables (SchemaUpgrade), so absent from the
+    // layout an older file is checked against.
+    if (table == Jzmx::table && name == Jzmx::amount) {
+        ColumnInfo info;
+        info.type = ValueType::Money;
+        info.displayFormat = QStringLiteral(",0.00;;#");
+        return info;
+    }
     for (const Table &t : kTables) {
         if (table != t.name)
             continue;
@@ -276,8 +284,13 @@ std::optional<ColumnInfo> column(const QString &table, const QString &name)
 
 bool isComputedMoney(const QString &name)
 {
-    static const QStringList names = {QStringLiteral("应收款余额"), QStringLiteral("本次结帐金额"),
-                                      QStringLiteral("出货（应收款）金额"), QStringLiteral("进货（应付款）金额")};
+    static const QStringList names = {QStringLiteral("应收款余额"),
+                                      QStringLiteral("本次结帐金额"),
+                                      QStringLiteral("出货（应收款）金额"),
+                                      QStringLiteral("进货（应付款）金额"),
+                                      OpenAmount::whole,
+                                      OpenAmount::settled,
+                                      OpenAmount::open};
     return names.contains(name);
 }
 

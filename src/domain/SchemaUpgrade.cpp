@@ -11,6 +11,7 @@
 #include "ReportTemplates.h"
 #include "Schema.h"
 #include "Statement.h"
+#include "Tables.h"
 
 #include <QString>
 
@@ -134,14 +135,91 @@ void passwordHashes(Connection &conn)
     }
 }
 
+// What each link takes of its document. A file of the older layout settled whole
+// documents, so each of its links takes the whole amount of the document it names and
+// every stored settlement keeps its meaning. The open amounts are the file's own view;
+// a link that would take more than is open is refused by the engine whoever writes it,
+// and a link written without an amount (an older writer) takes all that is open.
+void partialSettlements(Connection &conn)
+{
+    bool present = false;
+    {
+        Statement cols(conn, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        cols.bind(1, Value(Jzmx::table));
+        while (cols.next())
+            present = present || cols.text(0) == Jzmx::amount;
+    }
+    if (!present) {
+        conn.exec(QStringLiteral("ALTER TABLE jzmx ADD COLUMN 结帐金额 INTEGER "
+                                 "CONSTRAINT \"{B}［jzmx］的［结帐金额］不能小于０！{E}\" CHECK(结帐金额 >= 0)"));
+        linksTakeWholeDocuments(conn);
+    }
+    conn.exec(OpenAmountsSql());
+}
+
 const Step kSteps[] = {
-    {2, settingsAndCreditLimits},
-    {3, agingRangesAndStatementTemplates},
-    {4, reportHeadingsOnEveryPage},
-    {5, passwordHashes},
+    {2, settingsAndCreditLimits},   {3, agingRangesAndStatementTemplates},
+    {4, reportHeadingsOnEveryPage}, {5, passwordHashes},
+    {6, partialSettlements},
 };
 
 } // namespace
+
+QString OpenAmountsSql()
+{
+    // The direction and size of a document: a shipment's amount is owed to us, a
+    // purchase's by us; a settlement's money received counts like a purchase (it offsets
+    // shipments), money paid like a shipment. A settlement's own links take their parts
+    // of its money; what is left is its advance.
+    const QString net = QStringLiteral("(ifnull(d.应收款金额（出货）,0)-ifnull(d.结帐、应付款金额（进货）,0))");
+    const QString sign = QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)");
+    const QString linkedSign =
+        sign.arg(QStringLiteral("(ifnull(t.应收款金额（出货）,0)-ifnull(t.结帐、应付款金额（进货）,0))"));
+    return QStringLiteral(
+               "CREATE VIEW 单据未结 AS SELECT id, 方向, 单据金额, 已结金额, 单据金额 - 已结金额 AS 未结金额, "
+               "方向 * (单据金额 - 已结金额) AS 应收款余额, "
+               "CASE WHEN 单据金额 - 已结金额 <> 0 THEN NULL WHEN 类别 = '结帐' THEN 单号 "
+               "ELSE (SELECT s.单号 FROM jzmx j JOIN sfk s ON s.id = j.sf_id WHERE j.sfid_mx = o.id "
+               "ORDER BY s.制单日期 DESC, s.id DESC LIMIT 1) END AS 结帐单号 "
+               "FROM (SELECT d.id AS id, d.类别 AS 类别, d.单号 AS 单号, %2 AS 方向, "
+               "abs(%1) + %2 * (SELECT ifnull(sum(%3 * j.结帐金额), 0) FROM jzmx j JOIN sfk t ON t.id = j.sfid_mx "
+               "WHERE j.sf_id = d.id AND d.类别 = '结帐') AS 单据金额, "
+               "(SELECT ifnull(sum(j.结帐金额), 0) FROM jzmx j JOIN sfk s ON s.id = j.sf_id WHERE j.sfid_mx = d.id) "
+               "AS 已结金额 FROM sfk d) AS o;\n"
+               "CREATE TRIGGER jzmx_open_ins BEFORE INSERT ON jzmx WHEN NEW.结帐金额 IS NOT NULL AND "
+               "NEW.结帐金额 > ifnull((SELECT 未结金额 FROM 单据未结 WHERE id = NEW.sfid_mx), 0) "
+               "BEGIN SELECT RAISE(ABORT, '{B}%4{E}'); END;\n"
+               "CREATE TRIGGER jzmx_open_upd BEFORE UPDATE OF sf_id, sfid_mx, 结帐金额 ON jzmx "
+               "WHEN NEW.结帐金额 IS NOT NULL AND NEW.结帐金额 > "
+               "ifnull((SELECT 未结金额 FROM 单据未结 WHERE id = NEW.sfid_mx), 0) "
+               "+ CASE WHEN OLD.sfid_mx IS NEW.sfid_mx THEN ifnull(OLD.结帐金额, 0) ELSE 0 END "
+               "BEGIN SELECT RAISE(ABORT, '{B}%4{E}'); END;\n"
+               "CREATE TRIGGER jzmx_open_all AFTER INSERT ON jzmx WHEN NEW.结帐金额 IS NULL "
+               "BEGIN UPDATE jzmx SET 结帐金额 = max(0, ifnull((SELECT 未结金额 FROM 单据未结 "
+               "WHERE id = NEW.sfid_mx), 0)) WHERE id = NEW.id; END;\n"
+               "CREATE TRIGGER sfk_open_amount BEFORE UPDATE OF 应收款金额（出货）, 结帐、应付款金额（进货） ON sfk "
+               "WHEN NEW.类别 <> '结帐' AND ifnull((SELECT 已结金额 FROM 单据未结 WHERE id = NEW.id), 0) > "
+               "abs(ifnull(NEW.应收款金额（出货）,0)-ifnull(NEW.结帐、应付款金额（进货）,0)) "
+               "BEGIN SELECT RAISE(ABORT, '{B}%5{E}'); END;\n")
+        .arg(net, sign.arg(net), linkedSign, overTakingText(), belowSettledText());
+}
+
+void linksTakeWholeDocuments(Connection &conn)
+{
+    conn.exec(QStringLiteral("UPDATE jzmx SET 结帐金额 = ifnull((SELECT abs(ifnull(sfk.应收款金额（出货）,0)"
+                             "-ifnull(sfk.结帐、应付款金额（进货）,0)) FROM sfk WHERE sfk.id = jzmx.sfid_mx), 0) "
+                             "WHERE 结帐金额 IS NULL"));
+}
+
+QString overTakingText()
+{
+    return QStringLiteral("本次结帐金额超过了单据的未结金额，不能保存！");
+}
+
+QString belowSettledText()
+{
+    return QStringLiteral("单据金额不能少于已经结帐的金额，不能保存！");
+}
 
 int currentVersion()
 {

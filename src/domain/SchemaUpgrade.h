@@ -32,5 +32,17 @@ void refuseNewer(Connection &conn);
 // version refused by refuseNewer(). Throws DbError, and then the file is as it was.
 void upgrade(Connection &conn);
 
+// The view of every document's open amount and the triggers that keep links within it,
+// as the current layout holds them (the statements, for an engine that makes its own).
+QString OpenAmountsSql();
+// Links stored without an amount (by a layout that settled whole documents) take the
+// whole amount of the document they name.
+void linksTakeWholeDocuments(Connection &conn);
+
+// The engine's refusals of a link taking more than is open, and of a shipment or purchase
+// changed to less than its settlements take.
+QString overTakingText();
+QString belowSettledText();
+
 } // namespace SchemaUpgrade
 } // namespace kvl

@@ -23,6 +23,7 @@ void StatisticsSources::define() const
             d->setColumnType(money, ValueType::Money);
     for (const QString &money : {Kcmx::quantity, Kcmx::price, Computed::shippedAmount, Computed::purchasedAmount})
         goodsLines.setColumnType(money, ValueType::Money);
+    agingDocuments.setColumnType(Jzmx::documentId, ValueType::Integer);
     agingDocuments.setColumnType(Computed::isPurchase, ValueType::Integer);
     agingDocuments.setColumnType(Computed::netAmount, ValueType::Money);
     agingDocuments.setColumnType(Computed::settledOn, ValueType::DateTime);

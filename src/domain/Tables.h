@@ -92,6 +92,8 @@ inline const QString table = QStringLiteral("jzmx");
 inline const QString id = QStringLiteral("id");
 inline const QString settlementId = QStringLiteral("sf_id");
 inline const QString documentId = QStringLiteral("sfid_mx");
+// What the link takes of its document, positive, in the document's own direction.
+inline const QString amount = QStringLiteral("结帐金额");
 } // namespace Jzmx
 
 // PH: the one row of counters and program values.
@@ -174,5 +176,23 @@ inline const QString table = QStringLiteral("信用额度");
 inline const QString partnerId = QStringLiteral("dw_id");
 inline const QString limit = QStringLiteral("信用额度");
 } // namespace CreditLimitTable
+
+// 单据未结: what is open of every document, computed by the file itself (a view), so every
+// list, total and rule reads one figure. A shipment or purchase is open for its amount less
+// what links take of it; a settlement for the money that changed hands less what its own links
+// take (its advance), less what later settlements take of that.
+namespace OpenAmount {
+inline const QString table = QStringLiteral("单据未结");
+inline const QString id = QStringLiteral("id");
+// 1 for what the partner owes (a shipment, money paid ahead), -1 for what is owed to him.
+inline const QString direction = QStringLiteral("方向");
+inline const QString whole = QStringLiteral("单据金额");
+inline const QString settled = QStringLiteral("已结金额");
+inline const QString open = QStringLiteral("未结金额");
+// The open amount with its direction, as the partner's balance counts it.
+inline const QString balance = QStringLiteral("应收款余额");
+// The settlement that closed the document (a settlement's own number), NULL while open.
+inline const QString closedBy = QStringLiteral("结帐单号");
+} // namespace OpenAmount
 
 } // namespace kvl

@@ -1,6 +1,7 @@
 // The statement of the unsettled statistics.
 #include "UnsettledFilter.h"
 
+#include "DocumentOpening.h"
 #include "RowSelection.h"
 #include "Tables.h"
 
@@ -8,10 +9,9 @@ namespace kvl {
 
 namespace {
 
-// Open: no settlement links the document; and no settlement is counted itself.
 QString openDocuments()
 {
-    return QStringLiteral("(sfk_1.%1 IS NULL ) AND sfk.%2<>'结帐'").arg(Sfk::number, Sfk::kind);
+    return OpenDocumentCondition();
 }
 
 } // namespace
@@ -23,9 +23,8 @@ UnsettledFilter UnsettledFilter::defaults(const QDate &today)
 
 QString UnsettledFilter::documentsSql()
 {
-    return QStringLiteral("SELECT sfk.*, (sfk.%1-sfk.%2) AS %3 FROM (sfk LEFT JOIN jzmx ON sfk.id = jzmx.%4) "
-                          "LEFT JOIN sfk AS sfk_1 ON jzmx.%5 = sfk_1.id")
-        .arg(Sfk::receivable, Sfk::payable, Computed::balance, Jzmx::documentId, Jzmx::settlementId);
+    return QStringLiteral("SELECT sfk.*, %1.%2 AS %3 FROM sfk JOIN %1 ON %1.id = sfk.id")
+        .arg(OpenAmount::table, OpenAmount::balance, Computed::balance);
 }
 
 StatisticsQuery UnsettledFilter::query() const

@@ -20,19 +20,19 @@ struct UnsettledFilter : DocumentStatsFilter
     // The window's opening state: 1 January of `today`'s year to `today`, no text.
     static UnsettledFilter defaults(const QDate &today = QDate::currentDate());
 
-    // The documents with their balance (应收款余额) and the number of the settlement
-    // linking each (sfk_1); partner and staff names are the dataset's lookups.
+    // The documents with their open balance (应收款余额, with its direction); partner and
+    // staff names are the dataset's lookups.
     static QString documentsSql();
 
     // documentsSql() with the date range, a condition for each filter that is not
-    // blank (a name filter as the set of ids whose name matches), the open shipments
-    // and purchases only, in document order.
+    // blank (a name filter as the set of ids whose name matches), the documents and
+    // advances with something open only, in document order.
     // Both bounds are midnight of their day: a document dated on 截止日期 with a
     // time of day after midnight falls outside, as the window has always counted.
     StatisticsQuery query() const;
 
     // What the refresh reads into memory once: documentsSql() over every date and
-    // without a filter, the open shipments and purchases, in document order.
+    // without a filter, the documents and advances with something open, in document order.
     static StatisticsQuery everyDocument();
     // The rows of `all` (everyDocument() as read) that query() selects, in its
     // order; the name filters match `names`, which must be current.

@@ -98,7 +98,9 @@ private slots:
                     "(3, '2026-03-05 10:00:00', '结帐', '结00000001', 1, 0, -1000000);"
                     "INSERT INTO jzmx(sf_id, sfid_mx) VALUES(3, 1);");
         QCOMPARE(cell(sfk, "应收款余额", 1).toInt(), 0);
-        QCOMPARE(cell(jz, "应收款余额", 1).toInt(), -1000000);
+        // A candidate shows what is open of it to the settlement at hand: nothing, once
+        // another settlement took all of it.
+        QCOMPARE(cell(jz, "应收款余额", 1).toInt(), 0);
         QCOMPARE(cell(sfk, "结帐单号", 1).toString(), QStringLiteral("结00000001"));
         QCOMPARE(cell(jz, "结帐单号", 1).toString(), QStringLiteral("结00000001"));
         // The settlement shows its own number and no balance.

@@ -4,6 +4,8 @@
 // steps cannot upgrade is refused with the data module's message, unchanged.
 #include "AgingRanges.h"
 #include "Connection.h"
+#include "DbError.h"
+#include "DbErrorText.h"
 #include "MessageRecorder.h"
 #include "PasswordHash.h"
 #include "ProgramSession.h"
@@ -159,13 +161,20 @@ private slots:
         // take the built-in bands (checked below), and the rule of PH's password column,
         // wide enough now for a hash; what is new is the later versions' objects alone,
         // with no rows.
+        // The settlement links gain the amount each takes (checked in
+        // olderSettlementsKeepTheirMeaning), so jzmx's definition and rows change too.
         const auto isTemplate = [](const QString &line) { return line.startsWith(QStringLiteral("report:")); };
         const auto isPhTable = [](const QString &line) { return line.startsWith(QStringLiteral("table PH ")); };
+        const auto isLinks = [](const QString &line) {
+            return line.startsWith(QStringLiteral("table jzmx ")) || line.startsWith(QStringLiteral("jzmx: "));
+        };
         for (const QString &line : before)
-            QVERIFY2(isTemplate(line) || isPhTable(line) || after.contains(line), qPrintable(line));
+            QVERIFY2(isTemplate(line) || isPhTable(line) || isLinks(line) || after.contains(line), qPrintable(line));
+        QCOMPARE(after.filter(QRegularExpression(QStringLiteral("^jzmx: "))).size(),
+                 before.filter(QRegularExpression(QStringLiteral("^jzmx: "))).size());
         QStringList added, addedRows;
         for (const QString &line : after)
-            if (!isTemplate(line) && !isPhTable(line) && !before.contains(line))
+            if (!isTemplate(line) && !isPhTable(line) && !isLinks(line) && !before.contains(line))
                 (line.contains(QStringLiteral(": ")) ? addedRows : added) << line.section(' ', 0, 1);
         const QStringList phBefore = before.filter(QRegularExpression(QStringLiteral("^table PH ")));
         const QStringList phAfter = after.filter(QRegularExpression(QStringLiteral("^table PH ")));
@@ -174,8 +183,11 @@ private slots:
         QVERIFY(phAfter.first() != phBefore.first());
         QCOMPARE(phAfter.first(), widthOfPass(phBefore.first(), 50, 127));
         added.sort();
-        QCOMPARE(added, QStringList({"index sfk_zl", "index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置", "table 账龄区间",
-                                     "trigger xyed_dw_del", "trigger xyed_dw_ins", "trigger xyed_dw_key", "trigger xyed_dw_upd"}));
+        QCOMPARE(added,
+                 QStringList({"index sfk_zl", "index sqlite_autoindex_系统设置_1", "table 信用额度", "table 系统设置",
+                              "table 账龄区间", "trigger jzmx_open_all", "trigger jzmx_open_ins",
+                              "trigger jzmx_open_upd", "trigger sfk_open_amount", "trigger xyed_dw_del",
+                              "trigger xyed_dw_ins", "trigger xyed_dw_key", "trigger xyed_dw_upd", "view 单据未结"}));
         // The rows added are the default age ranges and the two templates of the later layouts.
         QCOMPARE(addedRows.size(), 6);
         QCOMPARE(AgingRanges::load(c), AgingRanges::defaults());
@@ -202,6 +214,90 @@ private slots:
             if (!line.contains(':'))
                 upgradedObjects << line;
         QCOMPARE(upgradedObjects, freshObjects);
+    }
+
+    // An older file settled whole documents: upgraded, each link takes the whole document,
+    // so every document's balance, number of its settlement and every partner's balance
+    // are what the older layout's own statement computed; and from then on the engine
+    // itself refuses a link that takes more than is open.
+    void olderSettlementsKeepTheirMeaning()
+    {
+        const QString path = olderFile();
+        const QString olderBalances =
+            QStringLiteral("SELECT group_concat(sfk.id || ':' || IIf((sfk_1.单号 IS NULL) And sfk.类别<>'结帐',"
+                           "(sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）),0) || ':' || "
+                           "ifnull(IIf(sfk.类别='结帐',sfk.单号,sfk_1.单号),''), ' ') FROM (sfk LEFT JOIN jzmx ON "
+                           "sfk.id = jzmx.sfid_mx) LEFT JOIN sfk AS sfk_1 ON jzmx.sf_id = sfk_1.id ORDER BY sfk.id");
+        const QString nowBalances =
+            QStringLiteral("SELECT group_concat(id || ':' || 应收款余额 || ':' || ifnull(结帐单号,''), ' ') FROM "
+                           "(SELECT * FROM 单据未结 ORDER BY id)");
+        QString before;
+        qint64 links = 0, settledDocuments = 0;
+        {
+            Connection c;
+            c.connect(path, Schema::databasePassword());
+            Statement st(c, olderBalances);
+            QVERIFY(st.next());
+            before = st.text(0);
+            Statement n(c, "SELECT count(*), count(DISTINCT sfid_mx) FROM jzmx");
+            QVERIFY(n.next());
+            links = n.int64(0);
+            settledDocuments = n.int64(1);
+        }
+        QVERIFY(links > 5);
+        QCOMPARE(links, settledDocuments);
+        openedAsTheProgramDoes();
+        Connection c;
+        c.connect(path, Schema::databasePassword());
+        Statement st(c, nowBalances);
+        QVERIFY(st.next());
+        QCOMPARE(st.text(0), before);
+        {
+            Statement whole(c, "SELECT count(*) FROM jzmx JOIN sfk ON sfk.id = jzmx.sfid_mx WHERE jzmx.结帐金额 = "
+                               "abs(sfk.应收款金额（出货）-sfk.结帐、应付款金额（进货）) AND jzmx.结帐金额 > 0");
+            QVERIFY(whole.next());
+            QCOMPARE(whole.int64(0), links);
+        }
+        // Plain SQL, no rule of the program between: a part of an open shipment is taken,
+        // more than the rest is refused with the program's text, the rest is taken.
+        qint64 shipment = 0, amount = 0, settlement = 0;
+        {
+            Statement open(c, "SELECT sfk.id, sfk.应收款金额（出货） FROM sfk JOIN 单据未结 o ON o.id = sfk.id "
+                              "WHERE sfk.类别='出货' AND o.已结金额=0 ORDER BY sfk.id LIMIT 1");
+            QVERIFY(open.next());
+            shipment = open.int64(0);
+            amount = open.int64(1);
+            Statement jz(c, "SELECT id FROM sfk WHERE 类别='结帐' ORDER BY id LIMIT 1");
+            QVERIFY(jz.next());
+            settlement = jz.int64(0);
+        }
+        QVERIFY(amount > 2);
+        const auto take = [&](qint64 part) {
+            c.exec(QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx, 结帐金额) VALUES (%1, %2, %3)")
+                       .arg(settlement)
+                       .arg(shipment)
+                       .arg(part));
+        };
+        take(amount / 2);
+        try {
+            take(amount - amount / 2 + 1);
+            QFAIL("a link taking more than is open was stored");
+        } catch (const DbError &e) {
+            QCOMPARE(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()), SchemaUpgrade::overTakingText());
+        }
+        try {
+            c.exec(
+                QStringLiteral("UPDATE sfk SET 应收款金额（出货）=%1 WHERE id=%2").arg(amount / 2 - 1).arg(shipment));
+            QFAIL("a shipment was made smaller than what is settled of it");
+        } catch (const DbError &e) {
+            QCOMPARE(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()), SchemaUpgrade::belowSettledText());
+        }
+        take(amount - amount / 2);
+        Statement closed(
+            c, QStringLiteral("SELECT 未结金额, 结帐单号 IS NOT NULL FROM 单据未结 WHERE id=%1").arg(shipment));
+        QVERIFY(closed.next());
+        QCOMPARE(closed.int64(0), 0);
+        QCOMPARE(closed.int64(1), 1);
     }
 
     // Templates stored by an older program, one with the user's own page setup, take

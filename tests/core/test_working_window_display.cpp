@@ -220,7 +220,7 @@ private slots:
         QVERIFY(w);
         const QStringList before = shownTitles(*w->Grid);
         QVERIFY(!m_app.module->DataSfk.isActive());
-        QCOMPARE(before.size(), 9);
+        QCOMPARE(before.size(), 10); // with 已结金额
         QVERIFY(!before.contains(QString()));
 
         const qint64 partner = 1;

@@ -495,7 +495,8 @@ private slots:
     {
         Business b;
         b.choose(b.busyPartner());
-        b.data.conn().exec(QStringLiteral("ALTER TABLE jzmx RENAME TO jzmx_old"));
+        // The old way of renaming, so the view of open amounts does not follow the table.
+        b.data.conn().exec(QStringLiteral("PRAGMA legacy_alter_table=ON; ALTER TABLE jzmx RENAME TO jzmx_old"));
         MessageRecorder rec;
         b.w->CheckJZ->click();
         QCOMPARE(rec.texts().size(), 1);

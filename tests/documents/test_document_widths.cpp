@@ -121,7 +121,7 @@ private slots:
                 QVERIFY(QFontMetrics(g.font()).horizontalAdvance(widest) <= g.columnWidthOf(c) - 7);
             }
         }
-        QCOMPARE(amounts, 3);
+        QCOMPARE(amounts, 5); // 出货, 进货, 未结金额, 本次结帐金额, 结帐净额
     }
 
     // The business window lists a partner's documents with ten-character numbers and a

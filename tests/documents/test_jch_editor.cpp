@@ -895,7 +895,10 @@ private slots:
     // A document of partner 1 with at least two lines, opened for editing.
     static qint64 documentWithLines(EditorData &d, DocumentKind *kind)
     {
+        // An open one: a settled document is only looked at, and the file keeps its amount
+        // from falling below what its settlements took.
         const qint64 id = d.scalar("SELECT sf_id FROM kcmx JOIN sfk ON sfk.id=kcmx.sf_id WHERE dw_id=1 "
+                                   "AND sf_id NOT IN (SELECT sfid_mx FROM jzmx) "
                                    "GROUP BY sf_id HAVING count(*) >= 2 ORDER BY sf_id LIMIT 1");
         *kind = d.text(QStringLiteral("SELECT 类别 FROM sfk WHERE id=%1").arg(id)) == QStringLiteral("进货")
             ? DocumentKind::Purchase : DocumentKind::Shipment;

@@ -2,6 +2,7 @@
 // data file: picking and removing documents, the net amount, what the save
 // writes, the close codes and questions, and the picker's own layout.
 #include "ButtonEdit.h"
+#include "ClerkAtKeyboard.h"
 #include "DataGrid.h"
 #include "DataGridDelegate.h"
 #include "DbDateEdit.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -60,9 +62,15 @@ public:
     // Settlement 900010 (结00000001, staff 9901) of the shipment and the first purchase.
     void settleByHand(const QList<qint64> &documents = {900001, 900002})
     {
+        // The money is the net of its documents: no advance is left over.
+        QStringList ids;
+        for (qint64 id : documents)
+            ids << QString::number(id);
         conn().exec(QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, xszg_id, 应收款金额（出货）, "
-                                   "结帐、应付款金额（进货）, 结帐) VALUES (900010, '2026-02-01 00:00:00', '结帐', "
-                                   "'结00000001', 9001, 9901, 0, 3800000, 0)"));
+                                   "结帐、应付款金额（进货）, 结帐) SELECT 900010, '2026-02-01 00:00:00', '结帐', "
+                                   "'结00000001', 9001, 9901, 0, sum(应收款金额（出货）-结帐、应付款金额（进货）), 0 "
+                                   "FROM sfk WHERE id IN (%1)")
+                        .arg(ids.join(u',')));
         for (qint64 id : documents)
             conn().exec(QStringLiteral("INSERT INTO jzmx(sf_id, sfid_mx) VALUES (900010, %1)").arg(id));
         openPartner(kPartner);
@@ -207,8 +215,9 @@ private slots:
         QCOMPARE(p.windowTitle(), QStringLiteral("选择未结帐单据"));
         QVERIFY(p.windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(p.windowFlags() & Qt::WindowCloseButtonHint);
-        QCOMPARE(shownTitles(*p.Grid), (QStringList{"制单日期", "类别", "单号", "出货（应收款）金额", "进货（应付款）金额",
-                                                    "应收款余额", "员工姓名", "备注"}));
+        QCOMPARE(shownTitles(*p.Grid),
+                 (QStringList{"制单日期", "类别", "单号", "出货（应收款）金额", "进货（应付款）金额", "未结金额",
+                              "应收款余额", "员工姓名", "备注"}));
         QVERIFY(p.Grid->isReadOnly());
         QVERIFY(p.Grid->multiSortMarking());
         QCOMPARE(rowsOf(c, "单号"), (QStringList{"CH00000003", "JH00000007", "JH00000009"}));
@@ -342,7 +351,7 @@ private slots:
         });
         p.Bzselcol->click();
         QCOMPARE(h.leftOpen(), 0);
-        QCOMPARE(shownTitles(*p.Grid).size(), 8);
+        QCOMPARE(shownTitles(*p.Grid).size(), 9);
         QCOMPARE(d.layoutCaptions(QStringLiteral("选择未结帐单据")), QStringList());
         QCOMPARE(d.layoutCaptions(QStringLiteral("办理业务")), QStringList{QStringLiteral("备注")});
         d.dm().DataSfk_jz.setFiltered(false);
@@ -374,8 +383,8 @@ private slots:
         QCOMPARE(ed->Grid->toolTip(), QStringLiteral("添加、删除单据，请在表格中单击鼠标右键。"));
         QCOMPARE(ed->N1->text(), QStringLiteral("添加新的单据"));
         QCOMPARE(ed->N2->text(), QStringLiteral("删除当前的单据"));
-        QCOMPARE(shownTitles(*ed->Grid), (QStringList{"制单日期", "类别", "单号", "出货（应收款）金额", "进货（应付款）金额",
-                                                      "本次结帐金额"}));
+        QCOMPARE(shownTitles(*ed->Grid), (QStringList{"制单日期", "类别", "单号", "出货（应收款）金额",
+                                                      "进货（应付款）金额", "未结金额", "本次结帐金额", "结帐净额"}));
 
         MessageRecorder rec;
         ModalHandlers h;
@@ -748,6 +757,92 @@ private slots:
         QCOMPARE(ed->result(), int(mrOk));
         QCOMPARE(d.settlements(), qint64(1));
         QCOMPARE(d.linksOf(d.newestSettlement()), existing ? (QList<qint64>{900001, 900002}) : (QList<qint64>{900002}));
+    }
+    // A part of a shipment paid, with money beyond it kept as an advance: the line shows
+    // what is open and takes all of it until the clerk types less; taking more than is
+    // open is refused in a real box naming the document, the cursor on the line's part,
+    // nothing stored; then the part and the money stored as typed, and every figure of
+    // the business window's list what plain SQL finds in the file.
+    void partOfAShipmentAndAnAdvance()
+    {
+        JzData d;
+        Editor ed(d);
+        {
+            ModalHandlers h;
+            pickIn(h, QStringLiteral("CH00000003"));
+            ed->N1->trigger();
+            QCOMPARE(h.pending(), 0);
+        }
+        Dataset &links = d.dm().DataJzmx;
+        QVERIFY(links.locate(QStringLiteral("sfid_mx"), Value::integer(900001)));
+        QCOMPARE(links.value(QStringLiteral("sfk_wjje")).toMoney(), std::optional(Money::fromUnits(5000000)));
+        QCOMPARE(links.value(QStringLiteral("结帐金额")).toMoney(), std::optional(Money::fromUnits(5000000)));
+        QCOMPARE(ed->sfje->placeholderText(), QStringLiteral("500.00"));
+        const int part = ed->Grid->columnOfField(QStringLiteral("结帐金额"));
+        QVERIFY(part >= 0);
+        QVERIFY(!ed->Grid->isReadOnly());
+        const auto typePart = [&](qint64 units) {
+            QVERIFY(links.locate(QStringLiteral("sfid_mx"), Value::integer(900001)));
+            links.edit();
+            links.setValue(QStringLiteral("结帐金额"), Value::money(units));
+            links.post();
+            emit ed->Grid->cellCommitted(part);
+        };
+        typePart(5000001);
+        const qint64 before = d.scalar(QStringLiteral("SELECT count(*) FROM sfk")) * 1000
+                              + d.scalar(QStringLiteral("SELECT count(*) FROM jzmx"));
+        {
+            ClerkAtKeyboard clerk({ClerkAtKeyboard::Answer{QMessageBox::Ok}});
+            QTest::mouseClick(ed->Bsave, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(clerk.done(), 10000);
+            QCOMPARE(clerk.texts(),
+                     QStringList{QStringLiteral("单据CH00000003的本次结帐金额不能超过未结金额 500.00 元！")});
+            QCOMPARE(clerk.mostAtOnce(), 1);
+        }
+        QVERIFY(ed->isVisible());
+        QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM sfk")) * 1000
+                     + d.scalar(QStringLiteral("SELECT count(*) FROM jzmx")),
+                 before);
+        QCOMPARE(ed->Grid->currentColumn(), part);
+        QCOMPARE(links.value(QStringLiteral("sfid_mx")).toInt(), 900001);
+
+        typePart(3000000);
+        QCOMPARE(ed->netAmount(), std::optional(Money::fromUnits(3000000)));
+        QCOMPARE(footerAmount(*ed), 3000000);
+        kvl::testing::typeInto(ed->sfje, QStringLiteral("400"));
+        QCOMPARE(ed->advanceText(), QStringLiteral("预收款 100.00"));
+        QCOMPARE(ed->yfk->text(), QStringLiteral("预收款 100.00"));
+        MessageRecorder rec;
+        ed->Bsave->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+        const qint64 id = d.newestSettlement();
+        QCOMPARE(d.scalar(QStringLiteral("SELECT 结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(id)), 4000000);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT 结帐金额 FROM jzmx WHERE sf_id=%1 AND sfid_mx=900001").arg(id)),
+                 3000000);
+
+        // The business window's list: the shipment open for the rest, the settlement for
+        // the advance; each balance what is left by plain SQL, 已结金额 what the links took.
+        d.openPartner(kPartner);
+        Dataset &list = d.dm().DataSfk;
+        const auto listed = [&](qint64 doc, const char *field) {
+            return list.locate(QStringLiteral("id"), Value::integer(doc))
+                       ? list.value(QString::fromUtf8(field)).toMoney().value_or(Money()).units()
+                       : -1;
+        };
+        QCOMPARE(listed(900001, "应收款余额"),
+                 d.scalar("SELECT 应收款金额（出货）-(SELECT sum(结帐金额) FROM jzmx WHERE sfid_mx=900001) FROM sfk "
+                          "WHERE id=900001"));
+        QCOMPARE(listed(900001, "应收款余额"), 2000000);
+        QCOMPARE(listed(900001, "已结金额"), 3000000);
+        QCOMPARE(listed(id, "应收款余额"), -1000000);
+        QVERIFY(list.value(QStringLiteral("结帐单号")).isNull());
+        qint64 sum = 0;
+        for (int i = 0; i < list.recordCount(); ++i)
+            sum += list.valueAt(i, list.fieldIndex(QStringLiteral("应收款余额"))).toMoney().value_or(Money()).units();
+        QCOMPARE(sum, d.scalar(QStringLiteral("SELECT sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk WHERE "
+                                              "dw_id=%1")
+                                   .arg(kPartner)));
     }
 };
 

@@ -1098,6 +1098,158 @@ private slots:
         QCOMPARE(r.outcome, ParametersResult::Failed);
         QCOMPARE(r.message, MaintenanceTexts::dataFileNotConnected());
     }
+
+    // A shipment of 8,000.00 paid 5,000.00 and then 3,000.00; a deposit of 2,000.00 received
+    // before a shipment of 5,000.00 and used against it; over-taking refused with the
+    // document named; a settlement changed and deleted gives back exactly what it took. At
+    // every step the business list, 未结帐统计, aging and the statement all give the
+    // partner's balance as plain SQL sums the ledger, and the open amount of each document
+    // is its amount less what the links take of it.
+    void partialPaymentsAndAdvances()
+    {
+        Day day;
+        const auto shipment = [&](const QDate &date, qint64 amount) {
+            DocumentDraft d = draft(DocumentKind::Shipment, ProposeDocumentNumber(day.conn, DocumentKind::Shipment),
+                                    {line(1, U, amount, amount)});
+            d.date = date;
+            return day.save(d, {true}).id;
+        };
+        const auto settle = [&](const QDate &date, QList<qint64> docs, QHash<qint64, qint64> amounts,
+                                std::optional<qint64> money, qint64 id = 0) {
+            DocumentDraft d = draft(DocumentKind::Settlement, QString(), {});
+            d.id = id;
+            d.number = id ? day.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(id))
+                          : ProposeDocumentNumber(day.conn, DocumentKind::Settlement);
+            d.date = date;
+            d.settles = std::move(docs);
+            d.settleAmounts = std::move(amounts);
+            d.money = money;
+            return SaveSettlementDocument(day.conn, d);
+        };
+        // What is open of a document by plain SQL: a shipment's amount less what links take.
+        const auto openOf = [&](qint64 id) {
+            return day.scalar(QStringLiteral("SELECT 应收款金额（出货）-ifnull((SELECT sum(结帐金额) FROM jzmx WHERE "
+                                             "sfid_mx=sfk.id),0) FROM sfk WHERE id=%1")
+                                  .arg(id));
+        };
+        // The partner's balance as each view of the program gives it, and the ledger's.
+        const auto balances = [&]() {
+            qint64 list = 0;
+            {
+                const DatasetQuery q = PartnerDocumentsQuery(1, false);
+                Statement st(day.conn, q.sql);
+                for (const auto &[name, value] : q.params)
+                    st.bind(name, value);
+                int at = -1;
+                for (int c = 0; c < st.columnCount(); ++c)
+                    if (st.columnName(c) == Computed::balance)
+                        at = c;
+                while (st.next())
+                    list += st.int64(at);
+            }
+            OwnSources own(day.conn);
+            UnsettledFilter open = UnsettledFilter::defaults(QDate(2026, 12, 31));
+            open.qshrq = QDate(2020, 1, 1);
+            const UnsettledTotals t = Statistics::unsettledTotals(Statistics::unsettled(own.sources(), open));
+            AgingFilter f;
+            f.jzhrq = QDate(2026, 12, 31);
+            const QList<AgingRange> ranges = AgingRanges::load(day.conn);
+            const QList<AgingRow> aging =
+                Statistics::agingRows(Statistics::aging(own.sources(), f, ranges), ranges.size());
+            const qint64 aged = aging.isEmpty() ? 0 : aging.first().total.value_or(Money()).units();
+            const AccountStatement s{1, QDate(2026, 1, 1), QDate(2026, 12, 31)};
+            return QStringLiteral("%1 %2 %3 %4")
+                .arg(list)
+                .arg(t.balance ? t.balance->units() : -1)
+                .arg(aged)
+                .arg(s.figures(day.conn).closing.units());
+        };
+        const auto ledger = [&]() {
+            const QString v = QString::number(
+                day.scalar(QStringLiteral("SELECT ifnull(sum(应收款金额（出货）-结帐、应付款金额（进货）),0) FROM sfk "
+                                          "WHERE dw_id=1")));
+            return QStringList{v, v, v, v}.join(u' ');
+        };
+        const auto closedBy = [&](qint64 id) {
+            const DatasetQuery q = PartnerDocumentsQuery(1, true);
+            return day.text(QStringLiteral("SELECT ifnull(结帐单号,'') FROM (%1) WHERE id=%2")
+                                .arg(QString(q.sql).replace(QStringLiteral(":Vdw_id"), QStringLiteral("1")))
+                                .arg(id));
+        };
+
+        const qint64 ch = shipment(QDate(2026, 5, 1), 8000 * U);
+        const DocumentResult first = settle(QDate(2026, 5, 10), {ch}, {{ch, 5000 * U}}, std::nullopt);
+        QCOMPARE(first.outcome, DocumentResult::Done);
+        QCOMPARE(openOf(ch), 3000 * U);
+        QCOMPARE(balances(), ledger());
+        QCOMPARE(balances().section(u' ', 0, 0), QString::number(3000 * U));
+        QCOMPARE(closedBy(ch), QString());
+        // The candidate offers what is open; taking more is refused, naming the document.
+        const QString number = day.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(ch));
+        QCOMPARE(SettlementCandidates(day.conn, 1).first().open, 3000 * U);
+        const DocumentResult over = settle(QDate(2026, 5, 20), {ch}, {{ch, 3000 * U + 1}}, std::nullopt);
+        QCOMPARE(over.outcome, DocumentResult::Refused);
+        QCOMPARE(over.message, QStringLiteral("单据%1的本次结帐金额不能超过未结金额 3,000.00 元！").arg(number));
+        QCOMPARE(over.line, 0);
+        const DocumentResult zero = settle(QDate(2026, 5, 20), {ch}, {{ch, 0}}, std::nullopt);
+        QCOMPARE(zero.message, QStringLiteral("单据%1的本次结帐金额要大于０！").arg(number));
+        const DocumentResult second = settle(QDate(2026, 5, 20), {ch}, {}, std::nullopt);
+        QCOMPARE(second.outcome, DocumentResult::Done);
+        QCOMPARE(openOf(ch), 0);
+        QCOMPARE(closedBy(ch), second.number);
+        QCOMPARE(balances(), ledger());
+        QCOMPARE(SettlementCandidates(day.conn, 1).size(), 0);
+
+        // A deposit: money with no document stays open as the partner's advance.
+        const DocumentResult deposit = settle(QDate(2026, 6, 1), {}, {}, 2000 * U);
+        QCOMPARE(deposit.outcome, DocumentResult::Done);
+        QCOMPARE(balances(), ledger());
+        QCOMPARE(balances().section(u' ', 0, 0), QString::number(-2000 * U));
+        const qint64 ch2 = shipment(QDate(2026, 6, 5), 5000 * U);
+        // Money short of what the documents take is refused; nothing is stored.
+        const qint64 rows = day.rows();
+        const DocumentResult shortMoney = settle(QDate(2026, 6, 10), {ch2}, {}, 1000 * U);
+        QCOMPARE(shortMoney.outcome, DocumentResult::Refused);
+        QCOMPARE(shortMoney.message,
+                 QStringLiteral("实收/实付金额 1,000.00 元不足以结清本次结帐金额合计 5,000.00 元，请改正！"));
+        QCOMPARE(day.rows(), rows);
+        // The deposit is a candidate and offsets the shipment as a purchase would.
+        QList<qint64> offered;
+        for (const SettlementCandidate &c : SettlementCandidates(day.conn, 1))
+            offered << c.id;
+        QCOMPARE(offered, (QList<qint64>{deposit.id, ch2}));
+        QCOMPARE(SettlementCandidatesTotal(SettlementCandidates(day.conn, 1), {deposit.id, ch2}),
+                 std::optional(Money::fromUnits(3000 * U)));
+        const DocumentResult used = settle(QDate(2026, 6, 10), {ch2, deposit.id}, {}, 3000 * U);
+        QCOMPARE(used.outcome, DocumentResult::Done);
+        QCOMPARE(openOf(ch2), 0);
+        QCOMPARE(balances(), ledger());
+        QCOMPARE(balances().section(u' ', 0, 0), QStringLiteral("0"));
+        Answers yes;
+        yes.queued = {true, true, true};
+        // A deposit another settlement used stays, as a settled shipment does.
+        QCOMPARE(DeleteDocument(day.conn, deposit.id, yes).message, QStringLiteral("此单已经结帐，不能删除！"));
+
+        // Changing the first settlement to 4,000.00 gives 1,000.00 back; deleting the
+        // second gives back its 3,000.00.
+        QCOMPARE(settle(QDate(2026, 5, 10), {ch}, {{ch, 4000 * U}}, std::nullopt, first.id).outcome,
+                 DocumentResult::Done);
+        QCOMPARE(openOf(ch), 1000 * U);
+        QCOMPARE(closedBy(ch), QString());
+        QCOMPARE(balances(), ledger());
+        QCOMPARE(DeleteDocument(day.conn, second.id, yes).outcome, DocumentResult::Done);
+        QCOMPARE(openOf(ch), 4000 * U);
+        QCOMPARE(balances(), ledger());
+        QCOMPARE(balances().section(u' ', 0, 0), QString::number(4000 * U));
+        // Every stored settlement is what its links take plus its advance.
+        QCOMPARE(day.scalar(QStringLiteral(
+                     "SELECT count(*) FROM sfk s JOIN 单据未结 o ON o.id=s.id WHERE s.类别='结帐' AND "
+                     "s.结帐、应付款金额（进货） <> (SELECT ifnull(sum(CASE WHEN "
+                     "d.应收款金额（出货）>d.结帐、应付款金额（进货） "
+                     "THEN j.结帐金额 ELSE -j.结帐金额 END),0) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE "
+                     "j.sf_id=s.id) + CASE WHEN s.结帐、应付款金额（进货）>=0 THEN 1 ELSE -1 END * o.单据金额")),
+                 qint64(0));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDomainDay)

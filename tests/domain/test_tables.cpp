@@ -45,7 +45,9 @@ QList<TableCase> tableCases()
                            Sfk::payable, Sfk::note, Sfk::settled}},
         {Kcmx::table,
          Names{Kcmx::id, Kcmx::documentId, Kcmx::goodsId, Kcmx::quantity, Kcmx::price, Kcmx::amount, Kcmx::note}},
-        {Jzmx::table, Names{Jzmx::id, Jzmx::settlementId, Jzmx::documentId}},
+        {Jzmx::table, Names{Jzmx::id, Jzmx::settlementId, Jzmx::documentId, Jzmx::amount}},
+        {OpenAmount::table, Names{OpenAmount::id, OpenAmount::direction, OpenAmount::whole, OpenAmount::settled,
+                                  OpenAmount::open, OpenAmount::balance, OpenAmount::closedBy}},
         {Ph::table, Names{Ph::partners, Ph::staff, Ph::goods, Ph::documents, Ph::shipmentNumbers, Ph::purchaseNumbers,
                           Ph::settlementNumbers, Ph::companyName, Ph::password, Ph::picture, Ph::version}},
         {GridLayout::table,
@@ -158,7 +160,7 @@ private slots:
         QTest::newRow("kcmx") << "kcmx"
                               << "id sf_id kcsp_id sl dj je 备注";
         QTest::newRow("jzmx") << "jzmx"
-                              << "id sf_id sfid_mx";
+                              << "id sf_id sfid_mx 结帐金额";
         QTest::newRow("PH") << "PH"
                             << "dw zg sp sfk dh_ysk dh_yfk dh_sk UserName pass JPEG BBH36";
         QTest::newRow("GridColSelect") << "GridColSelect"

@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace kvl;
@@ -486,11 +487,13 @@ private slots:
                               "UPDATE 商品类别 SET 商品类别='五金重复' WHERE rowid IN "
                               "(SELECT max(rowid) FROM 商品类别 UNION SELECT min(rowid) FROM 商品类别)")
             << refused(QStringLiteral("表［商品类别］中的［商品类别］“五金重复”出现了 2 次。"));
-        // Settled twice, the document's amount would be taken off the balance twice.
+        // Settled twice, the document's amount would be taken off the balance twice: its
+        // links take more than it holds (written past the rule that keeps a file from it).
         QTest::newRow("a document settled twice")
             << QStringLiteral("UPDATE sfk SET 单号='CH两次' WHERE id=(SELECT sfid_mx FROM jzmx ORDER BY id LIMIT 1);"
-                              "INSERT INTO jzmx(sf_id, sfid_mx) SELECT sf_id, sfid_mx FROM jzmx ORDER BY id LIMIT 1")
-            << refused(QStringLiteral("单据“CH两次”结帐了 2 次。"));
+                              "DROP TRIGGER jzmx_open_ins; INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) "
+                              "SELECT sf_id, sfid_mx, 结帐金额 FROM jzmx ORDER BY id LIMIT 1")
+            << refused(QStringLiteral("单据“CH两次”的结帐金额超过了单据金额。"));
         QTest::newRow("a value too wide") << QStringLiteral(
             "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
             "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"
@@ -581,6 +584,110 @@ private slots:
         QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
         QCOMPARE(scalar(current(), QStringLiteral("SELECT dw FROM PH")), scalar(current(), QStringLiteral("SELECT max(id) FROM 往来单位")));
         QCOMPARE(scalar(current(), QStringLiteral("SELECT sfk FROM PH")), scalar(current(), QStringLiteral("SELECT max(id) FROM sfk")));
+    }
+    // What is not settled for good stays, with everything tied to it, so no open amount
+    // changes: a shipment a settlement took part of (with that settlement and the purchase
+    // it also took whole), and a deposit nothing took yet. The rest of the settled
+    // business goes as before, both ways of tidying.
+    void tidyKeepsWhatIsNotSettledForGood_data()
+    {
+        QTest::addColumn<bool>("byDate");
+        QTest::newRow("全部已结帐") << false;
+        QTest::newRow("by date") << true;
+    }
+    void tidyKeepsWhatIsNotSettledForGood()
+    {
+        QFETCH(bool, byDate);
+        const qint64 shipment = scalar(
+            current(),
+            QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='出货' AND id NOT IN (SELECT sfid_mx FROM jzmx)"));
+        const qint64 partner = scalar(current(), QStringLiteral("SELECT dw_id FROM sfk WHERE id=%1").arg(shipment));
+        const qint64 amount =
+            scalar(current(), QStringLiteral("SELECT 应收款金额（出货） FROM sfk WHERE id=%1").arg(shipment));
+        QVERIFY(amount > 2);
+        const qint64 purchase = scalar(
+            current(),
+            QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='进货' AND id NOT IN (SELECT sfid_mx FROM jzmx)"));
+        const qint64 purchased =
+            scalar(current(), QStringLiteral("SELECT 结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(purchase));
+        QVERIFY(purchase > 0);
+        const qint64 next = scalar(current(), QStringLiteral("SELECT max(id) FROM sfk")) + 1;
+        current().exec(
+            QStringLiteral(
+                "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, 结帐、应付款金额（进货）) VALUES "
+                "(%1, '2000-01-02 00:00:00', '结帐', '结T1', %3, 0, %4), (%2, '2000-01-03 00:00:00', '结帐', '结T2', "
+                "%3, 0, 100000);"
+                "INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) VALUES (%1, %5, %6), (%1, %7, %8)")
+                .arg(next)
+                .arg(next + 1)
+                .arg(partner)
+                .arg(amount / 2 - purchased)
+                .arg(shipment)
+                .arg(amount / 2)
+                .arg(purchase)
+                .arg(purchased));
+        const QString openRows = QStringLiteral("SELECT group_concat(id || ':' || 应收款余额, ' ') FROM (SELECT * FROM "
+                                                "单据未结 WHERE 未结金额<>0 ORDER BY id)");
+        const QString openBefore = textOf(current(), openRows);
+        QVERIFY(openBefore.contains(QStringLiteral("%1:%2").arg(shipment).arg(amount - amount / 2)));
+        QVERIFY(openBefore.contains(QStringLiteral("%1:-100000").arg(next + 1)));
+        const qint64 settledBefore = scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx"));
+
+        if (byDate)
+            QCOMPARE(tidy(&TFMzlsjk::RadioButton3, QDate(2099, 1, 1)).last(), MaintenanceTexts::tidyDone());
+        else
+            QCOMPARE(tidy(&TFMzlsjk::RadioButton2).last(), MaintenanceTexts::tidyDone());
+        QCOMPARE(textOf(current(), openRows), openBefore);
+        QList<qint64> tied{purchase, shipment, next};
+        std::sort(tied.begin(), tied.end());
+        QCOMPARE(column("SELECT id FROM sfk WHERE id IN (SELECT sfid_mx FROM jzmx) OR id IN (SELECT sf_id FROM jzmx) "
+                        "ORDER BY id"),
+                 tied);
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE id=%1").arg(next + 1)), qint64(1));
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx")), qint64(2));
+        QVERIFY(settledBefore > 2);
+        // Nothing left is settled for good but what is tied to the partly settled shipment.
+        QCOMPARE(
+            scalar(current(), QStringLiteral("SELECT count(*) FROM 单据未结 WHERE 未结金额=0 AND id NOT IN (%1, %2)")
+                                  .arg(purchase)
+                                  .arg(next)),
+            qint64(0));
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE 结帐<>0")), qint64(0));
+    }
+
+    // A file of the layout that settled whole documents: imported, each of its links
+    // takes the whole document it names, so every document is open or settled as it was.
+    void importOfWholeDocumentLinks()
+    {
+        const QString older = olderFile();
+        execOn(older,
+               QStringLiteral(
+                   "DROP VIEW 单据未结; CREATE TABLE jzmx_old AS SELECT id, sf_id, sfid_mx FROM jzmx; DROP TABLE jzmx;"
+                   "CREATE TABLE jzmx (id INTEGER PRIMARY KEY AUTOINCREMENT, sf_id INTEGER, sfid_mx INTEGER) STRICT;"
+                   "INSERT INTO jzmx SELECT * FROM jzmx_old; DROP TABLE jzmx_old; PRAGMA user_version=5"));
+        const QString oldOpen = QStringLiteral(
+            "SELECT group_concat(id, ' ') FROM (SELECT id FROM sfk WHERE 类别<>'结帐' AND id NOT IN (SELECT sfid_mx "
+            "FROM jzmx) ORDER BY id)");
+        QString before;
+        {
+            Connection c;
+            c.connect(older, Schema::databasePassword());
+            before = textOf(c, oldOpen);
+        }
+        QVERIFY(!before.isEmpty());
+        rebuildThroughDialog();
+        QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(id, ' ') FROM (SELECT id FROM 单据未结 JOIN sfk "
+                                                  "USING (id) WHERE 类别<>'结帐' AND 未结金额<>0 ORDER BY id)")),
+                 before);
+        QCOMPARE(
+            scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE "
+                                             "j.结帐金额 <> abs(d.应收款金额（出货）-d.结帐、应付款金额（进货）)")),
+            qint64(0));
+        QVERIFY(scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx")) > 0);
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM 单据未结 o JOIN sfk USING (id) WHERE "
+                                                  "类别='结帐' AND 未结金额<>0")),
+                 qint64(0));
     }
 };
 

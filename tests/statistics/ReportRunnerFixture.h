@@ -4,6 +4,7 @@
 
 #include "BaseQueries.h"
 #include "Connection.h"
+#include "DocumentOpening.h"
 #include "GoodsStatsFilter.h"
 #include "NameSources.h"
 #include "OneValue.h"
@@ -122,15 +123,10 @@ public:
         sfk.locate(QStringLiteral("id"), Value::integer(id));
         Dataset &cand = dm().DataSfk_jz;
         cand.close();
-        cand.setSql(
-            BaseQueries::dataSfkJz()
-            + QStringLiteral(" WHERE (((sfk_1.单号) Is Null) AND ((sfk.dw_id)=:Vdw_id) AND ((sfk.类别)<>'结帐')) "
-                             " UNION ")
-            + BaseQueries::dataSfkJz()
-            + QStringLiteral(" WHERE  (((sfk.id) In (SELECT sfid_mx FROM jzmx AS jzmx_1 WHERE "
-                             "(((jzmx_1.sf_id)=:Vsfkid))))) ORDER BY sfk.id"));
-        cand.setParam(QStringLiteral("Vsfkid"), Value::integer(id));
-        cand.setParam(QStringLiteral("Vdw_id"), Value::integer(partner));
+        const DatasetQuery q = SettlementCandidatesQuery(partner, id);
+        cand.setSql(q.sql);
+        for (const auto &[name, value] : q.params)
+            cand.setParam(name, value);
         cand.open();
         Dataset &links = dm().DataJzmx;
         links.close();

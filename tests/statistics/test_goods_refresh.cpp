@@ -275,8 +275,8 @@ private slots:
     void kindsOnlyAnImportedFileHolds()
     {
         // The amounts split by kind as the original LIKE test splits them, a kind
-        // with wildcards too; a document settled twice lists its lines once per
-        // settlement, settlement by settlement.
+        // with wildcards too; a document two settlements took part of lists its lines
+        // once, with the settlement that closed it.
         m_data->exec("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id) VALUES"
                      " (300001, '2020-07-01 00:00:00', '出_', 'K1', 1), (300002, '2020-07-02 00:00:00', '进%', 'K2', 1),"
                      " (300003, '2020-07-03 00:00:00', '其他', 'K3', 1), (300004, '2020-07-04 00:00:00', '%', 'K4', 1),"
@@ -290,23 +290,25 @@ private slots:
         f.qshrq = day("2020-07-01");
         f.jzhrq = day("2020-07-31");
         refreshGoodsStats(f);
-        QCOMPARE(idsOf(ds()), (QList<qint64>{300001, 300002, 300003, 300004, 300005, 300005, 300005, 300005}));
+        QCOMPARE(idsOf(ds()), (QList<qint64>{300001, 300002, 300003, 300004, 300005, 300005}));
         auto units = [&](const char *field) {
             QList<qint64> out;
             for (const Value &v : columnOf(ds(), QString::fromUtf8(field)))
                 out << v.moneyUnits();
             return out;
         };
-        QCOMPARE(units("出货（应收款）金额"), (QList<qint64>{100, 0, 0, 400, 500, 600, 500, 600}));
-        QCOMPARE(units("进货（应付款）金额"), (QList<qint64>{0, 200, 0, 400, 0, 0, 0, 0}));
-        QCOMPARE(units("应收款余额"), (QList<qint64>{100, -200, -300, 400, 0, 0, 0, 0}));
+        QCOMPARE(units("出货（应收款）金额"), (QList<qint64>{100, 0, 0, 400, 500, 600}));
+        QCOMPARE(units("进货（应付款）金额"), (QList<qint64>{0, 200, 0, 400, 0, 0}));
+        QCOMPARE(units("应收款余额"), (QList<qint64>{100, -200, -300, 400, 0, 0}));
         QStringList settledBy;
         for (const Value &v : columnOf(ds(), QStringLiteral("结帐单号")))
             settledBy << v.toString();
-        QCOMPARE(settledBy, (QStringList{"", "", "", "", "J7", "J7", "J6", "J6"}));
+        QCOMPARE(settledBy, (QStringList{"", "", "", "", "J7", "J7"}));
 
-        // The original statement gives the same rows; it leaves their order within a
-        // document open.
+        // Settled by one settlement, the original statement gives the same rows; it leaves
+        // their order within a document open.
+        m_data->exec("DELETE FROM jzmx WHERE sf_id=300006");
+        refreshGoodsStats(f);
         Dataset &ref = joined(f, BlankFilters::AsWritten);
         ref.setSortText(QStringLiteral("id, 结帐单号 DESC, sl"));
         ds().setSortText(ref.sortText());
@@ -426,7 +428,8 @@ private slots:
     void failingRefreshLeavesTheListClosed()
     {
         refreshGoodsStats(everything());
-        m_data->exec("ALTER TABLE jzmx RENAME TO jzmx_gone");
+        // The old way of renaming, so the view of open amounts does not follow the table.
+        m_data->exec("PRAGMA legacy_alter_table=ON; ALTER TABLE jzmx RENAME TO jzmx_gone");
         QVERIFY_THROWS_EXCEPTION(DbError, refreshGoodsStats(everything()));
         QVERIFY(!ds().isActive());
         QVERIFY(!ds().controlsDisabled());

@@ -487,7 +487,8 @@ private slots:
         QWidget panel;
         auto *w = openWindow<TFMyw_tj_wjz>(panel);
         setRange(*w, day("2020-06-01"), day("2020-06-30"));
-        data.exec(QStringLiteral("ALTER TABLE jzmx RENAME TO jzmx_old"));
+        // The old way of renaming, so the view of open amounts does not follow the table.
+        data.exec(QStringLiteral("PRAGMA legacy_alter_table=ON; ALTER TABLE jzmx RENAME TO jzmx_old"));
         MessageRecorder rec;
         child<QLineEdit>(*w, "dh")->setText(QStringLiteral("KX"));
         w->flushRefresh();

@@ -281,7 +281,8 @@ private slots:
         refreshUnsettled(everything());
         ds().setSortText(QStringLiteral("单号"));
         QSignalSpy resets(&ds(), &Dataset::reset);
-        m_data->exec("ALTER TABLE jzmx RENAME TO jzmx_gone");
+        // The old way of renaming, so the view of open amounts does not follow the table.
+        m_data->exec("PRAGMA legacy_alter_table=ON; ALTER TABLE jzmx RENAME TO jzmx_gone");
         QVERIFY_THROWS_EXCEPTION(DbError, refreshUnsettled(everything()));
         QVERIFY(!ds().isActive());
         QVERIFY(!ds().controlsDisabled());
