@@ -1,6 +1,8 @@
 // Compact column storage and the conversion of engine values into field types.
 #include "Column.h"
 
+#include "Statement.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -171,10 +173,67 @@ void Column::appendFromEngine(sqlite3_stmt *stmt, int col)
         m_nulls.push_back(0);
 }
 
-Value Column::engineValue(sqlite3_stmt *stmt, int col, ValueType type)
+void Column::appendFromEngine(const Statement &st, int col)
+{
+    if (sqlite3_stmt *h = st.handle())
+        appendFromEngine(h, col);
+    else
+        appendFromServer(st.value(col));
+}
+
+void Column::appendFromServer(const Value &v)
+{
+    if (v.isNull()) {
+        appendNull();
+        return;
+    }
+    const ValueType vt = v.type();
+    if (m_type == ValueType::Null)
+        settle(vt == ValueType::Integer || vt == ValueType::Float || vt == ValueType::Bytes ? vt : ValueType::Text);
+    switch (m_type) {
+    case ValueType::Text: {
+        const QByteArray u = vt == ValueType::Bytes ? v.toBytes() : v.toString().toUtf8();
+        m_ints.append(m_pool.intern(u.constData(), u.size()));
+        break;
+    }
+    case ValueType::DateTime: {
+        qint64 secs = 0;
+        const QByteArray u = v.toString().toUtf8();
+        if (vt == ValueType::Integer) {
+            secs = v.toInt();
+        } else if (!parseStoredDateTime(u.constData(), u.size(), &secs)) {
+            appendNull();
+            return;
+        }
+        m_ints.append(secs);
+        break;
+    }
+    case ValueType::Float:
+        m_ints.append(0);
+        m_reals.push_back(v.toDouble());
+        break;
+    case ValueType::Bytes:
+        m_ints.append(0);
+        m_bytes.push_back(vt == ValueType::Bytes ? v.toBytes() : v.toString().toUtf8());
+        break;
+    case ValueType::Money:
+        m_ints.append(vt == ValueType::Float ? qint64(std::llround(v.toDouble())) : v.toInt());
+        break;
+    case ValueType::Boolean:
+        m_ints.append(v.toInt() != 0);
+        break;
+    default:
+        m_ints.append(v.toInt());
+        break;
+    }
+    if (!m_nulls.empty() && m_nulls.size() * 64 < size_t(size()))
+        m_nulls.push_back(0);
+}
+
+Value Column::engineValue(const Statement &st, int col, ValueType type)
 {
     Column c(type);
-    c.appendFromEngine(stmt, col);
+    c.appendFromEngine(st, col);
     return c.value(0);
 }
 
