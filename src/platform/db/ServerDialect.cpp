@@ -30,6 +30,13 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+QString bareName(QString name)
+{
+    if (name.size() >= 2 && name.front() == u'"' && name.back() == u'"')
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
 // The end of the quoted text or name that starts at `from` (its opening quote).
 qsizetype endOfQuoted(const QString &s, qsizetype from)
 {
@@ -58,6 +65,12 @@ public:
         qsizetype i = 0;
         while (i < m_in.size())
             i = emitOne(i);
+        if (m_unionOrder >= 0) {
+            // After a UNION the server sorts by the result's own columns, named without their tables.
+            static const QRegularExpression qualifier(
+                QStringLiteral("(?:\"[^\"]*\"|[\\w\\x{80}-\\x{ffff}]+)\\.(?=[\"\\w\\x{80}-\\x{ffff}])"));
+            m_text = m_text.left(m_unionOrder) + m_text.mid(m_unionOrder).remove(qualifier);
+        }
         if (m_out.insert && !m_returning) {
             while (m_text.endsWith(u';') || (!m_text.isEmpty() && m_text.back().isSpace()))
                 m_text.chop(1);
@@ -129,10 +142,75 @@ private:
         }
         if (isWordStart(c)) {
             const QString word = wordAt(i);
-            return emitWord(word, i + word.size());
+            const qsizetype next = emitWord(word, i + word.size());
+            m_previous = word.toUpper();
+            return next;
         }
+        if (c == u'(') {
+            qsizetype j = i + 1;
+            while (j < m_in.size() && m_in[j].isSpace())
+                ++j;
+            // A query in brackets that a FROM or JOIN reads from: the server wants it named.
+            const bool derived = (m_previous == QLatin1String("FROM") || m_previous == QLatin1String("JOIN"))
+                                 && wordAt(j).toUpper() == QLatin1String("SELECT");
+            m_brackets.push_back(derived);
+        } else if (c == u')' && !m_brackets.isEmpty()) {
+            const bool derived = m_brackets.takeLast();
+            m_text += c;
+            m_previous.clear();
+            if (derived && !aliasFollows(i + 1))
+                m_text += QStringLiteral(" AS kvl_from_%1").arg(++m_derived);
+            return i + 1;
+        }
+        m_previous.clear();
         m_text += c;
         return i + 1;
+    }
+
+    qsizetype skipName(qsizetype i) const
+    {
+        while (i < m_in.size() && m_in[i].isSpace())
+            ++i;
+        if (i < m_in.size() && m_in[i] == u'"')
+            return endOfQuoted(m_in, i);
+        return i + wordAt(i).size();
+    }
+
+    bool crossJoinWithOn(qsizetype i) const
+    {
+        while (i < m_in.size() && m_in[i].isSpace())
+            ++i;
+        if (wordAt(i).toUpper() != QLatin1String("JOIN"))
+            return false;
+        i = skipName(i + 4);
+        while (i < m_in.size() && m_in[i] == u'.')
+            i = skipName(i + 1);
+        for (int words = 0; words < 3; ++words) {
+            while (i < m_in.size() && m_in[i].isSpace())
+                ++i;
+            const QString w = wordAt(i).toUpper();
+            if (w == QLatin1String("ON"))
+                return true;
+            if (w.isEmpty())
+                return false;
+            i = skipName(i);
+        }
+        return false;
+    }
+
+    bool aliasFollows(qsizetype i) const
+    {
+        while (i < m_in.size() && m_in[i].isSpace())
+            ++i;
+        if (i >= m_in.size() || !(isWordStart(m_in[i]) || m_in[i] == u'"'))
+            return false;
+        static const QStringList clauses = {
+            QStringLiteral("WHERE"),   QStringLiteral("GROUP"),     QStringLiteral("ORDER"),  QStringLiteral("LIMIT"),
+            QStringLiteral("UNION"),   QStringLiteral("JOIN"),      QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),
+            QStringLiteral("INNER"),   QStringLiteral("CROSS"),     QStringLiteral("ON"),     QStringLiteral("HAVING"),
+            QStringLiteral("EXCEPT"),  QStringLiteral("INTERSECT"), QStringLiteral("OFFSET"), QStringLiteral("FULL"),
+            QStringLiteral("NATURAL"), QStringLiteral("OUTER"),     QStringLiteral("WINDOW")};
+        return m_in[i] == u'"' || !clauses.contains(wordAt(i).toUpper());
     }
 
     void parameter(const QString &name)
@@ -170,6 +248,10 @@ private:
             m_out.insert = true;
         if (upper == QLatin1String("RETURNING"))
             m_returning = true;
+        if (m_brackets.isEmpty() && upper == QLatin1String("UNION"))
+            m_union = true;
+        if (m_brackets.isEmpty() && m_union && upper == QLatin1String("ORDER"))
+            m_unionOrder = m_text.size();
         if (upper == QLatin1String("LIKE"))
             return emitLike(next);
         if (upper == QLatin1String("GLOB")) {
@@ -186,6 +268,11 @@ private:
         }
         if (upper == QLatin1String("IS"))
             return emitIs(next);
+        if (upper == QLatin1String("CROSS") && crossJoinWithOn(next)) {
+            // The file takes a CROSS JOIN with an ON as an inner join; the server wants it said.
+            m_text += QStringLiteral("INNER");
+            return next;
+        }
         if (upper == QLatin1String("IFNULL")) {
             m_text += QStringLiteral("coalesce");
             return next;
@@ -259,7 +346,12 @@ private:
     const QString &m_in;
     QString m_text;
     QString m_first;
+    QString m_previous;     // the word just before, upper case; empty after any other token
+    QList<bool> m_brackets; // per open bracket: a query a FROM or JOIN reads from
+    int m_derived = 0;
     bool m_returning = false;
+    bool m_union = false;        // a UNION outside any bracket
+    qsizetype m_unionOrder = -1; // where the ORDER BY of such a union starts in m_text
     Translated m_out;
 };
 
@@ -330,6 +422,15 @@ Translated translate(const QString &sql)
     const QString head = sql.trimmed().left(16).toUpper();
     if (head.startsWith(QLatin1String("PRAGMA")))
         return pragma(sql);
+    // A trigger of the server goes with the function it runs.
+    static const QRegularExpression dropTrigger(
+        QStringLiteral("^\\s*DROP\\s+TRIGGER\\s+(IF\\s+EXISTS\\s+)?(\"[^\"]+\"|\\S+?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = dropTrigger.match(sql); m.hasMatch())
+        return Translator(QStringLiteral("DROP FUNCTION %1%2() CASCADE")
+                              .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("IF EXISTS "),
+                                   quotedName(QStringLiteral("kvl_trigger_") + bareName(m.captured(2)))))
+            .run();
     if (head.startsWith(QLatin1String("VACUUM"))) {
         Translated t;
         t.refused = true;
@@ -369,13 +470,6 @@ QString literal(const QString &text)
 QString serverText(const QString &sql)
 {
     return QString::fromUtf8(Translator(sql).run().sql);
-}
-
-QString bareName(QString name)
-{
-    if (name.size() >= 2 && name.front() == u'"' && name.back() == u'"')
-        name = name.mid(1, name.size() - 2);
-    return name;
 }
 
 // A name that keeps its spelling only in a note: one with capital ASCII letters.
@@ -458,7 +552,7 @@ QStringList triggerStatements(const QString &sql)
     const QString result = timing == QLatin1String("AFTER")   ? QStringLiteral("NULL")
                            : event == QLatin1String("DELETE") ? QStringLiteral("OLD")
                                                               : QStringLiteral("NEW");
-    const QString function = QStringLiteral("kvl_trigger_") + name;
+    const QString function = quotedName(QStringLiteral("kvl_trigger_") + bareName(name));
     QString events = event;
     if (!m.captured(4).isEmpty())
         events += QStringLiteral(" OF ") + serverText(m.captured(4));
@@ -466,7 +560,7 @@ QStringList triggerStatements(const QString &sql)
         QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $kvl$ BEGIN %2 RETURN %3; END $kvl$")
             .arg(serverText(function), action, result),
         QStringLiteral("CREATE TRIGGER %1 %2 %3 ON %4 FOR EACH ROW EXECUTE FUNCTION %5()")
-            .arg(serverText(name), timing, events, serverText(table), serverText(function))};
+            .arg(serverText(quotedName(bareName(name))), timing, events, serverText(table), serverText(function))};
 }
 
 } // namespace
@@ -533,6 +627,19 @@ CREATE FUNCTION iif(boolean, anycompatible, anycompatible) RETURNS anycompatible
   AS 'SELECT CASE WHEN $1 THEN $2 ELSE $3 END';
 CREATE FUNCTION iif(bigint, anycompatible, anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE
   AS 'SELECT CASE WHEN $1 <> 0 THEN $2 ELSE $3 END';
+CREATE FUNCTION kvl_concat_step(acc text, v anyelement, sep text) RETURNS text LANGUAGE sql IMMUTABLE
+  AS 'SELECT CASE WHEN v IS NULL THEN acc WHEN acc IS NULL THEN v::text ELSE acc || sep || v::text END';
+CREATE FUNCTION kvl_concat_step(acc text, v anyelement) RETURNS text LANGUAGE sql IMMUTABLE
+  AS 'SELECT kvl_concat_step(acc, v, '','')';
+CREATE AGGREGATE group_concat(anyelement, text) (SFUNC = kvl_concat_step, STYPE = text);
+CREATE AGGREGATE group_concat(anyelement) (SFUNC = kvl_concat_step, STYPE = text);
+CREATE AGGREGATE total(double precision) (SFUNC = float8pl, STYPE = double precision, INITCOND = '0');
+CREATE FUNCTION max(anycompatible, anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE
+  AS 'SELECT greatest($1, $2)';
+CREATE FUNCTION min(anycompatible, anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE
+  AS 'SELECT least($1, $2)';
+CREATE FUNCTION julianday(text) RETURNS double precision LANGUAGE sql IMMUTABLE
+  AS 'SELECT extract(epoch FROM $1::timestamp)::double precision / 86400 + 2440587.5';
 CREATE FUNCTION kvl_rule(ok boolean, message text) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS $f$
 BEGIN
   IF NOT ok THEN
