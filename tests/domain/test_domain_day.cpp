@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 using namespace kvl;
 using namespace kvl::test;
 
@@ -1092,6 +1094,46 @@ private slots:
         written.exec(QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id) VALUES (0, 1)"));
         QCOMPARE(written.lastInsertId(), qint64(5));
         QCOMPARE(textOf(written, QStringLiteral("SELECT 单位名称 FROM 往来单位")), QStringLiteral("华东商行"));
+    }
+
+    // Two clerks on one server's books, each starting and saving shipments as fast as the
+    // rules go: every save is kept, under numbers that are distinct and consecutive, and
+    // the counters end where the documents do.
+    void twoClerksSaveAtOnce()
+    {
+        if (!onServer())
+            QSKIP("two clerks need the books on the test's server (KVL_TEST_ENGINE=server)");
+        Day day;
+        day.conn.exec(QStringLiteral("INSERT INTO 往来单位 (id, 单位编号, 单位名称) VALUES (2, 'B2', '华南贸易')"));
+        const ServerSettings books = day.conn.server()->settings();
+        constexpr int kEach = 15;
+        QStringList outcomes[2];
+        auto clerk = [&](int who) {
+            Connection c;
+            c.connectServer(books);
+            for (int i = 0; i < kEach; ++i) {
+                DocumentDraft d = draft(DocumentKind::Shipment, ProposeDocumentNumber(c, DocumentKind::Shipment),
+                                        {line(1, U, U, U), line(2, U, 2 * U, 2 * U)});
+                d.partnerId = 2;
+                Answers none;
+                const DocumentResult r = SaveGoodsDocument(c, d, none);
+                outcomes[who] << (r.outcome == DocumentResult::Done ? r.number : r.message);
+            }
+        };
+        std::thread first(clerk, 0), second(clerk, 1);
+        first.join();
+        second.join();
+        QStringList numbers = outcomes[0] + outcomes[1];
+        numbers.sort();
+        QStringList expected;
+        for (int n = 0; n < 2 * kEach; ++n)
+            expected << ProposedNumber(QStringLiteral("CH"), n);
+        QCOMPARE(numbers, expected);
+        QCOMPARE(
+            day.text(QStringLiteral("SELECT count(DISTINCT 单号)||'/'||count(DISTINCT id)||'/'||count(*) FROM sfk")),
+            QStringLiteral("30/30/30"));
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM kcmx")), qint64(4 * kEach));
+        QCOMPARE(day.counters(), QStringLiteral("30/30/0/0"));
     }
 };
 
