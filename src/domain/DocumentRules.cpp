@@ -176,7 +176,7 @@ struct HeaderFigures
 // keep their numbers distinct and consecutive.
 QString numberForNew(Connection &conn, const DocumentDraft &draft)
 {
-    const QString seen = draft.number.trimmed();
+    QString seen = draft.number.trimmed();
     {
         Statement taken(
             conn,
