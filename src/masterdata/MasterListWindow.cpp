@@ -346,7 +346,7 @@ void MasterListWindow::BcutClick()
     const MasterResult r = DeleteMasterRecord(ds->connection(), m_kind.table, stored, questions);
     if (r.outcome == MasterResult::Refused || r.outcome == MasterResult::Failed)
         Messages::warning(r.message, this);
-    else if (r.outcome == MasterResult::Done)
+    else if (r.outcome == MasterResult::Done && ds->isActive()) // the list may have closed under the box
         ds->deleteWritten();
     FormActivate();
 }

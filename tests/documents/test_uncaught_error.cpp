@@ -6,13 +6,17 @@
 #include "ClerkAtKeyboard.h"
 #include "DataGrid.h"
 #include "DbError.h"
+#include "Dm_qt.h"
 #include "MessageRecorder.h"
 #include "ProgramApplication.h"
+#include "Tables.h"
 #include "yw_jch.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <stdexcept>
@@ -91,6 +95,56 @@ private slots:
         QVERIFY(!ed.isVisible());
         QCOMPARE(d.scalar("SELECT count(*) FROM sfk"), before + 1);
         QCOMPARE(d.text("SELECT 备注 FROM kcmx WHERE id=(SELECT max(id) FROM kcmx)"), QStringLiteral("abc"));
+    }
+
+    // Esc pressed the moment the delete question of a code table comes up, before the window
+    // system has made the box the active window (a quick hand, a slow desktop): the key is
+    // the box's. Taken as the list's 返回 it closed the list under the question, and the
+    // answer that followed then deleted from a list no longer open, an error at the loop.
+    void keyPressedUnderANewBoxIsTheBoxs_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Esc then nothing") << int(QMessageBox::NoButton);
+        QTest::newRow("Esc then Yes") << int(QMessageBox::Yes);
+    }
+    void keyPressedUnderANewBoxIsTheBoxs()
+    {
+        QFETCH(int, answer);
+        DocumentsData d;
+        d.dm().ConKVL.exec(
+            QStringLiteral("INSERT INTO %1(%1, %2) VALUES('箩', 'L')").arg(CodeTable::units, CodeTable::pinyin));
+        TFMdm_qt w(CodeTable::units);
+        w.openAsWorkingWindow();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.dataset()->locate(CodeTable::units, Value(QStringLiteral("箩"))));
+
+        QSignalSpy caught(qApp, SIGNAL(uncaughtError(QString)));
+        QStringList asked;
+        QTimer::singleShot(0, &w, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            asked << box->text();
+            // Still the list's window, as the window system leaves it for a moment.
+            QApplication::setActiveWindow(&w);
+            QTest::keyClick(box, Qt::Key_Escape);
+            QTimer::singleShot(50, &w, [box = QPointer<QMessageBox>(box), answer] {
+                if (box && box->isVisible())
+                    box->button(answer == QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+        });
+        w.Bcut->click();
+        QTRY_COMPARE(ClerkAtKeyboard::boxesShown(), 0);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(asked, QStringList{QStringLiteral("删除：箩\n\n记录删除后不能恢复，删除吗？")});
+        QCOMPARE(caught.size(), 0);
+        // Esc was the box's No: the list is open on the record, which is still there.
+        QVERIFY(w.isVisible());
+        QVERIFY(w.dataset()->isActive());
+        QCOMPARE(w.dataset()->value(CodeTable::units).toString(), QStringLiteral("箩"));
+        QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %1='箩'").arg(CodeTable::units)), 1);
     }
 
     // What the clerk reads for each kind of failure; one box for a failure that repeats
