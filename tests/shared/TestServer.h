@@ -91,7 +91,11 @@ public:
         const QString name = QStringLiteral("books%1").arg(++m_databases);
         Connection admin;
         admin.connectServer(local(QStringLiteral("postgres")));
-        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(name));
+        // A locale that knows the case of every letter, as a shop's server has one: the
+        // books must still sort and match as the file does.
+        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                  "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                       .arg(name));
         return local(name);
     }
 

@@ -113,6 +113,89 @@ void Column::settle(ValueType type)
         m_bytes.resize(size_t(size()));
 }
 
+namespace {
+
+// One cell as the file's engine hands it: its value object, read only for what the
+// column's type needs.
+struct EngineCell
+{
+    sqlite3_value *v;
+    int kind; // the engine's storage class
+    bool isInteger() const { return kind == SQLITE_INTEGER; }
+    bool isFloat() const { return kind == SQLITE_FLOAT; }
+    bool isBytes() const { return kind == SQLITE_BLOB; }
+    qint64 integer() const { return sqlite3_value_int64(v); }
+    double real() const { return sqlite3_value_double(v); }
+    QByteArrayView text() const
+    {
+        return {reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)};
+    }
+    QByteArray bytes() const { return {static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)}; }
+};
+
+// One cell as a server's statement gives it.
+struct ServerCell
+{
+    const Value &v;
+    QByteArray utf8; // a text's bytes, kept while the cell is read
+    bool isInteger() const { return v.type() == ValueType::Integer; }
+    bool isFloat() const { return v.type() == ValueType::Float; }
+    bool isBytes() const { return v.type() == ValueType::Bytes; }
+    qint64 integer() const { return v.toInt(); }
+    double real() const { return v.toDouble(); }
+    QByteArrayView text() { return utf8 = isBytes() ? v.toBytes() : v.toString().toUtf8(); }
+    QByteArray bytes() const { return isBytes() ? v.toBytes() : v.toString().toUtf8(); }
+};
+
+} // namespace
+
+template<typename Cell>
+void Column::appendCell(Cell &&cell)
+{
+    if (m_type == ValueType::Null)
+        settle(cell.isInteger() ? ValueType::Integer
+               : cell.isFloat() ? ValueType::Float
+               : cell.isBytes() ? ValueType::Bytes
+                                : ValueType::Text);
+    switch (m_type) {
+    case ValueType::Text: {
+        const QByteArrayView t = cell.text();
+        m_ints.append(m_pool.intern(t.data(), t.size()));
+        break;
+    }
+    case ValueType::DateTime: {
+        qint64 secs = 0;
+        if (cell.isInteger()) {
+            secs = cell.integer();
+        } else if (const QByteArrayView t = cell.text(); !parseStoredDateTime(t.data(), t.size(), &secs)) {
+            appendNull();
+            return;
+        }
+        m_ints.append(secs);
+        break;
+    }
+    case ValueType::Float:
+        m_ints.append(0);
+        m_reals.push_back(cell.real());
+        break;
+    case ValueType::Bytes:
+        m_ints.append(0);
+        m_bytes.push_back(cell.bytes());
+        break;
+    case ValueType::Money:
+        m_ints.append(cell.isFloat() ? qint64(std::llround(cell.real())) : cell.integer());
+        break;
+    case ValueType::Boolean:
+        m_ints.append(cell.integer() != 0);
+        break;
+    default:
+        m_ints.append(cell.integer());
+        break;
+    }
+    if (!m_nulls.empty() && m_nulls.size() * 64 < size_t(size()))
+        m_nulls.push_back(0);
+}
+
 void Column::appendFromEngine(sqlite3_stmt *stmt, int col)
 {
     // The cell is read through its value object: one call into the statement per
@@ -121,113 +204,23 @@ void Column::appendFromEngine(sqlite3_stmt *stmt, int col)
     // object needs no protection.
     sqlite3_value *v = sqlite3_column_value(stmt, col);
     const int et = sqlite3_value_type(v);
-    if (et == SQLITE_NULL) {
+    if (et == SQLITE_NULL)
         appendNull();
-        return;
-    }
-    if (m_type == ValueType::Null)
-        settle(et == SQLITE_INTEGER ? ValueType::Integer
-               : et == SQLITE_FLOAT ? ValueType::Float
-               : et == SQLITE_BLOB  ? ValueType::Bytes
-                                    : ValueType::Text);
-    switch (m_type) {
-    case ValueType::Text: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        m_ints.append(m_pool.intern(p, sqlite3_value_bytes(v)));
-        break;
-    }
-    case ValueType::DateTime: {
-        qint64 secs = 0;
-        if (et == SQLITE_INTEGER)
-            secs = sqlite3_value_int64(v);
-        else if (!parseStoredDateTime(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v),
-                                      &secs)) {
-            appendNull();
-            return;
-        }
-        m_ints.append(secs);
-        break;
-    }
-    case ValueType::Float:
-        m_ints.append(0);
-        m_reals.push_back(sqlite3_value_double(v));
-        break;
-    case ValueType::Bytes: {
-        m_ints.append(0);
-        const void *p = sqlite3_value_blob(v);
-        m_bytes.emplace_back(static_cast<const char *>(p), sqlite3_value_bytes(v));
-        break;
-    }
-    case ValueType::Money:
-        m_ints.append(et == SQLITE_FLOAT ? qint64(std::llround(sqlite3_value_double(v)))
-                                         : sqlite3_value_int64(v));
-        break;
-    case ValueType::Boolean:
-        m_ints.append(sqlite3_value_int64(v) != 0);
-        break;
-    default:
-        m_ints.append(sqlite3_value_int64(v));
-        break;
-    }
-    if (!m_nulls.empty() && m_nulls.size() * 64 < size_t(size()))
-        m_nulls.push_back(0);
+    else
+        appendCell(EngineCell{v, et});
 }
 
 void Column::appendFromEngine(const Statement &st, int col)
 {
-    if (sqlite3_stmt *h = st.handle())
+    if (sqlite3_stmt *h = st.handle()) {
         appendFromEngine(h, col);
-    else
-        appendFromServer(st.value(col));
-}
-
-void Column::appendFromServer(const Value &v)
-{
-    if (v.isNull()) {
-        appendNull();
         return;
     }
-    const ValueType vt = v.type();
-    if (m_type == ValueType::Null)
-        settle(vt == ValueType::Integer || vt == ValueType::Float || vt == ValueType::Bytes ? vt : ValueType::Text);
-    switch (m_type) {
-    case ValueType::Text: {
-        const QByteArray u = vt == ValueType::Bytes ? v.toBytes() : v.toString().toUtf8();
-        m_ints.append(m_pool.intern(u.constData(), u.size()));
-        break;
-    }
-    case ValueType::DateTime: {
-        qint64 secs = 0;
-        const QByteArray u = v.toString().toUtf8();
-        if (vt == ValueType::Integer) {
-            secs = v.toInt();
-        } else if (!parseStoredDateTime(u.constData(), u.size(), &secs)) {
-            appendNull();
-            return;
-        }
-        m_ints.append(secs);
-        break;
-    }
-    case ValueType::Float:
-        m_ints.append(0);
-        m_reals.push_back(v.toDouble());
-        break;
-    case ValueType::Bytes:
-        m_ints.append(0);
-        m_bytes.push_back(vt == ValueType::Bytes ? v.toBytes() : v.toString().toUtf8());
-        break;
-    case ValueType::Money:
-        m_ints.append(vt == ValueType::Float ? qint64(std::llround(v.toDouble())) : v.toInt());
-        break;
-    case ValueType::Boolean:
-        m_ints.append(v.toInt() != 0);
-        break;
-    default:
-        m_ints.append(v.toInt());
-        break;
-    }
-    if (!m_nulls.empty() && m_nulls.size() * 64 < size_t(size()))
-        m_nulls.push_back(0);
+    const Value v = st.value(col);
+    if (v.isNull())
+        appendNull();
+    else
+        appendCell(ServerCell{v, {}});
 }
 
 Value Column::engineValue(const Statement &st, int col, ValueType type)

@@ -64,8 +64,9 @@ public:
     size_t textBytes() const { return m_pool.textBytes(); }
 
 private:
-    // A value as a server's statement gives it: integers, floats, texts and bytes.
-    void appendFromServer(const Value &v);
+    // A cell of either engine (see Column.cpp) stored as the column's type wants it.
+    template<typename Cell>
+    void appendCell(Cell &&cell);
     void setNullBit(qsizetype row, bool null);
     void growBitmap();
 

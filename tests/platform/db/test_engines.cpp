@@ -41,11 +41,12 @@ const char *const kLayout[] = {
     "CREATE INDEX sfk_dw_id ON sfk(dw_id)",
 };
 
-const char kRows[] = "INSERT INTO 往来单位 (id, 单位名称) VALUES (1, '东方公司'), (2, 'Abc Co'), (3, 'a_b%c');"
-                     "INSERT INTO sfk (id, dw_id, 制单日期, 应收款金额（出货）) VALUES "
-                     "(1, 1, '2026-04-30 00:00:00', 4000000000000000000), (2, 1, '2026-05-06 00:00:00', 123456789),"
-                     "(3, NULL, '2026-05-07 00:00:00', 5);"
-                     "INSERT INTO PH (dw, UserName, JPEG) VALUES (3, '本公司', NULL), (4, '第二行', NULL)";
+const char kRows[] =
+    "INSERT INTO 往来单位 (id, 单位名称) VALUES (1, '东方公司'), (2, 'Abc Co'), (3, 'a_b%c'), (4, 'Ａbc');"
+    "INSERT INTO sfk (id, dw_id, 制单日期, 应收款金额（出货）) VALUES "
+    "(1, 1, '2026-04-30 00:00:00', 4000000000000000000), (2, 1, '2026-05-06 00:00:00', 123456789),"
+    "(3, NULL, '2026-05-07 00:00:00', 5);"
+    "INSERT INTO PH (dw, UserName, JPEG) VALUES (3, '本公司', NULL), (4, '第二行', NULL)";
 
 QString rowsOf(Statement &st)
 {
@@ -136,6 +137,10 @@ private slots:
                                             << "4000000000123456789";
         QTest::newRow("LIKE without regard to ASCII case") << "SELECT id FROM 往来单位 WHERE 单位名称 LIKE 'abc%'"
                                                            << "2";
+        QTest::newRow("LIKE regards the case of other letters") << "SELECT id FROM 往来单位 WHERE 单位名称 LIKE 'ａ%'"
+                                                                << "";
+        QTest::newRow("texts sort by their characters' codes") << "SELECT id FROM 往来单位 ORDER BY 单位名称"
+                                                               << "2|3|1|4";
         QTest::newRow("LIKE knows no escape of its own")
             << "SELECT id FROM 往来单位 WHERE 单位名称 LIKE 'a\\_b%' OR 单位名称 LIKE 'a_b\\%c'"
             << "";
