@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -121,8 +122,8 @@ int main(int argc, char **argv)
     dm.DataReport.open();
     const QString pdfDir = QFileInfo(file).absolutePath() + QStringLiteral("/report-pdf");
     QDir().mkpath(pdfDir);
-    std::printf("%-34s %8s %7s %9s %9s %9s %9s %8s %8s %8s %8s %9s\n", "report", "rows", "pages", "read cpu", "first", "first cpu",
-                "last cpu", "base MB", "pages MB", "laid MB", "peak MB", "PDF cpu");
+    std::printf("%-34s %8s %7s %9s %9s %9s %9s %8s %8s %8s %8s %9s %10s\n", "report", "rows", "pages", "read cpu",
+                "first", "first cpu", "last cpu", "base MB", "pages MB", "laid MB", "peak MB", "PDF cpu", "gap cpu ms");
     for (const Case &c : kCases) {
         const QString name = QString::fromUtf8(c.name);
         if (!only.isEmpty() && !only.contains(name))
@@ -140,7 +141,7 @@ int main(int argc, char **argv)
 
         resetPeak();
         const double base = peakMb();
-        double first = 0, firstCpu = 0, last = 0, pdf = 0, laidOut = 0, pagesMb = 0;
+        double first = 0, firstCpu = 0, last = 0, pdf = 0, laidOut = 0, pagesMb = 0, gap = 0;
         int pages = 0;
         {
             // As the runner shows it: the window first, the pages while it is shown.
@@ -154,9 +155,22 @@ int main(int argc, char **argv)
                     firstCpu = cpuSeconds() - cpu0;
                 }
             });
+            // The longest stretch of processor time in which the window took no event while
+            // the pages were laid out: a timer due every millisecond notes each time it runs.
+            QTimer tick;
+            tick.setInterval(1);
+            double lastTick = -1;
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const double now = cpuSeconds();
+                if (lastTick >= 0 && !preview.document().complete)
+                    gap = std::max(gap, now - lastTick);
+                lastTick = now;
+            });
+            tick.start();
             preview.show();
             while (!preview.document().complete)
                 QCoreApplication::processEvents();
+            tick.stop();
             last = cpuSeconds() - cpu0;
             pages = int(preview.document().pages.size());
             laidOut = peakMb();
@@ -165,8 +179,9 @@ int main(int argc, char **argv)
             pdf = cpuOnce([&] { preview.writePdf(pdfFile); });
         }
         const double peak = peakMb();
-        std::printf("%-34s %8d %7d %9.3f %9.3f %9.3f %9.3f %8.0f %8.1f %8.0f %8.0f %9.2f\n", qPrintable(name), data.recordCount(), pages, read,
-                    first, firstCpu, last, base, pagesMb, laidOut, peak, pdf);
+        std::printf("%-34s %8d %7d %9.3f %9.3f %9.3f %9.3f %8.0f %8.1f %8.0f %8.0f %9.2f %10.1f\n", qPrintable(name),
+                    data.recordCount(), pages, read, first, firstCpu, last, base, pagesMb, laidOut, peak, pdf,
+                    gap * 1000);
         std::fflush(stdout);
         if (*c.sort)
             data.setSortText(QString());

@@ -419,6 +419,46 @@ private slots:
         }
     }
 
+    // Over amounts of every size, sign and count of trailing zeros, with some rounded into
+    // another digit by the decimals shown (999.995 beside 100.001): each column exactly as wide as
+    // measuring every text of every row makes it, though far from every text is measured.
+    void bestWidthsEqualMeasuringEveryText()
+    {
+        GridTestFile file;
+        file.dm->ConKVL.exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+            "INSERT INTO sfk(制单日期, 类别, 单号, dw_id, xszg_id, 应收款金额（出货）, 结帐、应付款金额（进货）, 备注) "
+            "SELECT printf('20%02d-%02d-%02d 00:00:00', i % 30, i % 12 + 1, i % 28 + 1), '出货', 'T' || i, 1, 1, "
+            "(i * 7919 % 1000003) * (CASE WHEN i % 3 = 0 THEN -1 ELSE 1 END) "
+            "* (CASE i % 5 WHEN 0 THEN 1 WHEN 1 THEN 10 WHEN 2 THEN 1000 WHEN 3 THEN 99 ELSE 100003 END), "
+            "CASE i WHEN 6 THEN 9990010 WHEN 7 THEN 9999950 WHEN 8 THEN 1000010 WHEN 9 THEN -99950 WHEN 10 THEN -10010 "
+            "ELSE i * 10 END, "
+            "substr('AVAWTyW1Lj', 1, i % 10) FROM n"));
+        DataGrid grid;
+        // These rows alone: the sample's own amounts are wider.
+        Dataset &ds = file.openDocuments(QStringLiteral(" where sfk.单号 like 'T%'"));
+        // Amounts as the statistics hold them: ten-thousandths, shown to two decimals.
+        ds.close();
+        ds.setColumnType(QStringLiteral("应收款金额（出货）"), ValueType::Money);
+        ds.setColumnType(QStringLiteral("结帐、应付款金额（进货）"), ValueType::Money);
+        ds.open();
+        // Titles of one character, so that the texts decide.
+        for (const QString &f : documentColumns())
+            grid.addColumn(f, QStringLiteral("额"));
+        grid.setDataset(&ds);
+        grid.resize(900, 500);
+        grid.show();
+        FitColumnWidths(grid);
+        const QFontMetrics fm(grid.font());
+        for (int c = 0; c < grid.gridColumnCount(); ++c) {
+            const int margins = grid.cellWidthFor(c, QStringLiteral("0")) - fm.horizontalAdvance(QLatin1Char('0'));
+            int widest = grid.titleWidthFor(c);
+            for (int r = 0; r < ds.recordCount(); ++r)
+                widest = qMax(widest, grid.cellWidthFor(c, ds.displayTextAt(r, grid.fieldIndexOf(c))));
+            QCOMPARE(grid.columnWidthOf(c), widest - margins > 500 ? 500 : widest);
+        }
+    }
+
     // After 最佳列宽 every text of a column shows whole, judged as the widgets draw it: the
     // cells with the style's margins, the title beside a sort mark, the footer; and no
     // column is wider than its widest text needs.

@@ -10,9 +10,14 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <numeric>
+#include <utility>
 
 namespace kvl {
 
@@ -723,7 +728,9 @@ std::optional<Money> Dataset::moneySum(int field) const
     MoneySum sum;
     if (c && c->type() == ValueType::Money && !editing) {
         // Straight down the stored units: a footer over a million rows builds no value per row.
-        for (const quint32 r : m_view)
+        // The view is always some of the stored rows; as many as they are, it is all of them in
+        // another order, and the stored order reads memory in sequence (a sorted view does not).
+        for (const quint32 r : m_view.size() == m_base.size() ? m_base : m_view)
             if (!c->isNull(r))
                 sum += Money::fromUnits(c->intAt(r));
         return sum.total();
@@ -758,6 +765,54 @@ QString Dataset::displayTextAt(int index, int field) const
         return QString();
     const FieldDef &f = m_fields[field];
     return Formatter::displayText(valueAt(index, field), f.type, f.displayFormat, f.currency);
+}
+
+std::vector<int> Dataset::rowsOfDistinctValues(int field) const
+{
+    std::vector<int> rows;
+    if (field < 0 || field >= m_fields.size())
+        return rows;
+    // A lookup shows what its key finds: rows with one key show one text.
+    const FieldDef &f = m_fields[field];
+    const int stored = f.isLookup() ? fieldIndex(f.lookup.keyField) : field;
+    const bool editing = m_state == State::Edit || m_state == State::Insert;
+    if (stored < 0 || m_fields[stored].isLookup() || editing
+        || (*m_columns)[size_t(m_fields[stored].column)].type() == ValueType::Bytes) {
+        rows.resize(m_view.size());
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    }
+    const Column &c = (*m_columns)[size_t(m_fields[stored].column)];
+    const bool real = c.type() == ValueType::Float;
+    // A text's pool index, a number's or a date's value, a float's bits.
+    const auto key = [&](quint32 r) { return real ? std::bit_cast<qint64>(c.realAt(r)) : c.intAt(r); };
+    qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
+    for (const quint32 r : m_view)
+        if (!c.isNull(r)) {
+            lo = std::min(lo, key(r));
+            hi = std::max(hi, key(r));
+        }
+    // Keys close together (pool indexes, dates, ids) are marked in a bitmap, others hashed.
+    const bool dense = !real && lo <= hi && quint64(hi) - quint64(lo) < (quint64(1) << 24);
+    std::vector<bool> marked(dense ? size_t(hi - lo) + 1 : 0);
+    QHash<qint64, bool> hashed;
+    bool nullSeen = false;
+    for (size_t i = 0; i < m_view.size(); ++i) {
+        const quint32 r = m_view[i];
+        bool fresh;
+        if (c.isNull(r)) {
+            fresh = !std::exchange(nullSeen, true);
+        } else if (dense) {
+            const auto at = marked.begin() + qsizetype(key(r) - lo);
+            fresh = !*at;
+            *at = true;
+        } else {
+            fresh = !std::exchange(hashed[key(r)], true);
+        }
+        if (fresh)
+            rows.push_back(int(i));
+    }
+    return rows;
 }
 
 Value Dataset::value(int field) const

@@ -155,6 +155,10 @@ public:
     // edited); nullopt when it leaves the range.
     std::optional<Money> moneySum(int field) const;
     QString displayTextAt(int index, int field) const;
+    // A row of the view for each distinct value `field` shows there, in view order: rows that
+    // hold the same stored value (text, number, date, or the key a lookup shows) show the same
+    // text, so whatever looks at every shown text needs only these.
+    std::vector<int> rowsOfDistinctValues(int field) const;
 
     // ---- editing ---------------------------------------------------------------------
     void append();         // a new row at the end

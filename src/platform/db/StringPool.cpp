@@ -1,12 +1,17 @@
 // Interning of column texts and their collation ranks.
 #include "StringPool.h"
 
+#include "SortOrder.h"
+
 #include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <numeric>
+#include <string>
+#include <string_view>
 
 namespace kvl {
 
@@ -132,26 +137,111 @@ QString StringPool::text(quint32 index) const
     return QString::fromUtf8(b.data(), b.size());
 }
 
+namespace {
+
+// Texts of ASCII letters and digits only, as a column of numbers or codes (单号, 编号) holds.
+bool lettersAndDigits(QByteArrayView b)
+{
+    return std::all_of(b.begin(), b.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A key whose byte order is the collation's order of such texts: digits before letters,
+// letters by the alphabet whatever their case, a text before any longer one it begins; texts
+// equal so far in lower case then by their first difference, lower case first. So the lower
+// case text, a zero byte (below every letter and digit), then a byte per character for its case.
+void appendCollationKey(QByteArrayView text, std::string &out)
+{
+    for (char c : text)
+        out += c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    out += '\0';
+    for (char c : text)
+        out += c >= 'A' && c <= 'Z' ? '\1' : '\0';
+}
+
+// Orders `order` by the keys: first by the eight bytes that follow what all keys begin with
+// (a number's prefix, its year), sorted as integers in a few passes that read memory in
+// sequence, then each run of keys equal in those bytes by the whole key.
+template<class Key>
+void sortKeyed(std::vector<quint32> &order, const Key &key)
+{
+    if (order.size() < 2)
+        return;
+    const std::string_view first = key(order[0]);
+    size_t common = first.size();
+    for (quint32 e : order) {
+        const std::string_view k = key(e);
+        common = std::min(
+            common,
+            size_t(std::mismatch(first.begin(), first.begin() + qsizetype(std::min(common, k.size())), k.begin()).first
+                   - first.begin()));
+    }
+    SortOrder::Keys chunk;
+    chunk.values.reserve(order.size());
+    for (quint32 e : order) {
+        const std::string_view k = key(e);
+        quint64 v = 0;
+        for (size_t i = common; i < common + 8; ++i)
+            v = v << 8 | (i < k.size() ? quint8(k[i]) : 0u);
+        // Unsigned order as the signed keys compare.
+        chunk.values.push_back(qint64(v ^ (quint64(1) << 63)));
+    }
+    std::vector<qint64> byPosition = chunk.values;
+    std::vector<quint32> positions(order.size());
+    std::iota(positions.begin(), positions.end(), 0u);
+    SortOrder::sort(positions, {chunk});
+    std::vector<quint32> sorted(order.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        sorted[i] = order[positions[i]];
+    for (size_t i = 0; i < positions.size();) {
+        size_t j = i + 1;
+        while (j < positions.size() && byPosition[positions[j]] == byPosition[positions[i]])
+            ++j;
+        if (j - i > 1)
+            std::sort(sorted.begin() + qsizetype(i), sorted.begin() + qsizetype(j),
+                      [&](quint32 a, quint32 b) { return key(a) < key(b); });
+        i = j;
+    }
+    order.swap(sorted);
+}
+
+} // namespace
+
 const std::vector<quint32> &StringPool::ranks() const
 {
     if (m_ranks.size() == size())
         return m_ranks;
-    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
     const quint32 n = size();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(n);
-    keys.push_back(collator.sortKey(QString()));
-    for (quint32 e = 1; e < n; ++e)
-        keys.push_back(collator.sortKey(text(e)));
     std::vector<quint32> order(n - 1);
     std::iota(order.begin(), order.end(), 1u);
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-        const int c = keys[a].compare(keys[b]);
-        if (c != 0)
-            return c < 0;
-        // Texts the collation calls equal (case variants) still get a fixed order.
-        return std::lexicographical_compare(bytes(a).begin(), bytes(a).end(), bytes(b).begin(), bytes(b).end());
-    });
+    bool plain = true;
+    for (quint32 e = 1; e < n && plain; ++e)
+        plain = lettersAndDigits(bytes(e));
+    if (plain) {
+        // A column of codes is sorted by keys of its own, made many times faster than the
+        // collator's, which cost most of the first sort of a column of distinct numbers.
+        std::string keys;
+        std::vector<quint32> at(n + 1, 0);
+        for (quint32 e = 1; e < n; ++e) {
+            appendCollationKey(bytes(e), keys);
+            at[e + 1] = quint32(keys.size());
+        }
+        const auto key = [&](quint32 e) { return std::string_view(keys).substr(at[e], at[e + 1] - at[e]); };
+        sortKeyed(order, key);
+    } else {
+        QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        keys.push_back(collator.sortKey(QString()));
+        for (quint32 e = 1; e < n; ++e)
+            keys.push_back(collator.sortKey(text(e)));
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            const int c = keys[a].compare(keys[b]);
+            if (c != 0)
+                return c < 0;
+            // Texts the collation calls equal (case variants) still get a fixed order.
+            return std::lexicographical_compare(bytes(a).begin(), bytes(a).end(), bytes(b).begin(), bytes(b).end());
+        });
+    }
     m_ranks.assign(n, 0);
     quint32 rank = 1;
     for (size_t i = 0; i < order.size(); ++i) {

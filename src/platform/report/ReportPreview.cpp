@@ -37,6 +37,10 @@ namespace kvl {
 
 namespace {
 
+// The longest the window goes without taking its events while pages are laid out or
+// written: well under what a clerk notices as a window that does not answer.
+constexpr qint64 kEventsEveryMs = 25;
+
 const int kZoomSteps[] = {25, 50, 75, 100, 125, 150, 200, 300, 400};
 
 // Sheets are described upright with an orientation, so a landscape A5 reaches the
@@ -217,9 +221,9 @@ void ReportPreview::layOutWhileShown()
     sinceEvents.start();
     int shown = 0;
     // The first page is shown as soon as it is done; after that the user gets the
-    // events every tenth of a second, so scrolling and leaving stay at hand.
+    // events every few hundredths of a second, so scrolling and leaving stay at hand.
     ReportEngine::prepare(m_template, m_data, m_variables, m_doc, [&](const ReportDocument &doc) {
-        if (shown == 0 || sinceEvents.elapsed() >= 100) {
+        if (shown == 0 || sinceEvents.elapsed() >= kEventsEveryMs) {
             shown = int(doc.pages.size());
             m_view->setDocument(&m_doc);
             m_progress->setFormat(QStringLiteral("正在准备第 %1 页").arg(shown + 1));
@@ -434,7 +438,7 @@ bool ReportPreview::withProgress(const QString &label, const std::function<bool(
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     const bool done = work([&](int pages) {
-        if (sinceEvents.elapsed() >= 100) {
+        if (sinceEvents.elapsed() >= kEventsEveryMs) {
             progress.setValue(pages);
             QCoreApplication::processEvents();
             sinceEvents.restart();
