@@ -31,3 +31,16 @@ function(kvl_add_test NAME)
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${env}")
 endfunction()
+
+# kvl_add_server_run(NAME): runs the program of test NAME once more with its books in a
+# database on a server the test starts itself (KVL_TEST_ENGINE=server), as NAME_server
+# with the label "server" (ctest -L server runs them alone).
+function(kvl_add_server_run NAME)
+  add_test(NAME ${NAME}_server COMMAND ${NAME})
+  get_test_property(${NAME} ENVIRONMENT env)
+  get_test_property(${NAME} TIMEOUT timeout)
+  set_tests_properties(${NAME}_server PROPERTIES
+    ENVIRONMENT "${env};KVL_TEST_ENGINE=server"
+    TIMEOUT ${timeout}
+    LABELS server)
+endfunction()

@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format clang-tidy
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-image-formats-plugins qt6-translations-l10n
-  libsqlite3-dev sqlite3 zlib1g-dev libsodium-dev libxlsxwriter-dev libfontconfig-dev libx11-dev
+  libsqlite3-dev sqlite3 postgresql libpq-dev zlib1g-dev libsodium-dev libxlsxwriter-dev libfontconfig-dev libx11-dev
   fonts-noto-cjk
   libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool

@@ -173,16 +173,44 @@ struct HeaderFigures
     qint64 payable = 0;    // 结帐、应付款金额（进货）
 };
 
+// The number a new document is stored under: the one the clerk saw, unless it is a number
+// the counter proposed that another clerk's document took meanwhile; then the one the
+// counter gives this save (moved in the same transaction), so that clerks saving at once
+// keep their numbers distinct and consecutive.
+QString numberForNew(Connection &conn, const DocumentDraft &draft)
+{
+    QString seen = draft.number.trimmed();
+    {
+        Statement taken(
+            conn,
+            QStringLiteral("SELECT count(*) FROM %1 WHERE %2=? AND %3=?").arg(Sfk::table, Sfk::kind, Sfk::number));
+        taken.bind(1, Value(DocumentKindName(draft.kind)));
+        taken.bind(2, Value(seen));
+        if (!taken.next() || taken.int64(0) == 0)
+            return seen;
+    }
+    const QString prefix = DocumentNumberPrefix(draft.kind);
+    Statement counter(conn, QStringLiteral("SELECT %1 FROM %2").arg(DocumentCounterColumn(draft.kind), Ph::table));
+    const qint64 now = counter.next() ? counter.int64(0) : 0;
+    bool digits = false;
+    const qint64 n = seen.mid(prefix.size()).toLongLong(&digits);
+    if (!seen.startsWith(prefix) || !digits || n < 1 || n >= now || ProposedNumber(prefix, n - 1) != seen)
+        return seen;
+    return ProposedNumber(prefix, now - 1);
+}
+
 // The header row: a new one takes its id from the counters (inside the
 // caller's transaction, so a rollback leaves them as they were); a stored one
-// keeps its date's time of day when the day did not change.
-qint64 writeHeader(Connection &conn, const DocumentDraft &draft, const HeaderFigures &figures)
+// keeps its date's time of day when the day did not change. `stored` is the
+// number it is stored under.
+qint64 writeHeader(Connection &conn, const DocumentDraft &draft, const HeaderFigures &figures, QString *stored)
 {
     const Value date = Value::dateTime(draft.date.startOfDay());
     const Value remark = storedText(draft.remark.trimmed());
-    const Value number = storedText(draft.number.trimmed());
     const bool isNew = draft.id == 0;
     const qint64 id = isNew ? AllocateId(conn, DocumentNumberedRow(draft.kind)) : draft.id;
+    *stored = isNew ? numberForNew(conn, draft) : draft.number.trimmed();
+    const Value number = storedText(*stored);
     Statement st(conn,
                  isNew ? QStringLiteral("INSERT INTO sfk (id, 制单日期, 类别, 单号, dw_id, xszg_id, "
                                         "应收款金额（出货）, 结帐、应付款金额（进货）, 备注, 结帐) VALUES "
@@ -356,22 +384,23 @@ bool advanceWithinMoney(qint64 money, qint64 advance)
            || (money < 0 && advance < 0 && advance >= money);
 }
 
-DocumentResult done(const DocumentDraft &draft, qint64 id)
+DocumentResult done(qint64 id, const QString &number)
 {
     DocumentResult r;
     r.id = id;
-    r.number = draft.number.trimmed();
+    r.number = number;
     return r;
 }
 
 template<typename Write>
-DocumentResult inTransaction(Connection &conn, const DocumentDraft &draft, Write write)
+DocumentResult inTransaction(Connection &conn, Write write)
 {
     try {
         Transaction t(conn);
-        const qint64 id = write();
+        QString number;
+        const qint64 id = write(&number);
         t.commit();
-        return done(draft, id);
+        return done(id, number);
     } catch (const DbError &e) {
         return failed(e);
     }
@@ -394,8 +423,8 @@ DocumentResult SaveGoodsDocument(Connection &conn, const DocumentDraft &draft, Q
         return r;
     }
     const HeaderFigures figures{shipment ? total : 0, shipment ? 0 : total};
-    return inTransaction(conn, draft, [&] {
-        const qint64 id = writeHeader(conn, draft, figures);
+    return inTransaction(conn, [&](QString *number) {
+        const qint64 id = writeHeader(conn, draft, figures, number);
         writeLines(conn, id, lines);
         return id;
     });
@@ -424,7 +453,8 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
             return refused(QStringLiteral("实收/实付金额 %1 元不足以结清本次结帐金额合计 %2 元，请改正！")
                                .arg(moneyText(money), moneyText(total->units())),
                            kMoney);
-        const qint64 id = writeHeader(conn, draft, {0, money});
+        QString number;
+        const qint64 id = writeHeader(conn, draft, {0, money}, &number);
         writeLinks(conn, id, takings);
         // An advance later settlements took part of may not shrink below what they took.
         Statement left(conn, QStringLiteral("SELECT %1 FROM %2 WHERE id=?").arg(OpenAmount::open, OpenAmount::table));
@@ -434,7 +464,7 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
                                .arg(moneyText(money - left.int64(0) * (money < 0 ? -1 : 1))),
                            kMoney);
         t.commit();
-        return done(draft, id);
+        return done(id, number);
     } catch (const DbError &e) {
         return failed(e);
     }
@@ -469,9 +499,8 @@ DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
         r.outcome = DocumentResult::Declined;
         return r;
     }
-    DocumentDraft gone;
-    gone.number = number;
-    return inTransaction(conn, gone, [&] {
+    return inTransaction(conn, [&](QString *gone) {
+        *gone = number;
         // Lines or links and the document go together or not at all.
         Statement details(conn, settlement ? QStringLiteral("DELETE FROM jzmx WHERE sf_id=?")
                                            : QStringLiteral("DELETE FROM kcmx WHERE sf_id=?"));

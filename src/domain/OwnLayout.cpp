@@ -15,10 +15,7 @@ namespace kvl {
 
 namespace {
 
-struct SchemaObject
-{
-    QString type, name, table, sql;
-};
+using SchemaObject = OwnLayout::Object;
 
 // The engine's own objects (sqlite_sequence, automatic indexes) are not the file's to choose.
 QList<SchemaObject> objectsOf(Connection &conn)
@@ -59,6 +56,11 @@ QString quoted(const QString &name)
 }
 
 } // namespace
+
+const QList<OwnLayout::Object> &OwnLayout::objects()
+{
+    return ownObjects();
+}
 
 int OwnLayout::dropForeign(Connection &conn)
 {

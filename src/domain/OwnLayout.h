@@ -3,6 +3,9 @@
 // runs inside the program's own statements, so a restored file keeps none.
 #pragma once
 
+#include <QList>
+#include <QString>
+
 namespace kvl {
 
 class Connection;
@@ -10,6 +13,14 @@ class Connection;
 class OwnLayout
 {
 public:
+    // One object of the program's layout as a fresh data file holds it.
+    struct Object
+    {
+        QString type, name, table, sql;
+    };
+    // The program's own objects, in the order a fresh data file made them.
+    static const QList<Object> &objects();
+
     // Drops every view, every table the program does not make, and every index
     // and trigger that is not the program's own, word for word. Runs before the
     // upgrade, so no foreign trigger fires inside its steps. Returns how many

@@ -39,6 +39,9 @@ qint64 AllocateId(Connection &conn, NumberedRow kind)
     if (!conn.inTransaction())
         conn.failWith(1, QStringLiteral("编号只能在保存的事务中分配。"));
     const CounterUse u = use(kind);
+    // The row is written first: on a server another clerk's save that moves the counters
+    // waits here until this transaction ends, and the read below sees its counters.
+    conn.exec(QStringLiteral("UPDATE PH SET dw=dw"));
     Statement read(conn, QString::fromUtf8(u.read));
     if (!read.next())
         conn.failWith(1, QStringLiteral("参数表 PH 中没有记录。"));

@@ -19,14 +19,21 @@
 #include "OneValue.h"
 #include "PasswordHash.h"
 #include "ProgramParameters.h"
+#include "Schema.h"
+#include "SchemaUpgrade.h"
+#include "ServerBooks.h"
+#include "ServerDialect.h"
 #include "Session.h"
 #include "Statement.h"
 #include "Statistics.h"
 #include "Tables.h"
+#include "TestServer.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
 
 using namespace kvl;
 using namespace kvl::test;
@@ -34,6 +41,21 @@ using namespace kvl::test;
 namespace {
 
 constexpr qint64 U = 10000; // one unit in ten-thousandths
+
+// The day runs on a data file, or (KVL_TEST_ENGINE=server) on the same books moved into a
+// database on a server of the test's own, one server for every case.
+bool onServer()
+{
+    return qgetenv("KVL_TEST_ENGINE") == "server";
+}
+
+test::TestServer &server()
+{
+    static test::TestServer s;
+    if (!s.started())
+        qFatal("no test server: %s", qPrintable(s.output()));
+    return s;
+}
 
 // The clerk's answers, in order; every question asked is kept.
 struct Answers : Questions
@@ -164,17 +186,33 @@ QString figures(qint64 count, std::initializer_list<std::optional<Money>> sums)
     return out.join(u' ');
 }
 
+// A fresh data file made by kvl-mkdata in `dir`; its path.
+QString freshDataFile(const QTemporaryDir &dir)
+{
+    QProcess mk;
+    mk.start(QStringLiteral(KVL_MKDATA), {dir.path()});
+    if (!mk.waitForFinished(60000) || mk.exitCode() != 0)
+        qFatal("kvl-mkdata failed: %s", mk.readAllStandardError().constData());
+    return dir.filePath(QStringLiteral("KVL.DTA"));
+}
+
 // A fresh data file with one partner (limit 1,000.00) and two goods items.
 class Day
 {
 public:
     Day()
     {
-        QProcess mk;
-        mk.start(QStringLiteral(KVL_MKDATA), {m_dir.path()});
-        if (!mk.waitForFinished(60000) || mk.exitCode() != 0)
-            qFatal("kvl-mkdata failed: %s", mk.readAllStandardError().constData());
-        conn.connect(m_dir.filePath(QStringLiteral("KVL.DTA")), DataFilePassword());
+        const QString path = freshDataFile(m_dir);
+        if (onServer()) {
+            Connection file;
+            file.connect(path, DataFilePassword());
+            conn.connectServer(server().newDatabase());
+            const MaintenanceResult moved = MoveBooksToServer(file, conn);
+            if (moved.outcome != MaintenanceResult::Done)
+                qFatal("the books did not move to the server: %s", qPrintable(moved.message));
+        } else {
+            conn.connect(path, DataFilePassword());
+        }
         conn.exec(QStringLiteral("INSERT INTO 往来单位 (id, 单位编号, 单位名称) VALUES (1, 'A1', '华东商行')"));
         conn.exec(QStringLiteral(
             "INSERT INTO 商品资料 (id, 商品编号, 商品名称) VALUES (1, 'S1', '绿茶'), (2, 'S2', '红茶')"));
@@ -182,6 +220,12 @@ public:
     }
 
     qint64 scalar(const QString &sql) { return test::scalar(conn, sql); }
+    // A table, trigger or index of the file's dialect made on the day's books.
+    void layout(const QString &sql)
+    {
+        for (const QString &one : conn.isServer() ? ServerDialect::layoutStatements(sql) : QStringList{sql})
+            conn.execNative(one);
+    }
     QString text(const QString &sql) { return textOf(conn, sql); }
     QString counters() { return text(QStringLiteral("SELECT sfk||'/'||dh_ysk||'/'||dh_yfk||'/'||dh_sk FROM PH")); }
     qint64 rows()
@@ -423,7 +467,7 @@ private slots:
     void failuresRollBack()
     {
         Day day;
-        day.conn.exec(QStringLiteral(
+        day.layout(QStringLiteral(
             "CREATE TRIGGER full BEFORE INSERT ON kcmx BEGIN SELECT RAISE(ABORT, '{B}磁盘已满{E}'); END"));
         const DocumentResult full = day.save(draft(DocumentKind::Purchase, "JH1", {line(1, U, U, U)}));
         QCOMPARE(full.outcome, DocumentResult::Failed);
@@ -458,14 +502,19 @@ private slots:
         DocumentDraft jz = draft(DocumentKind::Settlement, QStringLiteral("JZ1"), {});
         jz.settles = {ch, jh};
         QCOMPARE(SaveSettlementDocument(day.conn, jz).outcome, DocumentResult::Done);
-        const QString data = day.conn.path();
-        const QStringList before = tableSums(day.conn);
+        QTemporaryDir place;
+        // On a server, its books written out as a data file are what a backup is made of.
+        Connection none;
+        const bool remote = day.conn.isServer();
+        const QString data = remote ? place.filePath(QStringLiteral("服务器.DTA")) : day.conn.path();
+        if (remote)
+            QCOMPARE(WriteServerBooksToFile(day.conn, data).outcome, MaintenanceResult::Done);
+        const QStringList before = remote ? tableSums(data) : tableSums(day.conn);
         QVERIFY2(before.filter(QRegularExpression(QStringLiteral("^(sfk|kcmx|jzmx) [1-9]"))).size() == 3,
                  qPrintable(before.join(QLatin1Char('\n'))));
 
-        QTemporaryDir place;
         const QString backup = place.filePath(QStringLiteral("20260506.kvl"));
-        Host host(day.conn);
+        Host host(remote ? none : day.conn);
         const MaintenanceResult made = BackupDataFile(data, backup, host);
         QCOMPARE(made.outcome, MaintenanceResult::Done);
         QCOMPARE(made.message, QStringLiteral("数据库备份成功！"));
@@ -475,7 +524,6 @@ private slots:
 
         const QString fresh = place.filePath(QStringLiteral("新/KVL.DTA"));
         QVERIFY(QDir().mkpath(QFileInfo(fresh).path()));
-        Connection none;
         Host restoring(none);
         const MaintenanceResult restored = RestoreDataFile(backup, fresh, restoring);
         QCOMPARE(restored.outcome, MaintenanceResult::Done);
@@ -483,6 +531,17 @@ private slots:
         QCOMPARE(restoring.shown, QStringList{QStringLiteral("… 正在恢复，请稍候......")});
         QVERIFY(QFileInfo::exists(fresh));
         QCOMPARE(tableSums(fresh), before);
+        if (!remote)
+            return;
+        // The restored file moved onto the server again and written out once more: the same rows.
+        Connection restoredFile, again;
+        restoredFile.connect(fresh, DataFilePassword());
+        again.connectServer(server().newDatabase());
+        QCOMPARE(MoveBooksToServer(restoredFile, again).outcome, MaintenanceResult::Done);
+        restoredFile.disconnect();
+        const QString back = place.filePath(QStringLiteral("再次.DTA"));
+        QCOMPARE(WriteServerBooksToFile(again, back).outcome, MaintenanceResult::Done);
+        QCOMPARE(tableSums(back), before);
     }
 
     // A restore refused leaves the data file as it was, byte for byte; a name that is the
@@ -508,6 +567,8 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, message);
         QFETCH(int, released);
+        if (onServer())
+            QSKIP("a restore into a server's books comes with the maintenance page");
         Day day;
         QCOMPARE(day.save(draft(DocumentKind::Shipment, "CH1", {line(1, U, 9 * U, 9 * U)})).outcome,
                  DocumentResult::Done);
@@ -614,7 +675,7 @@ private slots:
                                "sum(CASE WHEN settled THEN 0 WHEN 类别='出货' THEN je ELSE -je END) FROM "
                                "(SELECT sfk.类别, kcmx.*, sfk.id IN (SELECT sfid_mx FROM jzmx) AS settled FROM kcmx "
                                "JOIN sfk ON sfk.id=kcmx.sf_id WHERE %1) WHERE NOT (%2 AND settled)")
-                    .arg(where, openOnly ? QStringLiteral("1") : QStringLiteral("0")));
+                    .arg(where, openOnly ? QStringLiteral("true") : QStringLiteral("false")));
             QVERIFY(sql.next());
             QCOMPARE(figures(t.count, {t.quantity, t.shipped, t.purchased, t.balance}), QStringLiteral("%1 %2 %3 %4 %5")
                                                                                             .arg(sql.int64(0))
@@ -1249,6 +1310,109 @@ private slots:
                      "THEN j.结帐金额 ELSE -j.结帐金额 END),0) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE "
                      "j.sf_id=s.id) + CASE WHEN s.结帐、应付款金额（进货）>=0 THEN 1 ELSE -1 END * o.单据金额")),
                  qint64(0));
+    }
+
+    // The books moved whole onto a server and written back as a data file. A database that
+    // holds tables already is refused and left as it was; a row the server refuses halfway
+    // leaves the database empty; keys the file's engine handed out to lines since deleted
+    // are not handed out again, on the server nor in the file written back.
+    void booksMovedToTheServerAndBack()
+    {
+        if (!onServer())
+            QSKIP("moving the books needs the test's server (KVL_TEST_ENGINE=server)");
+        QTemporaryDir dir;
+        Connection file;
+        file.connect(freshDataFile(dir), DataFilePassword());
+        file.exec(QStringLiteral("INSERT INTO 往来单位 (id, 单位编号, 单位名称) VALUES (1, 'A1', '华东商行');"
+                                 "INSERT INTO 商品资料 (id, 商品编号, 商品名称) VALUES (1, 'S1', '绿茶');"
+                                 "INSERT INTO kcmx (sf_id, kcsp_id) VALUES (0, 1), (0, 1), (0, 1);"
+                                 "DELETE FROM kcmx"));
+        auto tables = [](Connection &c) {
+            return scalar(c, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()"));
+        };
+
+        Connection taken;
+        taken.connectServer(server().newDatabase());
+        taken.exec(QStringLiteral("CREATE TABLE 别人的表 (x bigint)"));
+        MaintenanceResult r = MoveBooksToServer(file, taken);
+        QCOMPARE(r.outcome, MaintenanceResult::Refused);
+        QVERIFY2(r.message.contains(QStringLiteral("不是空的")), qPrintable(r.message));
+        QCOMPARE(tables(taken), qint64(1));
+
+        file.exec(QStringLiteral("PRAGMA ignore_check_constraints=ON; UPDATE 往来单位 SET 单位名称 = '%1'; "
+                                 "PRAGMA ignore_check_constraints=OFF")
+                      .arg(QString(61, u'长')));
+        Connection empty;
+        empty.connectServer(server().newDatabase());
+        r = MoveBooksToServer(file, empty);
+        QCOMPARE(r.outcome, MaintenanceResult::Failed);
+        QVERIFY2(r.message.contains(QStringLiteral("［往来单位］的［单位名称］最多只能录入60个字符")),
+                 qPrintable(r.message));
+        QCOMPARE(tables(empty), qint64(0));
+        file.exec(QStringLiteral("UPDATE 往来单位 SET 单位名称 = '华东商行'"));
+
+        Connection books;
+        books.connectServer(server().newDatabase());
+        r = MoveBooksToServer(file, books);
+        QCOMPARE(r.outcome, MaintenanceResult::Done);
+        QVERIFY2(r.message.endsWith(QStringLiteral("逐表核对无误。")), qPrintable(r.message));
+        QVERIFY(Schema::layoutProblem(books).isEmpty());
+        QCOMPARE(SchemaUpgrade::fileVersion(books), SchemaUpgrade::currentVersion());
+        books.exec(QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id) VALUES (0, 1)"));
+        QCOMPARE(books.lastInsertId(), qint64(4));
+        books.exec(QStringLiteral("DELETE FROM kcmx"));
+
+        const QString back = dir.filePath(QStringLiteral("回来.DTA"));
+        r = WriteServerBooksToFile(books, back);
+        QCOMPARE(r.outcome, MaintenanceResult::Done);
+        QCOMPARE(WriteServerBooksToFile(books, back).outcome, MaintenanceResult::Refused);
+        Connection written;
+        written.connect(back, DataFilePassword());
+        QVERIFY(Schema::layoutProblem(written).isEmpty());
+        QCOMPARE(SchemaUpgrade::fileVersion(written), SchemaUpgrade::currentVersion());
+        written.exec(QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id) VALUES (0, 1)"));
+        QCOMPARE(written.lastInsertId(), qint64(5));
+        QCOMPARE(textOf(written, QStringLiteral("SELECT 单位名称 FROM 往来单位")), QStringLiteral("华东商行"));
+    }
+
+    // Two clerks on one server's books, each starting and saving shipments as fast as the
+    // rules go: every save is kept, under numbers that are distinct and consecutive, and
+    // the counters end where the documents do.
+    void twoClerksSaveAtOnce()
+    {
+        if (!onServer())
+            QSKIP("two clerks need the books on the test's server (KVL_TEST_ENGINE=server)");
+        Day day;
+        day.conn.exec(QStringLiteral("INSERT INTO 往来单位 (id, 单位编号, 单位名称) VALUES (2, 'B2', '华南贸易')"));
+        const ServerSettings books = day.conn.server()->settings();
+        constexpr int kEach = 15;
+        QStringList outcomes[2];
+        auto clerk = [&](int who) {
+            Connection c;
+            c.connectServer(books);
+            for (int i = 0; i < kEach; ++i) {
+                DocumentDraft d = draft(DocumentKind::Shipment, ProposeDocumentNumber(c, DocumentKind::Shipment),
+                                        {line(1, U, U, U), line(2, U, 2 * U, 2 * U)});
+                d.partnerId = 2;
+                Answers none;
+                const DocumentResult r = SaveGoodsDocument(c, d, none);
+                outcomes[who] << (r.outcome == DocumentResult::Done ? r.number : r.message);
+            }
+        };
+        std::thread first(clerk, 0), second(clerk, 1);
+        first.join();
+        second.join();
+        QStringList numbers = outcomes[0] + outcomes[1];
+        numbers.sort();
+        QStringList expected;
+        for (int n = 0; n < 2 * kEach; ++n)
+            expected << ProposedNumber(QStringLiteral("CH"), n);
+        QCOMPARE(numbers, expected);
+        QCOMPARE(
+            day.text(QStringLiteral("SELECT count(DISTINCT 单号)||'/'||count(DISTINCT id)||'/'||count(*) FROM sfk")),
+            QStringLiteral("30/30/30"));
+        QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM kcmx")), qint64(4 * kEach));
+        QCOMPARE(day.counters(), QStringLiteral("30/30/0/0"));
     }
 };
 

@@ -1,6 +1,8 @@
 // Compact column storage and the conversion of engine values into field types.
 #include "Column.h"
 
+#include "Statement.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -111,35 +113,61 @@ void Column::settle(ValueType type)
         m_bytes.resize(size_t(size()));
 }
 
-void Column::appendFromEngine(sqlite3_stmt *stmt, int col)
+namespace {
+
+// One cell as the file's engine hands it: its value object, read only for what the
+// column's type needs.
+struct EngineCell
 {
-    // The cell is read through its value object: one call into the statement per
-    // cell instead of one per question (type, text, length). Connections are
-    // used by one thread only (opened without the engine's mutex), so the value
-    // object needs no protection.
-    sqlite3_value *v = sqlite3_column_value(stmt, col);
-    const int et = sqlite3_value_type(v);
-    if (et == SQLITE_NULL) {
-        appendNull();
-        return;
+    sqlite3_value *v;
+    int kind; // the engine's storage class
+    bool isInteger() const { return kind == SQLITE_INTEGER; }
+    bool isFloat() const { return kind == SQLITE_FLOAT; }
+    bool isBytes() const { return kind == SQLITE_BLOB; }
+    qint64 integer() const { return sqlite3_value_int64(v); }
+    double real() const { return sqlite3_value_double(v); }
+    QByteArrayView text() const
+    {
+        return {reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)};
     }
+    QByteArray bytes() const { return {static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)}; }
+};
+
+// One cell as a server's statement gives it.
+struct ServerCell
+{
+    const Value &v;
+    QByteArray utf8; // a text's bytes, kept while the cell is read
+    bool isInteger() const { return v.type() == ValueType::Integer; }
+    bool isFloat() const { return v.type() == ValueType::Float; }
+    bool isBytes() const { return v.type() == ValueType::Bytes; }
+    qint64 integer() const { return v.toInt(); }
+    double real() const { return v.toDouble(); }
+    QByteArrayView text() { return utf8 = isBytes() ? v.toBytes() : v.toString().toUtf8(); }
+    QByteArray bytes() const { return isBytes() ? v.toBytes() : v.toString().toUtf8(); }
+};
+
+} // namespace
+
+template<typename Cell>
+void Column::appendCell(Cell &&cell)
+{
     if (m_type == ValueType::Null)
-        settle(et == SQLITE_INTEGER ? ValueType::Integer
-               : et == SQLITE_FLOAT ? ValueType::Float
-               : et == SQLITE_BLOB  ? ValueType::Bytes
-                                    : ValueType::Text);
+        settle(cell.isInteger() ? ValueType::Integer
+               : cell.isFloat() ? ValueType::Float
+               : cell.isBytes() ? ValueType::Bytes
+                                : ValueType::Text);
     switch (m_type) {
     case ValueType::Text: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        m_ints.append(m_pool.intern(p, sqlite3_value_bytes(v)));
+        const QByteArrayView t = cell.text();
+        m_ints.append(m_pool.intern(t.data(), t.size()));
         break;
     }
     case ValueType::DateTime: {
         qint64 secs = 0;
-        if (et == SQLITE_INTEGER)
-            secs = sqlite3_value_int64(v);
-        else if (!parseStoredDateTime(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v),
-                                      &secs)) {
+        if (cell.isInteger()) {
+            secs = cell.integer();
+        } else if (const QByteArrayView t = cell.text(); !parseStoredDateTime(t.data(), t.size(), &secs)) {
             appendNull();
             return;
         }
@@ -148,33 +176,57 @@ void Column::appendFromEngine(sqlite3_stmt *stmt, int col)
     }
     case ValueType::Float:
         m_ints.append(0);
-        m_reals.push_back(sqlite3_value_double(v));
+        m_reals.push_back(cell.real());
         break;
-    case ValueType::Bytes: {
+    case ValueType::Bytes:
         m_ints.append(0);
-        const void *p = sqlite3_value_blob(v);
-        m_bytes.emplace_back(static_cast<const char *>(p), sqlite3_value_bytes(v));
+        m_bytes.push_back(cell.bytes());
         break;
-    }
     case ValueType::Money:
-        m_ints.append(et == SQLITE_FLOAT ? qint64(std::llround(sqlite3_value_double(v)))
-                                         : sqlite3_value_int64(v));
+        m_ints.append(cell.isFloat() ? qint64(std::llround(cell.real())) : cell.integer());
         break;
     case ValueType::Boolean:
-        m_ints.append(sqlite3_value_int64(v) != 0);
+        m_ints.append(cell.integer() != 0);
         break;
     default:
-        m_ints.append(sqlite3_value_int64(v));
+        m_ints.append(cell.integer());
         break;
     }
     if (!m_nulls.empty() && m_nulls.size() * 64 < size_t(size()))
         m_nulls.push_back(0);
 }
 
-Value Column::engineValue(sqlite3_stmt *stmt, int col, ValueType type)
+void Column::appendFromEngine(sqlite3_stmt *stmt, int col)
+{
+    // The cell is read through its value object: one call into the statement per
+    // cell instead of one per question (type, text, length). Connections are
+    // used by one thread only (opened without the engine's mutex), so the value
+    // object needs no protection.
+    sqlite3_value *v = sqlite3_column_value(stmt, col);
+    const int et = sqlite3_value_type(v);
+    if (et == SQLITE_NULL)
+        appendNull();
+    else
+        appendCell(EngineCell{v, et});
+}
+
+void Column::appendFromEngine(const Statement &st, int col)
+{
+    if (sqlite3_stmt *h = st.handle()) {
+        appendFromEngine(h, col);
+        return;
+    }
+    const Value v = st.value(col);
+    if (v.isNull())
+        appendNull();
+    else
+        appendCell(ServerCell{v, {}});
+}
+
+Value Column::engineValue(const Statement &st, int col, ValueType type)
 {
     Column c(type);
-    c.appendFromEngine(stmt, col);
+    c.appendFromEngine(st, col);
     return c.value(0);
 }
 

@@ -15,6 +15,8 @@ struct sqlite3_stmt;
 
 namespace kvl {
 
+class Statement;
+
 class Column
 {
 public:
@@ -27,6 +29,8 @@ public:
 
     // Appends the current row's value of column `col` of a stepped statement.
     void appendFromEngine(sqlite3_stmt *stmt, int col);
+    // The same from a statement on either engine (the file's by its handle).
+    void appendFromEngine(const Statement &st, int col);
     void appendNull();
     // Appends a value of the column's type (or null).
     void append(const Value &v);
@@ -49,7 +53,7 @@ public:
     void set(qsizetype row, const Value &v);
 
     // The value of column `col` of a stepped statement as a field of `type` holds it.
-    static Value engineValue(sqlite3_stmt *stmt, int col, ValueType type);
+    static Value engineValue(const Statement &st, int col, ValueType type);
     // Stored form "YYYY-MM-DD HH:MM:SS" (or a date alone) to seconds; false when it is none.
     static bool parseStoredDateTime(const char *p, qsizetype len, qint64 *secs);
 
@@ -60,6 +64,9 @@ public:
     size_t textBytes() const { return m_pool.textBytes(); }
 
 private:
+    // A cell of either engine (see Column.cpp) stored as the column's type wants it.
+    template<typename Cell>
+    void appendCell(Cell &&cell);
     void setNullBit(qsizetype row, bool null);
     void growBitmap();
 

@@ -24,9 +24,6 @@ namespace kvl {
 
 namespace {
 
-const char kMissingTag[] = "KVL-MISSING:";
-const char kReferencedTag[] = "KVL-REFERENCED:";
-
 QByteArray verifier(const QByteArray &salt, const QString &password)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -166,6 +163,36 @@ void Connection::connect(const QString &path, const QString &password)
     // statistics query read them from memory instead of the file each time.
     rawExec(m_db, "PRAGMA cache_size=-131072");
     writeLockFile();
+}
+
+void Connection::connectServer(const ServerSettings &settings)
+{
+    disconnect();
+    m_errors.clear();
+    EngineError why;
+    m_server = ServerLink::open(settings, &why);
+    if (!m_server)
+        failWith(why.native, why.description);
+    m_path = settings.describe();
+    m_serial = nextSerial();
+}
+
+ServerResult Connection::runOnServer(const ServerDialect::Translated &t, const std::vector<Value> &params)
+{
+    if (!m_server)
+        failWith(NativeError::NotDataFile, QStringLiteral("没有连接数据库。"));
+    m_errors.clear();
+    if (t.refused)
+        failWith(1, t.refusal);
+    EngineError why;
+    ServerResult r = m_server->run(t.sql, params, &why);
+    if (!r.get())
+        failWith(why.native, why.description);
+    m_serverChanges = r.affectedRows();
+    // An INSERT hands back the rowid of its row, the file's last insert id.
+    if (t.insert && r.rows() > 0 && r.columns() > 0)
+        m_serverInsertId = r.value(r.rows() - 1, 0).toInt();
+    return r;
 }
 
 void Connection::checkSteady(const QString &path)
@@ -318,6 +345,11 @@ void Connection::closeHandle()
 
 void Connection::disconnect()
 {
+    if (m_server) {
+        m_server.reset();
+        m_path.clear();
+        return;
+    }
     if (!m_db)
         return;
     if (!sqlite3_get_autocommit(m_db))
@@ -331,12 +363,14 @@ void Connection::disconnect()
 
 bool Connection::inTransaction() const
 {
+    if (m_server)
+        return m_server->inTransaction();
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
 void Connection::beginTransaction()
 {
-    if (!m_db)
+    if (!isConnected())
         failWith(NativeError::NotDataFile, QStringLiteral("没有连接数据库。"));
     if (inTransaction())
         failWith(1, QStringLiteral("已有一个事务正在进行。"));
@@ -351,12 +385,19 @@ void Connection::commit()
 void Connection::rollback()
 {
     // Keeps the error list: callers roll back first and read the errors afterwards.
-    if (inTransaction())
+    if (m_server && m_server->inTransaction())
+        m_server->runQuietly("ROLLBACK");
+    else if (inTransaction())
         rawExec(m_db, "ROLLBACK");
 }
 
 void Connection::exec(const QString &sql)
 {
+    if (m_server) {
+        for (const QString &one : ServerDialect::splitScript(sql))
+            runOnServer(ServerDialect::translate(one), {});
+        return;
+    }
     if (!m_db)
         failWith(NativeError::NotDataFile, QStringLiteral("没有连接数据库。"));
     m_errors.clear();
@@ -365,9 +406,32 @@ void Connection::exec(const QString &sql)
         fail(rc, sql);
 }
 
-qint64 Connection::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+void Connection::execNative(const QString &sql)
+{
+    if (!m_server) {
+        exec(sql);
+        return;
+    }
+    for (const QString &one : ServerDialect::splitScript(sql)) {
+        ServerDialect::Translated as;
+        as.sql = one.toUtf8();
+        runOnServer(as, {});
+    }
+}
 
-int Connection::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+qint64 Connection::lastInsertId() const
+{
+    if (m_server)
+        return m_serverInsertId;
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int Connection::changes() const
+{
+    if (m_server)
+        return m_serverChanges;
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
 
 void Connection::fail(int rc, const QString &sqlForDebug)
 {
@@ -376,19 +440,15 @@ void Connection::fail(int rc, const QString &sqlForDebug)
     QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int primary = ext & 0xff;
     qint32 native = ext;
-    if (msg.startsWith(QLatin1String(kMissingTag))) {
-        native = NativeError::MissingMaster;
-        msg = msg.mid(int(sizeof kMissingTag) - 1);
-    } else if (msg.startsWith(QLatin1String(kReferencedTag))) {
-        native = NativeError::Referenced;
-        msg = msg.mid(int(sizeof kReferencedTag) - 1);
+    if (const qint32 tagged = NativeError::fromRaisedText(&msg)) {
+        native = tagged;
     } else if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE
                || ext == SQLITE_CONSTRAINT_ROWID) {
         native = NativeError::Collision;
-        msg = QStringLiteral("不能新建记录：已有相同关键字的记录（%1）。").arg(msg);
+        msg = NativeError::collisionText(msg);
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         native = NativeError::Busy;
-        msg = QStringLiteral("数据库引擎忙（%1）。").arg(msg);
+        msg = NativeError::busyText(msg);
     } else if (ext == SQLITE_READONLY_DIRECTORY) {
         native = NativeError::ReadOnlyFolder;
     } else if (primary == SQLITE_READONLY && ext != SQLITE_READONLY_DBMOVED) {

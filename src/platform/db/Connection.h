@@ -1,13 +1,19 @@
-// The connection to one data file: password gate, exclusive use for the whole
-// connection, transactions, prepared statements and the engine's error list.
+// The connection to the books: one data file (password gate, exclusive use for the
+// whole connection) or a database on a server; transactions, prepared statements
+// and the engine's error list, the same for both.
 #pragma once
 
 #include "DbError.h"
 #include "FileHold.h"
+#include "ServerDialect.h"
+#include "ServerLink.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,8 +47,13 @@ public:
     // nobody is writing and no write to it was cut off. Throws DbError as it does.
     // A caller that reads a copy of `path` checks the original with it first.
     void checkSteady(const QString &path);
+    // Opens the books in a database on a server instead of a file. Throws DbError with the
+    // error list set: no server there, the account or its password refused, no such database.
+    void connectServer(const ServerSettings &settings);
     void disconnect();
-    bool isConnected() const { return m_db != nullptr; }
+    bool isConnected() const { return m_db != nullptr || m_server != nullptr; }
+    bool isServer() const { return m_server != nullptr; }
+    ServerLink *server() const { return m_server.get(); }
     // Tells this opening from every other in the process, earlier or later, so a
     // count of the handle's writes read together with it names one state of the file.
     quint64 openSerial() const { return m_serial; }
@@ -55,6 +66,9 @@ public:
 
     // Runs statements without parameters or results (a script of several is fine).
     void exec(const QString &sql);
+    // The same for statements already in the engine's own dialect, which a server then
+    // runs as written (its layout and support): on a file the same as exec().
+    void execNative(const QString &sql);
     qint64 lastInsertId() const;
     int changes() const;
 
@@ -72,7 +86,10 @@ public:
     static QString lockHolder(const QString &path);
     static QString lockFilePath(const QString &path);
 
-    sqlite3 *handle() const { return m_db; }
+    sqlite3 *handle() const { return m_db; } // null on a server
+
+    // For Statement on a server: runs one translated statement. Throws DbError.
+    ServerResult runOnServer(const ServerDialect::Translated &t, const std::vector<Value> &params);
 
     // Statement cache used by Statement: an idle prepared statement of this text or a new one.
     sqlite3_stmt *acquire(const QString &sql);
@@ -99,6 +116,9 @@ private:
     bool m_ownsLockFile = false;
     QList<EngineError> m_errors;
     QMultiHash<QString, sqlite3_stmt *> m_idle;
+    std::unique_ptr<ServerLink> m_server;
+    qint64 m_serverInsertId = 0;
+    int m_serverChanges = 0;
 };
 
 // Scope guard of one transaction: commits on commit(), rolls back when left otherwise.

@@ -52,20 +52,40 @@ class WriteScope
 public:
     explicit WriteScope(Connection &c) : m_conn(c)
     {
+        if (c.isServer()) {
+            // The server takes a savepoint only inside a transaction.
+            m_own = !c.inTransaction();
+            c.exec(QString::fromLatin1(m_own ? "BEGIN" : "SAVEPOINT kvl_dataset_write"));
+            return;
+        }
         const int rc = sqlite3_exec(c.handle(), "SAVEPOINT kvl_dataset_write", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             c.fail(rc);
     }
     ~WriteScope()
     {
-        if (!m_done) {
-            // Raw calls keep the connection's error list of the failure for the caller.
-            sqlite3_exec(m_conn.handle(), "ROLLBACK TO kvl_dataset_write", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_conn.handle(), "RELEASE kvl_dataset_write", nullptr, nullptr, nullptr);
+        if (m_done)
+            return;
+        // Raw calls keep the connection's error list of the failure for the caller.
+        if (ServerLink *server = m_conn.server()) {
+            if (m_own) {
+                server->runQuietly("ROLLBACK");
+            } else {
+                server->runQuietly("ROLLBACK TO kvl_dataset_write");
+                server->runQuietly("RELEASE kvl_dataset_write");
+            }
+            return;
         }
+        sqlite3_exec(m_conn.handle(), "ROLLBACK TO kvl_dataset_write", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_conn.handle(), "RELEASE kvl_dataset_write", nullptr, nullptr, nullptr);
     }
     void release()
     {
+        if (m_conn.isServer()) {
+            m_conn.exec(QString::fromLatin1(m_own ? "COMMIT" : "RELEASE kvl_dataset_write"));
+            m_done = true;
+            return;
+        }
         const int rc = sqlite3_exec(m_conn.handle(), "RELEASE kvl_dataset_write", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             m_conn.fail(rc);
@@ -77,6 +97,7 @@ public:
 private:
     Connection &m_conn;
     bool m_done = false;
+    bool m_own = false; // a transaction of its own on a server
 };
 
 // Result column names; a name that repeats is qualified by its table everywhere but
@@ -268,9 +289,15 @@ void Dataset::fetch(bool keepView)
         sqlite3_stmt *h = st.handle();
         const int n = int(m_columns->size());
         Column *cols = m_columns->data();
-        while (st.next())
-            for (int c = 0; c < n; ++c)
-                cols[c].appendFromEngine(h, c);
+        while (st.next()) {
+            // The file's rows read straight from its engine: the common case, kept short.
+            if (h)
+                for (int c = 0; c < n; ++c)
+                    cols[c].appendFromEngine(h, c);
+            else
+                for (int c = 0; c < n; ++c)
+                    cols[c].appendFromEngine(st, c);
+        }
         for (int c = 0; c < n; ++c)
             cols[c].shrinkToFit();
         for (FieldDef &f : m_fields) {
@@ -958,7 +985,7 @@ std::vector<std::pair<int, Value>> Dataset::reread(DatasetWriter &w, const std::
     for (int c = 0; c < names.size(); ++c) {
         const int f = fieldIndex(names[c]);
         if (f >= 0 && !m_fields[f].isLookup())
-            out.emplace_back(f, Column::engineValue(st.handle(), c, m_fields[f].type));
+            out.emplace_back(f, Column::engineValue(st, c, m_fields[f].type));
     }
     return out;
 }

@@ -179,7 +179,7 @@ std::vector<std::pair<int, Value>> DatasetWriter::readBack(const std::vector<Val
     if (st.next()) {
         for (size_t c = 0; c < m_targets.size(); ++c) {
             const int f = m_targets[c].field;
-            out.emplace_back(f, Column::engineValue(st.handle(), int(c), m_fields[f].type));
+            out.emplace_back(f, Column::engineValue(st, int(c), m_fields[f].type));
         }
     }
     return out;

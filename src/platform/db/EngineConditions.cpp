@@ -46,6 +46,32 @@ QString NativeError::conditionText(qint32 native)
     }
 }
 
+qint32 NativeError::fromRaisedText(QString *text)
+{
+    static const struct
+    {
+        QLatin1String tag;
+        qint32 native;
+    } tags[] = {{QLatin1String("KVL-MISSING:"), MissingMaster}, {QLatin1String("KVL-REFERENCED:"), Referenced}};
+    for (const auto &t : tags) {
+        if (text->startsWith(t.tag)) {
+            *text = text->mid(t.tag.size());
+            return t.native;
+        }
+    }
+    return 0;
+}
+
+QString NativeError::collisionText(const QString &engineText)
+{
+    return QStringLiteral("不能新建记录：已有相同关键字的记录（%1）。").arg(engineText);
+}
+
+QString NativeError::busyText(const QString &engineText)
+{
+    return QStringLiteral("数据库引擎忙（%1）。").arg(engineText);
+}
+
 QString ConditionText(const DbError &e)
 {
     for (const EngineError &err : e.errors()) {

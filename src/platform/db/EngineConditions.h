@@ -17,6 +17,15 @@ qint32 forSystemError(int err);
 // What the user reads for a condition of the file or the disk: what happened and what to do.
 // Empty for any other number.
 QString conditionText(qint32 native);
+
+// A rule's refusal raised with a class tag before its text (by a trigger, on either
+// engine): the class's number, the tag taken off `text`; 0 when it carries none.
+qint32 fromRaisedText(QString *text);
+
+// What the user reads for a new row that collides with another, and for an engine that
+// is busy, around the engine's own words.
+QString collisionText(const QString &engineText);
+QString busyText(const QString &engineText);
 } // namespace NativeError
 
 // The text of the first condition of the file or the disk in `e`'s error list; empty

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 struct sqlite3_stmt;
 
 namespace kvl {
@@ -48,17 +50,21 @@ public:
     QByteArray blob(int col) const;
     Value value(int col) const; // Integer, Float, Text, Bytes or Null as stored
 
-    sqlite3_stmt *handle() const { return m_stmt; }
+    sqlite3_stmt *handle() const { return m_stmt; } // null on a server
     const QString &sql() const { return m_sql; }
 
 private:
+    struct OnServer;
     void bindAt(int index, const Value &v);
+    bool nextOnServer();
+    void runOnServer() const; // once, with the values bound so far
 
     Connection &m_conn;
     QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_started = false;
     bool m_done = false;
+    std::unique_ptr<OnServer> m_server;
 };
 
 } // namespace kvl

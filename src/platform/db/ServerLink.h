@@ -1,0 +1,100 @@
+// The link to a database on a server (libpq): the second engine behind Connection
+// and Statement. It runs statements already in the server's dialect and says what
+// failed as the program's native error numbers, as the data file's engine does.
+#pragma once
+
+#include "DbError.h"
+#include "Value.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace kvl {
+
+// Where the books are on a server. The password is only ever held in memory.
+struct ServerSettings
+{
+    QString host; // a name, an address, or the folder of a unix socket
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    // How the books are named in messages: user@host:port/database.
+    QString describe() const;
+};
+
+// One result of the server; freed with the object.
+class ServerResult
+{
+public:
+    ServerResult() = default;
+    explicit ServerResult(pg_result *r) : m_res(r) {}
+    ~ServerResult();
+    ServerResult(ServerResult &&o) noexcept : m_res(o.m_res) { o.m_res = nullptr; }
+    ServerResult &operator=(ServerResult &&o) noexcept;
+    ServerResult(const ServerResult &) = delete;
+    ServerResult &operator=(const ServerResult &) = delete;
+
+    pg_result *get() const { return m_res; }
+    int rows() const;
+    int columns() const;
+    int affectedRows() const; // of an INSERT, UPDATE or DELETE
+    bool isNull(int row, int col) const;
+    QString name(int col) const;
+    quint32 type(int col) const;
+    quint32 table(int col) const;
+    int tableColumn(int col) const;
+    // The value as the data file would hand it: integers, floats, texts and bytes.
+    Value value(int row, int col) const;
+    // The file engine's storage class of that value (1 integer, 2 float, 3 text, 4 bytes, 5 null).
+    int engineType(int row, int col) const;
+
+private:
+    pg_result *m_res = nullptr;
+};
+
+class ServerLink
+{
+public:
+    // Opens the link; on failure returns null and says why in `error`.
+    static std::unique_ptr<ServerLink> open(const ServerSettings &settings, EngineError *error);
+    ~ServerLink();
+    ServerLink(const ServerLink &) = delete;
+    ServerLink &operator=(const ServerLink &) = delete;
+
+    bool inTransaction() const;
+    // Runs one statement of the server's dialect with its parameters; on failure the
+    // result is empty and `error` says what failed.
+    ServerResult run(const QByteArray &sql, const std::vector<Value> &params, EngineError *error);
+    // A statement without parameters whose failure the caller does not need.
+    bool runQuietly(const char *sql);
+
+    // The names as the program spells them of a table and of its column, from the
+    // notes the layout left on them; the server's own names when there are none.
+    QString tableName(quint32 table);
+    QString columnName(quint32 table, int column);
+    // Names change with the layout: read again when next asked.
+    void forgetNames() { m_namesRead = false; }
+
+    const ServerSettings &settings() const { return m_settings; }
+
+private:
+    explicit ServerLink(pg_conn *pg, ServerSettings settings) : m_pg(pg), m_settings(std::move(settings)) {}
+    void readNames();
+    EngineError errorOf(pg_result *res) const;
+
+    pg_conn *m_pg = nullptr;
+    ServerSettings m_settings;
+    bool m_namesRead = false;
+    QHash<quint32, QString> m_tables;
+    QHash<quint64, QString> m_columns;
+};
+
+} // namespace kvl
