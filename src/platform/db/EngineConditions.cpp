@@ -75,7 +75,7 @@ QString NativeError::busyText(const QString &engineText)
 QString ConditionText(const DbError &e)
 {
     for (const EngineError &err : e.errors()) {
-        const QString text = NativeError::conditionText(err.native);
+        QString text = NativeError::conditionText(err.native);
         if (!text.isEmpty())
             return text;
     }
