@@ -5,8 +5,8 @@
 #   scripts/lint.sh --all    clang-tidy on every file (about 20 minutes on two cores)
 #   scripts/lint.sh --fix    rewrite the changed lines in the project's format, then check
 # .ci/lint-base names the commit from which on every change is checked. Files older than it are
-# checked once they change; move it forward after an --all run comes out clean, so the files
-# each run checks stay few.
+# checked once they change; move it forward after a run comes out clean on everything changed
+# since it (or an --all run), so the files each run checks stay few.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
