@@ -175,26 +175,26 @@ void sortKeyed(std::vector<quint32> &order, const Key &key)
             size_t(std::mismatch(first.begin(), first.begin() + qsizetype(std::min(common, k.size())), k.begin()).first
                    - first.begin()));
     }
-    SortOrder::Keys chunk;
-    chunk.values.reserve(order.size());
+    std::vector<SortOrder::Keys> parts(1);
+    std::vector<qint64> &chunk = parts[0].values;
+    chunk.reserve(order.size());
     for (quint32 e : order) {
         const std::string_view k = key(e);
         quint64 v = 0;
         for (size_t i = common; i < common + 8; ++i)
             v = v << 8 | (i < k.size() ? quint8(k[i]) : 0u);
         // Unsigned order as the signed keys compare.
-        chunk.values.push_back(qint64(v ^ (quint64(1) << 63)));
+        chunk.push_back(qint64(v ^ (quint64(1) << 63)));
     }
-    std::vector<qint64> byPosition = chunk.values;
     std::vector<quint32> positions(order.size());
     std::iota(positions.begin(), positions.end(), 0u);
-    SortOrder::sort(positions, {chunk});
+    SortOrder::sort(positions, parts);
     std::vector<quint32> sorted(order.size());
     for (size_t i = 0; i < positions.size(); ++i)
         sorted[i] = order[positions[i]];
     for (size_t i = 0; i < positions.size();) {
         size_t j = i + 1;
-        while (j < positions.size() && byPosition[positions[j]] == byPosition[positions[i]])
+        while (j < positions.size() && chunk[positions[j]] == chunk[positions[i]])
             ++j;
         if (j - i > 1)
             std::sort(sorted.begin() + qsizetype(i), sorted.begin() + qsizetype(j),
