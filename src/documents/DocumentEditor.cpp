@@ -268,8 +268,10 @@ void DocumentEditor::done(int result)
 
 void DocumentEditor::noteSave(const DocumentSaveResult &result)
 {
-    if (result.outcome == DocumentSaveResult::Saved)
+    if (result.outcome == DocumentSaveResult::Saved) {
         m_saved = true;
+        m_stamp = result.stamp;
+    }
 }
 
 void DocumentEditor::reject()

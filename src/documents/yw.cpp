@@ -512,10 +512,11 @@ void TFMyw::PMjzClick()
     afterEditor();
 }
 
-bool TFMyw::startEditing(std::optional<WaitCursor> &wait)
+bool TFMyw::startEditing(std::optional<WaitCursor> &wait, QByteArray *stamp)
 {
     // The wait cursor goes before the box.
-    return TryDbStep(kBusiness, this, [this] { StartEditDocument(partnerId()); }, [&wait] { wait.reset(); });
+    return TryDbStep(
+        kBusiness, this, [&] { *stamp = StartEditDocument(partnerId()); }, [&wait] { wait.reset(); });
 }
 
 void TFMyw::editShipmentOrPurchase()
@@ -526,9 +527,11 @@ void TFMyw::editShipmentOrPurchase()
                                   : DocumentKind::Shipment;
     const bool settled = isSettled(m_list);
     const QString staff = m_list.value(Staff::name).toString();
-    if (!startEditing(wait))
+    QByteArray stamp;
+    if (!startEditing(wait, &stamp))
         return;
     TFMyw_jch editor(kind, false, partnerId(), this);
+    editor.setStamp(stamp);
     sizeEditor(editor, this);
     editor.setStaffName(staff);
     if (settled)
@@ -542,9 +545,11 @@ void TFMyw::editSettlement()
     std::optional<WaitCursor> wait(std::in_place);
     const qint64 id = m_list.value(Sfk::id).toInt();
     const QString staff = m_list.value(Staff::name).toString();
-    if (!startEditing(wait))
+    QByteArray stamp;
+    if (!startEditing(wait, &stamp))
         return;
     TFMyw_jz editor(false, partnerId(), this);
+    editor.setStamp(stamp);
     sizeEditor(editor, this);
     editor.setStaffName(staff);
     wait.reset();

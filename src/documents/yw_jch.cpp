@@ -353,6 +353,7 @@ DocumentSaveResult TFMyw_jch::save()
     entry.number = h.value(kNumber).toString();
     entry.staffName = yw->text();
     entry.remark = h.value(Sfk::note).toString();
+    entry.stamp = stamp();
     DocumentSaveResult result = SaveDocument(h, *details(), entry, this);
     noteSave(result);
     if (result.outcome == DocumentSaveResult::Refused && result.field == Sfk::date) {

@@ -286,6 +286,7 @@ DocumentSaveResult TFMyw_jz::save()
     entry.staffName = staffName();
     entry.remark = h.value(Sfk::note).toString();
     entry.staffId = chosenStaffId();
+    entry.stamp = stamp();
     const QString typed = sfje->text().trimmed();
     qint64 units = 0;
     QString error;

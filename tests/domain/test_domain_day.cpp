@@ -19,6 +19,7 @@
 #include "OneValue.h"
 #include "PasswordHash.h"
 #include "ProgramParameters.h"
+#include "RecordStamp.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "ServerBooks.h"
@@ -112,10 +113,17 @@ QStringList tableSums(Connection &c)
         QStringList terms{QStringLiteral("count(*)")};
         Statement cols(c, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
         cols.bind(1, Value(table));
-        while (cols.next())
+        while (cols.next()) {
+            if (c.isServer()) {
+                // The server keeps each column's type: its values and their text lengths.
+                terms << QStringLiteral("count(\"%1\")").arg(cols.text(0))
+                      << QStringLiteral("sum(length(CAST(\"%1\" AS TEXT)))").arg(cols.text(0));
+                continue;
+            }
             terms << QStringLiteral("total(CASE WHEN typeof(\"%1\") IN ('integer','real') THEN \"%1\" END)")
                          .arg(cols.text(0))
                   << QStringLiteral("total(length(quote(\"%1\")))").arg(cols.text(0));
+        }
         Statement st(c, QStringLiteral("SELECT %1 FROM \"%2\"").arg(terms.join(QLatin1Char(',')), table));
         st.next();
         QStringList row{table};
@@ -890,6 +898,14 @@ private slots:
             MasterResult::Done);
         QCOMPARE(day.text(QStringLiteral("SELECT %1 FROM %2 WHERE id=%3").arg(name, MasterTableName(t)).arg(added.id)),
                  QStringLiteral("李四四"));
+        // Changed by another clerk since `stored` was read: refused, nothing written.
+        const MasterResult stale = ChangeMasterRecord(day.conn, t, stored, {{codeColumn, Value("X8")}});
+        QCOMPARE(stale.outcome, MasterResult::Refused);
+        QCOMPARE(stale.message, QStringLiteral("该记录已被其他用户修改，请关闭后重新打开。"));
+        QCOMPARE(day.text(QStringLiteral("SELECT %1||%2 FROM %3 WHERE id=%4")
+                              .arg(codeColumn, name, MasterTableName(t))
+                              .arg(added.id)),
+                 QStringLiteral("X9李四四"));
         day.conn.exec(QStringLiteral("DELETE FROM %1 WHERE id=%2").arg(MasterTableName(t)).arg(added.id));
         const MasterResult gone = ChangeMasterRecord(day.conn, t, stored, {{name, Value("钱七")}});
         QCOMPARE(gone.outcome, MasterResult::Failed);
@@ -1102,8 +1118,8 @@ private slots:
             folder = dir.filePath(QStringLiteral("一个文件"));
             writeBytes(folder, "x");
         }
-        day.conn.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF UserName ON PH WHEN "
-                                     "NEW.UserName='拒收商行' BEGIN SELECT RAISE(ABORT, '名称被拒绝'); END"));
+        day.layout(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF UserName ON PH WHEN "
+                                  "NEW.UserName='拒收商行' BEGIN SELECT RAISE(ABORT, '名称被拒绝'); END"));
         const QString before = tableSums(day.conn).join(u'\n');
 
         ProgramParameters p;
@@ -1293,8 +1309,8 @@ private slots:
 
         // Changing the first settlement to 4,000.00 gives 1,000.00 back; deleting the
         // second gives back its 3,000.00.
-        QCOMPARE(settle(QDate(2026, 5, 10), {ch}, {{ch, 4000 * U}}, std::nullopt, first.id).outcome,
-                 DocumentResult::Done);
+        const DocumentResult changed = settle(QDate(2026, 5, 10), {ch}, {{ch, 4000 * U}}, std::nullopt, first.id);
+        QVERIFY2(changed.outcome == DocumentResult::Done, qPrintable(changed.message));
         QCOMPARE(openOf(ch), 1000 * U);
         QCOMPARE(closedBy(ch), QString());
         QCOMPARE(balances(), ledger());
@@ -1373,6 +1389,138 @@ private slots:
         written.exec(QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id) VALUES (0, 1)"));
         QCOMPARE(written.lastInsertId(), qint64(5));
         QCOMPARE(textOf(written, QStringLiteral("SELECT 单位名称 FROM 往来单位")), QStringLiteral("华东商行"));
+    }
+
+    // A clerk edits a stored shipment while another clerk (on the server a connection of his
+    // own) changes it: the later save is refused with the text below and writes nothing; a
+    // document unchanged since the editor read it saves, and the editor's stamp is renewed.
+    void documentChangedMeanwhileIsRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        const QString changed = QStringLiteral("该单据已被其他用户修改，请关闭后重新打开。");
+        QTest::newRow("nothing") << QString() << QString();
+        QTest::newRow("remark") << QStringLiteral("UPDATE sfk SET 备注='改过' WHERE id=:doc") << changed;
+        QTest::newRow("line") << QStringLiteral("UPDATE kcmx SET 备注='改过' WHERE sf_id=:doc") << changed;
+        QTest::newRow("line added") << QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id, sl, dj, je) "
+                                                      "VALUES (:doc, 2, 10000, 10000, 10000)")
+                                    << changed;
+        QTest::newRow("settled") << QStringLiteral("UPDATE sfk SET 结帐=True WHERE id=:doc") << changed;
+        QTest::newRow("deleted") << QStringLiteral("DELETE FROM kcmx WHERE sf_id=:doc; DELETE FROM sfk WHERE id=:doc")
+                                 << QStringLiteral("请取消修改，并重新查询相关数据。");
+    }
+
+    void documentChangedMeanwhileIsRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        Day day;
+        DocumentDraft d = draft(DocumentKind::Shipment, QStringLiteral("CH00000001"), {line(1, U, 100 * U, 100 * U)});
+        const DocumentResult first = day.save(d);
+        QCOMPARE(first.outcome, DocumentResult::Done);
+        QCOMPARE(first.stamp, RecordStamp::ofDocument(day.conn, first.id));
+        d.id = first.id;
+        d.stamp = first.stamp;
+        d.lines[0].id = day.scalar(QStringLiteral("SELECT id FROM kcmx"));
+        d.lines[0].amount = 90 * U;
+        d.lines[0].price = 90 * U;
+
+        Connection second;
+        if (onServer())
+            second.connectServer(day.conn.server()->settings());
+        Connection &other = onServer() ? second : day.conn;
+        for (const QString &one : meanwhile.split(u';', Qt::SkipEmptyParts))
+            other.exec(QString(one).replace(QStringLiteral(":doc"), QString::number(first.id)));
+        const QString before = day.text(QStringLiteral("SELECT group_concat(je) FROM kcmx")) + u'/'
+                               + QString::number(day.scalar(QStringLiteral("SELECT count(*) FROM sfk")));
+
+        const DocumentResult again = day.save(d);
+        if (refusal.isEmpty()) {
+            QCOMPARE(again.outcome, DocumentResult::Done);
+            QCOMPARE(day.scalar(QStringLiteral("SELECT je FROM kcmx")), 90 * U);
+            QCOMPARE(again.stamp, RecordStamp::ofDocument(day.conn, first.id));
+            QVERIFY(again.stamp != first.stamp);
+            // The renewed stamp lets the same editor save once more.
+            d.stamp = again.stamp;
+            QCOMPARE(day.save(d).outcome, DocumentResult::Done);
+            return;
+        }
+        // Deleted meanwhile: its write fails, as it always has.
+        QCOMPARE(again.outcome,
+                 meanwhile.startsWith(QLatin1String("DELETE")) ? DocumentResult::Failed : DocumentResult::Refused);
+        QVERIFY2(again.message.endsWith(refusal), qPrintable(again.message));
+        const QString after = day.text(QStringLiteral("SELECT group_concat(je) FROM kcmx")) + u'/'
+                              + QString::number(day.scalar(QStringLiteral("SELECT count(*) FROM sfk")));
+        QCOMPARE(after, before);
+    }
+
+    // Two clerks save the same document from the same reading at the same moment: one save
+    // wins, the other is refused, never both written (the first holds the row until it ends).
+    void sameDocumentSavedByTwoClerksAtOnce()
+    {
+        if (!onServer())
+            QSKIP("two clerks need the books on the test's server (KVL_TEST_ENGINE=server)");
+        Day day;
+        DocumentDraft d = draft(DocumentKind::Shipment, QStringLiteral("CH00000001"), {line(1, U, 100 * U, 100 * U)});
+        const DocumentResult first = day.save(d);
+        QCOMPARE(first.outcome, DocumentResult::Done);
+        d.id = first.id;
+        d.lines[0].id = day.scalar(QStringLiteral("SELECT id FROM kcmx"));
+        const ServerSettings books = day.conn.server()->settings();
+        QByteArray stamp = first.stamp;
+        for (int round = 0; round < 8; ++round) {
+            DocumentResult results[2];
+            auto clerk = [&](int who) {
+                Connection c;
+                c.connectServer(books);
+                DocumentDraft mine = d;
+                mine.stamp = stamp;
+                mine.remark = QStringLiteral("第%1轮 %2").arg(round).arg(who);
+                Answers none;
+                results[who] = SaveGoodsDocument(c, mine, none);
+            };
+            std::thread a(clerk, 0), b(clerk, 1);
+            a.join();
+            b.join();
+            const int won = results[0].outcome == DocumentResult::Done ? 0 : 1;
+            QCOMPARE(results[won].outcome, DocumentResult::Done);
+            QCOMPARE(results[1 - won].outcome, DocumentResult::Refused);
+            QCOMPARE(results[1 - won].message, QStringLiteral("该单据已被其他用户修改，请关闭后重新打开。"));
+            QCOMPARE(day.text(QStringLiteral("SELECT 备注 FROM sfk")), QStringLiteral("第%1轮 %2").arg(round).arg(won));
+            stamp = results[won].stamp;
+        }
+    }
+
+    // Two clerks settle the same shipment at the same moment: one settlement takes it, the
+    // other is refused naming it, and the shipment is never linked twice.
+    void sameDocumentSettledByTwoClerksAtOnce()
+    {
+        if (!onServer())
+            QSKIP("two clerks need the books on the test's server (KVL_TEST_ENGINE=server)");
+        Day day;
+        const ServerSettings books = day.conn.server()->settings();
+        for (int round = 0; round < 6; ++round) {
+            const DocumentResult shipment = day.save(draft(
+                DocumentKind::Shipment, ProposeDocumentNumber(day.conn, DocumentKind::Shipment), {line(1, U, U, U)}));
+            QCOMPARE(shipment.outcome, DocumentResult::Done);
+            DocumentResult results[2];
+            auto clerk = [&](int who) {
+                Connection c;
+                c.connectServer(books);
+                DocumentDraft jz =
+                    draft(DocumentKind::Settlement, ProposeDocumentNumber(c, DocumentKind::Settlement), {});
+                jz.settles = {shipment.id};
+                results[who] = SaveSettlementDocument(c, jz);
+            };
+            std::thread a(clerk, 0), b(clerk, 1);
+            a.join();
+            b.join();
+            const int won = results[0].outcome == DocumentResult::Done ? 0 : 1;
+            QCOMPARE(results[won].outcome, DocumentResult::Done);
+            QCOMPARE(results[1 - won].outcome, DocumentResult::Refused);
+            QCOMPARE(results[1 - won].message, QStringLiteral("单据%1已经结清，不能再结帐！").arg(shipment.number));
+            QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sfid_mx=%1").arg(shipment.id)), 1);
+        }
     }
 
     // Two clerks on one server's books, each starting and saving shipments as fast as the
