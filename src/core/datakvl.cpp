@@ -311,7 +311,10 @@ void TDataModKvl::create()
     session().setConnected(false);
     try {
         ConKVL.disconnect();
-        ConKVL.connect(QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
+        if (session().onServer())
+            ConKVL.connectServer(*session().server());
+        else
+            ConKVL.connect(QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
         SchemaUpgrade::upgrade(ConKVL);
         for (Dataset *d : {&DataXyed, &DataDm_dw, &DataDm_spdw, &DataDm_spcd, &DataDm_splb, &DataDm_zg, &DataKcsp})
             d->open();
