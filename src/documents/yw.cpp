@@ -254,7 +254,7 @@ void TFMyw::build()
     DBGridEh1->setPopupMenu(PopupMenu2);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TFMyw::dwButtonClick);
-    connect(dw, &ButtonEdit::buttonClicked, this, &TFMyw::dwButtonClick);
+    connect(dw->button(), &EditButton::clicked, this, &TFMyw::dwButtonClick);
     connect(CheckJZ, &QCheckBox::toggled, this, &TFMyw::CheckJZClick);
     connect(qshrqCheck, &QCheckBox::toggled, this, &TFMyw::CheckJZClick);
     connect(qshrq, &QDateEdit::dateChanged, this, &TFMyw::CheckJZClick);

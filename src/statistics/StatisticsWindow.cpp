@@ -190,7 +190,7 @@ ButtonEdit *StatisticsWindow::addPickFilter(const QString &name, const QString &
     e->button()->action()->setToolTip(QStringLiteral("F4"));
     addFilterWidget(e, label, row, col);
     connect(e, &QLineEdit::textChanged, this, &StatisticsWindow::qshrqChange);
-    connect(e, &ButtonEdit::buttonClicked, this, std::move(handler));
+    connect(e->button(), &EditButton::clicked, this, std::move(handler));
     return e;
 }
 

@@ -436,7 +436,7 @@ private slots:
                                                                                    : QStringLiteral("广东"))
                           : std::nullopt;
         });
-        emit e->buttonClicked();
+        emit e->button()->clicked();
         SetCodeTablePicker({});
         QCOMPARE(askedTable, table);
         QCOMPARE(askedText, QStringLiteral("东"));
