@@ -270,7 +270,7 @@ void TFMyw_jz::staffChosen(qint64 staffId)
 
 void TFMyw_jz::print()
 {
-    RunReport({QStringLiteral("结帐单"), {}}, links(), true, false, QString());
+    RunReport({QStringLiteral("结帐单"), {}, this}, links(), true, false, QString());
 }
 
 DocumentSaveResult TFMyw_jz::save()

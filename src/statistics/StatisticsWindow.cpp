@@ -120,7 +120,6 @@ StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget 
         statusUpdate();
         Messages::warning(message, this);
     });
-    SetReportParent(this);
     statusUpdate();
 }
 
@@ -241,7 +240,7 @@ void StatisticsWindow::addReport(const QString &name, const QString &caption, bo
     connect(a, &QAction::triggered, this, [this, caption, summary, sortFields, adjust = std::move(adjust)] {
         if (!m_data.isActive())
             return;
-        RunReport({caption, reportVariables()}, m_data, true, summary, sortFields, adjust);
+        RunReport({caption, reportVariables(), this}, m_data, true, summary, sortFields, adjust);
     });
 }
 
