@@ -215,6 +215,11 @@ void TDataModKvl::defineDatasets()
             a.displayWidth = 15;
             f << a;
         }
+        // The document's direction, for the settlement's net (not shown).
+        FieldDef direction = lookup(OpenAmount::direction, OpenAmount::direction, QStringLiteral("sfid_mx"), DataSfk_jz,
+                                    OpenAmount::direction);
+        direction.type = ValueType::Integer;
+        f << direction;
         f << named({"id", "sf_id", "sfid_mx"});
         FieldDef taken = captioned(Jzmx::amount, Computed::settledAmount);
         taken.type = ValueType::Money;

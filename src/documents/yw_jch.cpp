@@ -376,7 +376,8 @@ bool TFMyw_jch::saveDocument()
     if (closeCode() == mrOk && result.closes()) {
         const ReportRequest request{m_kind == DocumentKind::Purchase ? QStringLiteral("进货（应付款）单")
                                                                      : QStringLiteral("出货（应收款）单"),
-                                    {}};
+                                    {},
+                                    this};
         TryDbStep(QStringLiteral("业务"), this,
                   [this, &request] { RunReport(request, *details(), true, false, QString()); });
     }

@@ -170,15 +170,20 @@ QList<SettlementCandidate> SettlementCandidates(Connection &conn, qint64 partner
     return out;
 }
 
+SettlementPart PartOf(const SettlementCandidate &c, std::optional<Money> amount)
+{
+    return {c.id, c.direction, amount ? amount : std::optional(Money::fromUnits(c.open))};
+}
+
 std::optional<Money> SettlementCandidatesTotal(const QList<SettlementCandidate> &candidates,
-                                               const QList<qint64> &picked)
+                                               const QList<qint64> &picked, const QHash<qint64, Money> &parts)
 {
     const QSet<qint64> chosen(picked.begin(), picked.end());
-    MoneySum total;
+    QList<SettlementPart> taken;
     for (const SettlementCandidate &c : candidates)
         if (chosen.contains(c.id))
-            total += Money::fromUnits(c.balance());
-    return total.total();
+            taken << PartOf(c, parts.contains(c.id) ? std::optional(parts.value(c.id)) : std::nullopt);
+    return SettlementNet(taken);
 }
 
 } // namespace kvl

@@ -10,6 +10,7 @@
 #include "Money.h"
 #include "PhCounters.h"
 #include "RecordStamp.h"
+#include "SettlementNet.h"
 #include "Statement.h"
 #include "Tables.h"
 
@@ -383,10 +384,10 @@ void writeLinks(Connection &conn, qint64 settlementId, const QList<Taking> &taki
 // nullopt when the sum leaves the range.
 std::optional<Money> settlementTotal(const QList<Taking> &takings)
 {
-    MoneySum total;
+    QList<SettlementPart> parts;
     for (const Taking &t : takings)
-        total += Money::fromUnits(t.direction * t.amount);
-    return total.total();
+        parts << SettlementPart{t.document, t.direction, Money::fromUnits(t.amount)};
+    return SettlementNet(parts);
 }
 
 // The advance is part of the money that changed hands: received money leaves an advance

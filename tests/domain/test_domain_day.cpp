@@ -1297,6 +1297,10 @@ private slots:
         QCOMPARE(offered, (QList<qint64>{deposit.id, ch2}));
         QCOMPARE(SettlementCandidatesTotal(SettlementCandidates(day.conn, 1), {deposit.id, ch2}),
                  std::optional(Money::fromUnits(3000 * U)));
+        // A part named counts instead of all that is open: 4,000.00 of the shipment less the deposit.
+        QCOMPARE(SettlementCandidatesTotal(SettlementCandidates(day.conn, 1), {deposit.id, ch2},
+                                           {{ch2, Money::fromUnits(4000 * U)}}),
+                 std::optional(Money::fromUnits(2000 * U)));
         const DocumentResult used = settle(QDate(2026, 6, 10), {ch2, deposit.id}, {}, 3000 * U);
         QCOMPARE(used.outcome, DocumentResult::Done);
         QCOMPARE(openOf(ch2), 0);
