@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <numeric>
 #include <thread>
 
@@ -1311,6 +1312,57 @@ private slots:
                      "THEN j.结帐金额 ELSE -j.结帐金额 END),0) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE "
                      "j.sf_id=s.id) + CASE WHEN s.结帐、应付款金额（进货）>=0 THEN 1 ELSE -1 END * o.单据金额")),
                  qint64(0));
+    }
+
+    // The money of a settlement leaves as advance what its lines do not take; an advance is
+    // carried in the partner's balance like a document's amount and is bounded like one
+    // (100,000,000.00): beyond that, money typed is refused and nothing is stored, so no sum
+    // over his documents can leave the range of money.
+    void advanceBeyondTheLimitRefused_data()
+    {
+        QTest::addColumn<bool>("withShipment"); // a shipment of 8,000.00 taken whole
+        QTest::addColumn<qint64>("money");
+        QTest::addColumn<bool>("stored");
+        constexpr qint64 limit = qint64(100000000) * U;
+        const qint64 top = std::numeric_limits<qint64>::max();
+        QTest::newRow("pure advance at the limit") << false << limit << true;
+        QTest::newRow("pure advance past the limit") << false << limit + 1 << false;
+        QTest::newRow("paid ahead past the limit") << false << -limit - 1 << false;
+        QTest::newRow("the largest money") << false << top << false;
+        QTest::newRow("the smallest money") << false << -top << false;
+        QTest::newRow("a shipment and an advance at the limit") << true << limit + 8000 * U << true;
+        QTest::newRow("a shipment and an advance past it") << true << limit + 8000 * U + 1 << false;
+        QTest::newRow("a shipment and the largest money") << true << top << false;
+    }
+
+    void advanceBeyondTheLimitRefused()
+    {
+        QFETCH(bool, withShipment);
+        QFETCH(qint64, money);
+        QFETCH(bool, stored);
+        Day day;
+        DocumentDraft d =
+            draft(DocumentKind::Settlement, ProposeDocumentNumber(day.conn, DocumentKind::Settlement), {});
+        if (withShipment) {
+            DocumentDraft ch = draft(DocumentKind::Shipment, ProposeDocumentNumber(day.conn, DocumentKind::Shipment),
+                                     {line(1, U, 8000 * U, 8000 * U)});
+            const qint64 id = day.save(ch, {true}).id;
+            QVERIFY(id);
+            d.settles = {id};
+        }
+        d.money = money;
+        const qint64 rows = day.rows();
+        const DocumentResult r = SaveSettlementDocument(day.conn, d);
+        if (stored) {
+            QCOMPARE(r.outcome, DocumentResult::Done);
+            QCOMPARE(day.scalar(QStringLiteral("SELECT sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk")),
+                     (withShipment ? 8000 * U : 0) - money);
+            return;
+        }
+        QCOMPARE(r.outcome, DocumentResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("实收/实付金额超出系统充许范围，请录入正确的金额！"));
+        QCOMPARE(r.field, QStringLiteral("实收金额"));
+        QCOMPARE(day.rows(), rows);
     }
 
     // Every place that shows a balance, for one partner's documents in each state a document
