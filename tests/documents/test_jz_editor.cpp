@@ -779,8 +779,7 @@ private slots:
         }
         const qint64 deposit = d.newestSettlement();
         QVERIFY(deposit);
-        const QString number =
-            d.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(deposit));
+        const QString number = d.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(deposit));
         d.openPartner(kPartner);
         Editor ed(d);
         QStringList offered;
