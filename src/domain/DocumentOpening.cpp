@@ -119,9 +119,11 @@ DatasetQuery SettlementCandidatesQuery(qint64 partnerId, qint64 settlementId)
             + QStringLiteral(" WHERE sfk.dw_id=:Vdw_id AND sfk.id<>:Vsfkid AND %1<>0 ORDER BY sfk.id")
                   .arg(openToThisSettlement());
     q.params << std::pair{kSettlement, Value::integer(settlementId)};
+    // 结帐 marks a candidate picked while the editor is open. A settlement is stored with no
+    // mark at all (NULL, which is not False): its advance is offered as well.
     q.filter = settlementId == 0
-                   ? QStringLiteral("%1=False").arg(Sfk::settled)
-                   : QStringLiteral("(%1=False) and (%2=NULL)").arg(Sfk::settled, Computed::settlementNumber);
+                   ? QStringLiteral("%1<>True").arg(Sfk::settled)
+                   : QStringLiteral("(%1<>True) and (%2=NULL)").arg(Sfk::settled, Computed::settlementNumber);
     q.params << std::pair{kPartner, Value::integer(partnerId)};
     return q;
 }

@@ -472,10 +472,14 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
             return refused(QStringLiteral("结帐金额超出系统充许范围！"), QStringLiteral("sfk_zdrq"));
         const qint64 money = draft.money.value_or(total->units());
         const std::optional<Money> advance = Money::fromUnits(money) - *total;
-        if (!advance || !advanceWithinMoney(money, advance->units()))
+        if (advance && !advanceWithinMoney(money, advance->units()))
             return refused(QStringLiteral("实收/实付金额 %1 元不足以结清本次结帐金额合计 %2 元，请改正！")
                                .arg(moneyText(money), moneyText(total->units())),
                            kMoney);
+        // An advance stays in the partner's balance like a document's amount and is bounded
+        // as one is: past that, sums over his documents could leave the range of money.
+        if (!advance || advance->units() > kTotalLimit.units() || advance->units() < -kTotalLimit.units())
+            return refused(QStringLiteral("实收/实付金额超出系统充许范围，请录入正确的金额！"), kMoney);
         QString number;
         const qint64 id = writeHeader(conn, draft, {0, money}, &number);
         writeLinks(conn, id, takings);

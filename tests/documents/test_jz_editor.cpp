@@ -775,6 +775,50 @@ private slots:
     // open is refused in a real box naming the document, the cursor on the line's part,
     // nothing stored; then the part and the money stored as typed, and every figure of
     // the business window's list what plain SQL finds in the file.
+    // A deposit saved in the editor (money, no document) is offered in the partner's next
+    // settlement with its open amount, and taking it offsets the shipment.
+    void aDepositIsOfferedInTheNextSettlement()
+    {
+        JzData d;
+        {
+            Editor ed(d);
+            kvl::testing::typeInto(ed->sfje, QStringLiteral("200"));
+            QCOMPARE(ed->advanceText(), QStringLiteral("预收款 200.00"));
+            MessageRecorder rec;
+            ed->Bsave->click();
+            QCOMPARE(rec.texts(), QStringList());
+            QVERIFY(!ed->isVisible());
+        }
+        const qint64 deposit = d.newestSettlement();
+        QVERIFY(deposit);
+        const QString number = d.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(deposit));
+        d.openPartner(kPartner);
+        Editor ed(d);
+        QStringList offered;
+        {
+            ModalHandlers h;
+            pickIn(h, number, &offered);
+            ed->N1->trigger();
+            QCOMPARE(h.pending(), 0);
+        }
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"CH00000003", "JH00000007", "JH00000009", number}));
+        Dataset &links = d.dm().DataJzmx;
+        QVERIFY(links.locate(QStringLiteral("sfid_mx"), Value::integer(deposit)));
+        QCOMPARE(links.value(QStringLiteral("sfk_wjje")).toMoney(), std::optional(Money::fromUnits(200 * U)));
+        {
+            ModalHandlers h;
+            pickIn(h, QStringLiteral("CH00000003"));
+            ed->N1->trigger();
+        }
+        QCOMPARE(ed->netAmount(), std::optional(Money::fromUnits(300 * U)));
+        MessageRecorder rec;
+        ed->Bsave->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(d.scalar(QStringLiteral("SELECT 未结金额 FROM 单据未结 WHERE id=%1").arg(deposit)), 0);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT 未结金额 FROM 单据未结 WHERE id=900001")), 0);
+    }
+
     void partOfAShipmentAndAnAdvance()
     {
         JzData d;

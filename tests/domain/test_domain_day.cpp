@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+#include <numeric>
 #include <thread>
 
 using namespace kvl;
@@ -1330,6 +1332,304 @@ private slots:
                      "THEN j.结帐金额 ELSE -j.结帐金额 END),0) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE "
                      "j.sf_id=s.id) + CASE WHEN s.结帐、应付款金额（进货）>=0 THEN 1 ELSE -1 END * o.单据金额")),
                  qint64(0));
+    }
+
+    // The money of a settlement leaves as advance what its lines do not take; an advance is
+    // carried in the partner's balance like a document's amount and is bounded like one
+    // (100,000,000.00): beyond that, money typed is refused and nothing is stored, so no sum
+    // over his documents can leave the range of money.
+    void advanceBeyondTheLimitRefused_data()
+    {
+        QTest::addColumn<bool>("withShipment"); // a shipment of 8,000.00 taken whole
+        QTest::addColumn<qint64>("money");
+        QTest::addColumn<bool>("stored");
+        constexpr qint64 limit = qint64(100000000) * U;
+        const qint64 top = std::numeric_limits<qint64>::max();
+        QTest::newRow("pure advance at the limit") << false << limit << true;
+        QTest::newRow("pure advance past the limit") << false << limit + 1 << false;
+        QTest::newRow("paid ahead past the limit") << false << -limit - 1 << false;
+        QTest::newRow("the largest money") << false << top << false;
+        QTest::newRow("the smallest money") << false << -top << false;
+        QTest::newRow("a shipment and an advance at the limit") << true << limit + 8000 * U << true;
+        QTest::newRow("a shipment and an advance past it") << true << limit + 8000 * U + 1 << false;
+        QTest::newRow("a shipment and the largest money") << true << top << false;
+    }
+
+    void advanceBeyondTheLimitRefused()
+    {
+        QFETCH(bool, withShipment);
+        QFETCH(qint64, money);
+        QFETCH(bool, stored);
+        Day day;
+        DocumentDraft d =
+            draft(DocumentKind::Settlement, ProposeDocumentNumber(day.conn, DocumentKind::Settlement), {});
+        if (withShipment) {
+            DocumentDraft ch = draft(DocumentKind::Shipment, ProposeDocumentNumber(day.conn, DocumentKind::Shipment),
+                                     {line(1, U, 8000 * U, 8000 * U)});
+            const qint64 id = day.save(ch, {true}).id;
+            QVERIFY(id);
+            d.settles = {id};
+        }
+        d.money = money;
+        const qint64 rows = day.rows();
+        const DocumentResult r = SaveSettlementDocument(day.conn, d);
+        if (stored) {
+            QCOMPARE(r.outcome, DocumentResult::Done);
+            QCOMPARE(day.scalar(QStringLiteral("SELECT sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk")),
+                     (withShipment ? 8000 * U : 0) - money);
+            return;
+        }
+        QCOMPARE(r.outcome, DocumentResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("实收/实付金额超出系统充许范围，请录入正确的金额！"));
+        QCOMPARE(r.field, QStringLiteral("实收金额"));
+        QCOMPARE(day.rows(), rows);
+    }
+
+    // Every place that shows a balance, for one partner's documents in each state a document
+    // can be in, against sums of the stored rows alone: the business window (balance and
+    // 已结金额 per document), 未结帐统计 (its rows and total), the goods lines (per document,
+    // and each line's share of a partly settled one), aging and the statement. Amounts with
+    // odd ten-thousandths, and a document so large that a line's amount times what is open
+    // passes 64 bits.
+    void openBalancesEverywhere_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 shipment, 1 purchase
+        QTest::addColumn<QList<qint64>>("lines");
+        QTest::addColumn<QList<qint64>>("parts"); // one settlement each; 0 takes all that is open
+        QTest::addColumn<qint64>("money");        // the first settlement's money; 0 the net of its lines
+        QTest::addColumn<qint64>("deposit");      // an advance received first, used by the first settlement
+        QTest::addColumn<bool>("deleteFirst");
+        const QList<qint64> three{10000100, 33333300, 36666600}; // 1,000.01 + 3,333.33 + 3,666.66
+        QTest::newRow("unsettled") << 0 << three << QList<qint64>{} << qint64(0) << qint64(0) << false;
+        QTest::newRow("partly settled") << 0 << three << QList<qint64>{50000000} << qint64(0) << qint64(0) << false;
+        QTest::newRow("partly settled in three steps, large")
+            << 0 << QList<qint64>{1, 29999999, 333333333333, 555555555555} << QList<qint64>{12345678901, 3, 99999999999}
+            << qint64(0) << qint64(0) << false;
+        // 271,394,819,141 x 307,052,783,587 is one short of a multiple of the lines' sum:
+        // a product carried as a real rounds the first line's share up.
+        QTest::newRow("a share at a rounding edge") << 0 << QList<qint64>{271394819141, 397675231385}
+                                                    << QList<qint64>{362017266939} << qint64(0) << qint64(0) << false;
+        QTest::newRow("partly settled purchase")
+            << 1 << QList<qint64>{12000000, 7, 8000000} << QList<qint64>{3333333} << qint64(0) << qint64(0) << false;
+        QTest::newRow("fully settled in two steps")
+            << 0 << three << QList<qint64>{50000000, 0} << qint64(0) << qint64(0) << false;
+        QTest::newRow("part paid with an advance left open")
+            << 0 << QList<qint64>{80000000} << QList<qint64>{50000000} << qint64(60000000) << qint64(0) << false;
+        QTest::newRow("deposit used against part of a shipment")
+            << 0 << three << QList<qint64>{50000000} << qint64(30000000) << qint64(20000000) << false;
+        QTest::newRow("settlement deleted")
+            << 0 << three << QList<qint64>{50000000, 10000000} << qint64(0) << qint64(0) << true;
+    }
+
+    void openBalancesEverywhere()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<qint64>, lines);
+        QFETCH(QList<qint64>, parts);
+        QFETCH(qint64, money);
+        QFETCH(qint64, deposit);
+        QFETCH(bool, deleteFirst);
+
+        Day day;
+        const auto settle = [&](const QDate &date, QList<qint64> docs, QHash<qint64, qint64> amounts,
+                                std::optional<qint64> paid) {
+            DocumentDraft d =
+                draft(DocumentKind::Settlement, ProposeDocumentNumber(day.conn, DocumentKind::Settlement), {});
+            d.date = date;
+            d.settles = std::move(docs);
+            d.settleAmounts = std::move(amounts);
+            d.money = paid;
+            DocumentResult r = SaveSettlementDocument(day.conn, d);
+            if (r.outcome != DocumentResult::Done)
+                qWarning("%s", qPrintable(r.message));
+            return r;
+        };
+        qint64 depositId = 0;
+        if (deposit) {
+            depositId = settle(QDate(2026, 4, 1), {}, {}, deposit).id;
+            QVERIFY(depositId);
+        }
+        const DocumentKind k = kind ? DocumentKind::Purchase : DocumentKind::Shipment;
+        QList<DraftLine> drafted;
+        for (const qint64 je : lines)
+            drafted << line(1 + drafted.size() % 2, U, je, je);
+        DocumentDraft doc = draft(k, ProposeDocumentNumber(day.conn, k), drafted);
+        doc.date = QDate(2026, 5, 1);
+        const DocumentResult saved = day.save(doc, {true});
+        QVERIFY2(saved.id, qPrintable(saved.message));
+        const qint64 id = saved.id;
+        // A shipment nobody settles beside it: its lines keep their whole amounts.
+        DocumentDraft other = draft(DocumentKind::Shipment, ProposeDocumentNumber(day.conn, DocumentKind::Shipment),
+                                    {line(2, U, 1234567, 1234567)});
+        other.date = QDate(2026, 5, 2);
+        const qint64 otherId = day.save(other, {true}).id;
+        QVERIFY(otherId);
+        QList<qint64> settlements;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QList<qint64> docs{id};
+            QHash<qint64, qint64> amounts;
+            if (parts[i])
+                amounts.insert(id, parts[i]);
+            std::optional<qint64> paid;
+            if (i == 0 && deposit)
+                docs << depositId;
+            if (i == 0 && money)
+                paid = kind ? -money : money;
+            const DocumentResult r = settle(QDate(2026, 5, 10).addDays(i), docs, amounts, paid);
+            QCOMPARE(r.outcome, DocumentResult::Done);
+            settlements << r.id;
+        }
+        if (deleteFirst) {
+            Answers yes;
+            yes.queued = {true, true, true};
+            QCOMPARE(DeleteDocument(day.conn, settlements.first(), yes).outcome, DocumentResult::Done);
+        }
+
+        // What is open of each shipment and purchase, from sfk and jzmx alone: its amount less
+        // what links take, with the document's direction; the partner's whole balance is the
+        // ledger's sum, settlements and advances included.
+        QHash<qint64, qint64> expected, taken;
+        {
+            Statement st(
+                day.conn,
+                QStringLiteral("SELECT id, 应收款金额（出货）-结帐、应付款金额（进货）, ifnull((SELECT sum(结帐金额) "
+                               "FROM jzmx WHERE sfid_mx=sfk.id),0) FROM sfk WHERE 类别<>'结帐' AND dw_id=1"));
+            while (st.next()) {
+                const qint64 net = st.int64(1), settled = st.int64(2);
+                taken.insert(st.int64(0), settled);
+                expected.insert(st.int64(0), net >= 0 ? net - settled : net + settled);
+            }
+        }
+        QCOMPARE(expected.size(), 2);
+        const qint64 ledger = day.scalar(
+            QStringLiteral("SELECT sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk WHERE dw_id=1"));
+        QHash<qint64, qint64> advances; // what the settlements leave open: the ledger less the documents
+        qint64 documentsOpen = 0;
+        for (const qint64 v : std::as_const(expected))
+            documentsOpen += v;
+
+        // The business window, every document of the partner.
+        {
+            const DatasetQuery q = PartnerDocumentsQuery(1, true);
+            Statement st(day.conn, q.sql);
+            for (const auto &[name, value] : q.params)
+                st.bind(name, value);
+            QHash<QString, int> at;
+            for (int c = 0; c < st.columnCount(); ++c)
+                at.insert(st.columnName(c), c);
+            qint64 total = 0;
+            while (st.next()) {
+                const qint64 doc = st.int64(at.value(Sfk::id));
+                const qint64 balance = st.int64(at.value(Computed::balance));
+                total += balance;
+                if (expected.contains(doc)) {
+                    QCOMPARE(balance, expected.value(doc));
+                    QCOMPARE(st.int64(at.value(OpenAmount::settled)), taken.value(doc));
+                } else {
+                    advances.insert(doc, balance);
+                }
+            }
+            QCOMPARE(total, ledger);
+        }
+
+        OwnSources own(day.conn);
+        // 未结帐统计: every open document once with its open balance; its total the ledger's.
+        {
+            UnsettledFilter open = UnsettledFilter::defaults(QDate(2026, 12, 31));
+            open.qshrq = QDate(2020, 1, 1);
+            const StatisticsRows rows = Statistics::unsettled(own.sources(), open);
+            const Column *ids = rows.all->column(Sfk::id);
+            const Column *balances = rows.all->column(Computed::balance);
+            QHash<qint64, qint64> listed;
+            for (const quint32 r : rows.picked)
+                listed.insert(ids->intAt(r), balances->intAt(r));
+            QHash<qint64, qint64> shouldList = advances;
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                if (it.value() != 0 || taken.value(it.key()) == 0)
+                    shouldList.insert(it.key(), it.value());
+            for (auto it = advances.cbegin(); it != advances.cend(); ++it)
+                if (it.value() == 0)
+                    shouldList.remove(it.key());
+            QCOMPARE(listed, shouldList);
+            QCOMPARE(Statistics::unsettledTotals(rows).balance, std::optional(Money::fromUnits(ledger)));
+        }
+
+        // The goods lines: a document's lines add up to its open balance; each line of a
+        // partly settled one is within 0.0001 of its amount's proportion of it.
+        {
+            GoodsStatsFilter all = GoodsStatsFilter::defaults(QDate(2026, 12, 31));
+            all.qshrq = QDate(2020, 1, 1);
+            const StatisticsRows rows = Statistics::goodsLines(own.sources(), all);
+            const Column *ids = rows.all->column(Sfk::id);
+            const Column *balances = rows.all->column(Computed::balance);
+            const Column *shipped = rows.all->column(Computed::shippedAmount);
+            const Column *purchased = rows.all->column(Computed::purchasedAmount);
+            QHash<qint64, qint64> sums;
+            QHash<qint64, int> count;
+            // The rule as documented: the open balance R apportioned over the running sums C
+            // of the lines' amounts (T in all), floor(C*R/T) less the same at the line before.
+            const qint64 sumOfLines = std::accumulate(lines.cbegin(), lines.cend(), qint64(0));
+            const auto floorShare = [&](__int128 running) {
+                const __int128 n = running * expected.value(id);
+                __int128 q = n / sumOfLines;
+                if (n % sumOfLines != 0 && n < 0)
+                    --q;
+                return q;
+            };
+            __int128 running = 0;
+            for (const quint32 r : rows.picked) {
+                const qint64 doc = ids->intAt(r);
+                QVERIFY(!balances->isNull(r));
+                const qint64 b = balances->intAt(r);
+                sums[doc] += b;
+                ++count[doc];
+                const qint64 je = shipped->intAt(r) + purchased->intAt(r);
+                qint64 whole = 1234567;
+                if (doc == id)
+                    whole = std::accumulate(lines.cbegin(), lines.cend(), qint64(0));
+                // |b - je*R/T| < 0.0001 (R the open balance, T the sum of the lines),
+                // cross-multiplied in 128 bits.
+                const __int128 off = __int128(b) * whole - __int128(je) * expected.value(doc);
+                const __int128 mag = off < 0 ? -off : off;
+                QVERIFY2(mag < whole, qPrintable(QStringLiteral("line of %1: %2").arg(doc).arg(b)));
+                if (doc == id) {
+                    const __int128 before = floorShare(running);
+                    running += lines.value(count.value(id) - 1);
+                    QCOMPARE(b, qint64(floorShare(running) - before));
+                }
+            }
+            QCOMPARE(count.value(id), int(lines.size()));
+            QCOMPARE(count.value(otherId), 1);
+            QCOMPARE(sums.value(id), expected.value(id));
+            QCOMPARE(sums.value(otherId), expected.value(otherId));
+            // 不含已结帐单据 keeps the lines of a document with something open.
+            all.checkJZ = true;
+            const StatisticsRows open = Statistics::goodsLines(own.sources(), all);
+            int openLines = 0;
+            for (const quint32 r : open.picked)
+                openLines += rows.all->column(Sfk::id)->intAt(r) == id;
+            QCOMPARE(openLines, expected.value(id) != 0 ? int(lines.size()) : 0);
+        }
+
+        // Aging and the statement: the partner's whole balance.
+        {
+            AgingFilter f;
+            f.jzhrq = QDate(2026, 12, 31);
+            const QList<AgingRange> ranges = AgingRanges::load(day.conn);
+            const QList<AgingRow> aging =
+                Statistics::agingRows(Statistics::aging(own.sources(), f, ranges), ranges.size());
+            qint64 aged = 0;
+            for (const AgingRow &row : aging)
+                if (row.partnerId == 1)
+                    aged += row.total.value_or(Money()).units();
+            QCOMPARE(aged, ledger);
+            const AccountStatement st{1, QDate(2026, 1, 1), QDate(2026, 12, 31)};
+            QCOMPARE(st.figures(day.conn).closing.units(), ledger);
+        }
+        qint64 advanceSum = 0;
+        for (const qint64 v : std::as_const(advances))
+            advanceSum += v;
+        QCOMPARE(documentsOpen + advanceSum, ledger);
     }
 
     // The books moved whole onto a server and written back as a data file. A database that
