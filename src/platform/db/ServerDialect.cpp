@@ -672,8 +672,9 @@ CREATE FUNCTION max(anycompatible, anycompatible) RETURNS anycompatible LANGUAGE
   AS 'SELECT greatest($1, $2)';
 CREATE FUNCTION min(anycompatible, anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE
   AS 'SELECT least($1, $2)';
-CREATE FUNCTION kvl_share(bigint, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE
-  AS 'SELECT CASE WHEN $3 = 0 THEN NULL ELSE floor($1::numeric * $2 / $3)::bigint END';
+CREATE FUNCTION kvl_share(numeric, numeric, numeric) RETURNS bigint LANGUAGE sql IMMUTABLE
+  AS 'SELECT CASE WHEN $3 = 0 THEN NULL ELSE (div($1 * $2, $3) - CASE WHEN mod($1 * $2, $3) <> 0
+      AND ($1 * $2 < 0) <> ($3 < 0) THEN 1 ELSE 0 END)::bigint END';
 CREATE FUNCTION julianday(text) RETURNS double precision LANGUAGE sql IMMUTABLE
   AS 'SELECT extract(epoch FROM $1::timestamp)::double precision / 86400 + 2440587.5';
 CREATE FUNCTION kvl_rule(ok boolean, message text) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS $f$

@@ -166,6 +166,10 @@ private slots:
             << "1|2|3";
         QTest::newRow("numbered parameters, in any order") << "SELECT ?2 - ?1, ?2 FROM PH WHERE dw = ?3"
                                                            << "15,25";
+        QTest::newRow("a share floored exactly, past 64 bits in between")
+            << "SELECT kvl_share(4000000000000000000, 6, 7), kvl_share(-7, 1, 2), kvl_share(7, 1, -2), "
+               "kvl_share(6, 1, 3), kvl_share(sum(应收款金额（出货）), 3, 4) FROM sfk"
+            << "3428571428571428571,-4,-4,2,3000000000092592595";
         QTest::newRow("settings the server keeps itself") << "PRAGMA foreign_keys=OFF"
                                                           << "";
     }
