@@ -203,6 +203,38 @@ int main(int argc, char **argv)
                 "%.1f ms, in processor time %.1f ms\n",
                 worst, worstCpu, worstCpu <= 50 ? "met" : "NOT MET", worstFinal, worstFinalCpu);
 
+    // A click on each column title, as the grid's header sorts (ten years shown), and
+    // 表格 → 最佳宽度 over the same rows; processor time of this thread.
+    DataGrid &grid = *w.grid();
+    const auto sortEveryColumn = [&](const char *when, bool each) {
+        double worstSort = 0;
+        QString worstSortColumn;
+        for (int c : grid.visibleColumns()) {
+            const double t0 = cpuNow();
+            grid.setSortMarks({{c, false}});
+            const double t1 = cpuNow();
+            QApplication::processEvents();
+            const double took = cpuNow() - t0;
+            if (each)
+                std::printf("    %s: %.1f ms sorting, %.1f ms after\n", qPrintable(grid.fieldNameOf(c)), t1 - t0,
+                            cpuNow() - t1);
+            if (took > worstSort) {
+                worstSort = took;
+                worstSortColumn = grid.fieldNameOf(c);
+            }
+        }
+        grid.clearSortMarks();
+        QApplication::processEvents();
+        std::printf("a click on a column title over %d lines%s: worst %.1f ms of processor time (%s)   target 50: %s\n",
+                    dm.DataTJ_sp.recordCount(), when, worstSort, qPrintable(worstSortColumn),
+                    worstSort <= 50 ? "met" : "NOT MET");
+    };
+    sortEveryColumn("", true);
+    const double fit0 = cpuNow();
+    FitColumnWidths(grid);
+    const double fit = cpuNow() - fit0;
+    std::printf("best width over %d lines: %.0f ms of processor time   target 1000: %s\n", dm.DataTJ_sp.recordCount(),
+                fit, fit <= 1000 ? "met" : "NOT MET");
     // A shipment saved, then the window's first refresh (a date moved by a day and
     // back, as the clerk would), and typing into a filter box right after a save; the
     // same after a grid layout stored. Processor time of this thread.
@@ -251,34 +283,8 @@ int main(int argc, char **argv)
         w.flushRefresh();
     }
 
-    // A click on each column title, as the grid's header sorts (ten years shown), and
-    // 表格 → 最佳宽度 over the same rows; processor time of this thread.
-    DataGrid &grid = *w.grid();
-    double worstSort = 0;
-    QString worstSortColumn;
-    for (int c : grid.visibleColumns()) {
-        const double t0 = cpuNow();
-        grid.setSortMarks({{c, false}});
-        const double t1 = cpuNow();
-        QApplication::processEvents();
-        const double took = cpuNow() - t0;
-        std::printf("    %s: %.1f ms sorting, %.1f ms after\n", qPrintable(grid.fieldNameOf(c)), t1 - t0,
-                    cpuNow() - t1);
-        if (took > worstSort) {
-            worstSort = took;
-            worstSortColumn = grid.fieldNameOf(c);
-        }
-    }
-    grid.clearSortMarks();
-    QApplication::processEvents();
-    std::printf("a click on a column title over %d lines: worst %.1f ms of processor time (%s)   target 50: %s\n",
-                dm.DataTJ_sp.recordCount(), worstSort, qPrintable(worstSortColumn),
-                worstSort <= 50 ? "met" : "NOT MET");
-    const double fit0 = cpuNow();
-    FitColumnWidths(grid);
-    const double fit = cpuNow() - fit0;
-    std::printf("best width over %d lines: %.0f ms of processor time   target 1000: %s\n", dm.DataTJ_sp.recordCount(),
-                fit, fit <= 1000 ? "met" : "NOT MET");
+    // The rows put in place after the saves sort as fast as those read whole.
+    sortEveryColumn(", after the saves", false);
     std::printf("  resident memory at the end: %.0f MB\n", residentMb());
     return 0;
 }
