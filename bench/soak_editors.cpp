@@ -5,15 +5,19 @@
 // timers keeps acting inside whatever nested event loop is running, as a clerk's
 // hands would, and answers boxes at random. Afterwards the data file must pass
 // the engine's integrity check and every stored document must agree with its
-// lines and its settled documents. An error that reaches the event loop uncaught is
-// shown by the program's own application object, and counted as a fault.
+// lines and its settled documents; a figure confirmed in a settlement's 本次结帐金额 must
+// be in its link as soon as the key is handled. An error that reaches the event loop
+// uncaught is shown by the program's own application object, and counted as a fault.
 //   soak_editors [--actions N] [--seed S] [--dir DIR] [--check-each]
 // Build it with -DKVL_SANITIZE=ON to run it under the sanitizers.
 #include "DataGrid.h"
+#include "Dataset.h"
+#include "Formatter.h"
 #include "LineArithmetic.h"
 #include "MainWindowRun.h"
 #include "ProgramApplication.h"
 #include "Statement.h"
+#include "Tables.h"
 #include "WorkingWindows.h"
 #include "datakvl.h"
 #include "main.h"
@@ -62,6 +66,7 @@ struct Soak
     bool checkEach = false;      // look for a wrong stored line after every action
     QStringList recent;          // the last actions, shown with a fault found that way
     QSet<qint64> reportedLines;
+    int lostEntries = 0; // figures typed and confirmed that never reached their row
 
     int pick(int n) { return int(rng.bounded(n)); }
     bool chance(int percent) { return pick(100) < percent; }
@@ -248,7 +253,33 @@ void Soak::randomEntry(QWidget *scope)
     typeText(keyTarget(scope), text);
     if (!alive)
         return;
-    QTest::keyClick(keyTarget(scope), chance(60) ? Qt::Key_Tab : Qt::Key_Return);
+    // A figure in a settlement's 本次结帐金额 confirmed by the key is in its link once the key
+    // is handled, whatever the window does on the key (Enter opens the picker).
+    qint64 units = 0;
+    QString error;
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    const bool figure = cell && g->isEditing() && cell->parentWidget() == g->viewport()
+                        && g->fieldNameOf(g->currentColumn()) == Jzmx::amount && g->dataset()
+                        && Formatter::parseMoney(cell->text(), &units, &error);
+    const QString typed = figure ? cell->text() : QString();
+    const QPointer<Dataset> links(figure ? g->dataset() : nullptr);
+    if (figure)
+        count(QStringLiteral("settlement figure confirmed"));
+    const bool tab = chance(60);
+    const int row = g->currentIndex().row();
+    QTest::keyClick(keyTarget(scope), tab ? Qt::Key_Tab : Qt::Key_Return);
+    const Value stored = links && links->isActive() && row < links->recordCount()
+                             ? links->valueAt(row, links->fieldIndex(Jzmx::amount))
+                             : Value();
+    if (links && links->isActive() && stored.toMoney() != Money::fromUnits(units)) {
+        ++lostEntries;
+        std::printf(
+            "FAIL after action %d: %s typed into 本次结帐金额 of link %d and confirmed by %s, the link holds %s\n",
+            done, qPrintable(typed), row + 1, tab ? "Tab" : "Enter", qPrintable(stored.toString()));
+        for (qsizetype i = std::max<qsizetype>(0, recent.size() - 8); i < recent.size(); ++i)
+            std::printf("     %s\n", qPrintable(recent[i]));
+        std::fflush(stdout);
+    }
 }
 
 void Soak::randomButton(QWidget *scope)
@@ -616,7 +647,9 @@ int main(int argc, char **argv)
             std::printf("   %6d  %s\n", n, qPrintable(what));
     main->closeWithoutQuestion();
     delete session().data();
-    const int faults = checkDataFile(file) + (soak.stuck ? 1 : 0) + uncaught;
+    std::printf("%d figures confirmed in 本次结帐金额, %d of them lost\n",
+                soak.counts[QStringLiteral("settlement figure confirmed")], soak.lostEntries);
+    const int faults = checkDataFile(file) + (soak.stuck ? 1 : 0) + uncaught + soak.lostEntries;
     std::printf(faults == 0 ? "soak passed\n" : "soak FAILED\n");
     return faults == 0 ? 0 : 1;
 }

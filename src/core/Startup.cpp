@@ -8,6 +8,8 @@
 #include "Messages.h"
 #include "OwnerOnly.h"
 #include "ProgramSession.h"
+#include "ServerLogin.h"
+#include "ServerPlace.h"
 #include "SingleInstance.h"
 #include "Statement.h"
 #include "ZProgress.h"
@@ -79,6 +81,28 @@ bool makeFirstDataFile(const QString &folder)
     return true;
 }
 
+// The clerk signs in to the server the settings file names; true once he did (the session
+// then holds his account and the file remembers his name), false when he gave up.
+bool signInToServer(const ServerSettings &place)
+{
+    return TFmServerLogin::ask(QStringLiteral("%1:%2/%3").arg(place.host).arg(place.port).arg(place.database),
+                               place.user, [&place](const QString &user, const QString &password) {
+                                   ServerSettings account = place;
+                                   account.user = user;
+                                   account.password = password;
+                                   try {
+                                       Connection trial;
+                                       trial.connectServer(account);
+                                   } catch (const DbError &e) {
+                                       return ServerPlace::signInRefusal(e, account);
+                                   }
+                                   session().setServer(account);
+                                   account.password.clear();
+                                   ServerPlace::write(session().dataDir(), account);
+                                   return QString();
+                               });
+}
+
 void (*&damagedFileStep())()
 {
     static void (*step)() = nullptr;
@@ -132,6 +156,11 @@ QString Startup::dataDirectory(const QString &programDir)
 bool Startup::openDataFile()
 {
     session().setConnected(false);
+    if (session().onServer()) {
+        // The server keeps its own pages whole; no file of ours lies beside the program.
+        new TDataModKvl;
+        return true;
+    }
     const QString data = session().dataDir() + QStringLiteral("KVL.DTA");
     if (!QFileInfo(data).isFile())
         return false;
@@ -244,6 +273,15 @@ StartupOutcome Startup::run()
     session().setDataDir(ownDataFolder);
     const bool told = !ownDataFolder.isEmpty() && !makeFirstDataFile(ownDataFolder);
 
+    if (const std::optional<ServerSettings> place = ServerPlace::read(session().dataDir())) {
+        m_splash->hide();
+        if (!signInToServer(*place)) {
+            m_splash.reset();
+            return StartupOutcome::LoginCancelled;
+        }
+        m_splash->show();
+    }
+
     const bool haveDataFile = openDataFile();
     m_createdModule = haveDataFile;
     if (!haveDataFile && !told)
@@ -267,7 +305,9 @@ StartupOutcome Startup::run()
     m_progress = new TProgress_Frm(m_main);
     m_splash.reset();
 
-    if (!session().loginPassword().isEmpty() && !TFmLogin::ask(session().loginPassword(), m_main)) {
+    // On a server each clerk has signed in with his own account already.
+    if (!session().onServer() && !session().loginPassword().isEmpty()
+        && !TFmLogin::ask(session().loginPassword(), m_main)) {
         m_main->closeWithoutQuestion();
         return StartupOutcome::LoginCancelled;
     }

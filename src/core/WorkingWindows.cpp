@@ -1,7 +1,9 @@
 // The registry of working-window kinds, their references and the maintenance dialog.
 #include "WorkingWindows.h"
 
+#include "Messages.h"
 #include "ModalRunner.h"
+#include "ProgramSession.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -177,6 +179,12 @@ QDialog *WorkingWindows::maintenanceDialog()
 bool WorkingWindows::runMaintenanceDialog(QWidget *mainWindow)
 {
     Registry &r = registry();
+    // Its operations work on the data file beside the program, which is not the books
+    // when they are on a server: none of them may run there on the wrong file.
+    if (session().onServer()) {
+        Messages::warning(QStringLiteral("数据库在服务器上，本机不能进行数据库维护。"), mainWindow);
+        return false;
+    }
     if (r.maintenanceOpen || !r.maintenance)
         return false;
     const DialogFactory factory = r.maintenance;

@@ -52,9 +52,6 @@ TFmLogin::TFmLogin(const QString &storedPassword, const QString &caption, QWidge
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(TSplash::kvlPicture());
-    Image1->setFixedSize(400, 250);
-    Image1->setAccessibleName(QStringLiteral("《Kavelo》应收应付款管理系统 3.6"));
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setBuddy(kllr);
     kllr->setObjectName(QStringLiteral("kllr"));
@@ -67,13 +64,22 @@ TFmLogin::TFmLogin(const QString &storedPassword, const QString &caption, QWidge
     auto *entry = new QHBoxLayout;
     entry->addWidget(Label1);
     entry->addWidget(kllr, 1);
+    layOut(*this, Image1, entry, RzBitBtn1, Breturn);
+    kllr->setFocus();
+}
+
+void TFmLogin::layOut(QDialog &dialog, QLabel *picture, QLayout *entry, QPushButton *ok, QPushButton *cancel)
+{
+    picture->setPixmap(TSplash::kvlPicture());
+    picture->setFixedSize(400, 250);
+    picture->setAccessibleName(QStringLiteral("《Kavelo》应收应付款管理系统 3.6"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(RzBitBtn1);
-    buttons->addWidget(Breturn);
-    auto *layout = new QVBoxLayout(this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 10);
-    layout->addWidget(Image1);
+    layout->addWidget(picture);
     auto *lower = new QVBoxLayout;
     lower->setContentsMargins(14, 6, 14, 0);
     lower->setSpacing(10);
@@ -82,11 +88,10 @@ TFmLogin::TFmLogin(const QString &storedPassword, const QString &caption, QWidge
     layout->addLayout(lower);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { done(mrYes); });
-    connect(Breturn, &QPushButton::clicked, this, [this] { done(mrAbort); });
-    EnterAsTab::install(this);
-    CancelKey::attach(Breturn, this);
-    kllr->setFocus();
+    connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(mrYes); });
+    connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(mrAbort); });
+    EnterAsTab::install(&dialog);
+    CancelKey::attach(cancel, &dialog);
 }
 
 bool TFmLogin::ask(const QString &storedPassword, QWidget *parent, const QString &caption)

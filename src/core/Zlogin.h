@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -26,6 +27,10 @@ public:
     // window awaits the login meanwhile (TFMmain::setAwaitingLogin).
     static bool ask(const QString &storedPassword, QWidget *parent,
                     const QString &caption = startCaption());
+
+    // The sign-in dialogs' common shape: the program's picture, `entry` below it, then
+    // `ok` (done with Yes) and `cancel` (done with Abort, also for Esc); Enter moves on.
+    static void layOut(QDialog &dialog, QLabel *picture, QLayout *entry, QPushButton *ok, QPushButton *cancel);
 
     // Set when the dialog closed through 取消 or Esc.
     bool endRequested() const;

@@ -216,6 +216,11 @@ void TDataModKvl::defineDatasets()
             a.displayWidth = 15;
             f << a;
         }
+        // The document's direction, for the settlement's net (not shown).
+        FieldDef direction = lookup(OpenAmount::direction, OpenAmount::direction, QStringLiteral("sfid_mx"), DataSfk_jz,
+                                    OpenAmount::direction);
+        direction.type = ValueType::Integer;
+        f << direction;
         f << named({"id", "sf_id", "sfid_mx"});
         FieldDef taken = captioned(Jzmx::amount, Computed::settledAmount);
         taken.type = ValueType::Money;
@@ -312,7 +317,10 @@ void TDataModKvl::create()
     session().setConnected(false);
     try {
         ConKVL.disconnect();
-        ConKVL.connect(QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
+        if (session().onServer())
+            ConKVL.connectServer(*session().server());
+        else
+            ConKVL.connect(QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
         SchemaUpgrade::upgrade(ConKVL);
         // Nothing in memory follows the journal yet: what it held before this run goes.
         ChangeJournal::trim(ConKVL, ChangeJournal::lastSerial(ConKVL));

@@ -128,7 +128,7 @@ void DocumentEditor::build(const QString &n1Caption, const QString &n2Caption)
     yw->setFixedWidth(150);
     yw->setEnterTriggers(true);
     yw->button()->action()->setToolTip(QStringLiteral("F4"));
-    connect(yw, &ButtonEdit::buttonClicked, this, &DocumentEditor::ywButtonClick);
+    connect(yw->button(), &EditButton::clicked, this, &DocumentEditor::ywButtonClick);
     bz = new DbEdit(this);
     bz->setObjectName(QStringLiteral("bz"));
 
@@ -268,8 +268,10 @@ void DocumentEditor::done(int result)
 
 void DocumentEditor::noteSave(const DocumentSaveResult &result)
 {
-    if (result.outcome == DocumentSaveResult::Saved)
+    if (result.outcome == DocumentSaveResult::Saved) {
         m_saved = true;
+        m_stamp = result.stamp;
+    }
 }
 
 void DocumentEditor::reject()

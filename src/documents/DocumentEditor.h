@@ -62,6 +62,10 @@ public:
     // The document was written to the data file while the editor was open, by whichever
     // button or question; the caller's views of it are then out of date.
     bool hasSaved() const { return m_saved; }
+    // The stored document as the editor read it (RecordStamp); each save sends it along,
+    // so one another clerk changed meanwhile is refused, and each save renews it.
+    void setStamp(const QByteArray &stamp) { m_stamp = stamp; }
+    QByteArray stamp() const { return m_stamp; }
 
     // Close codes as the buttons and the close box give them; the dialog closes
     // only when saveDocument() or canLeaveDocument() agrees.
@@ -139,6 +143,7 @@ private:
     int m_closeCode = 0;
     bool m_saved = false;
     bool m_closing = false;
+    QByteArray m_stamp;
 };
 
 } // namespace kvl

@@ -73,6 +73,7 @@ DocumentDraft headerDraft(Dataset &header, const DocumentEntry &entry)
     d.date = entry.date;
     d.number = entry.number;
     d.remark = entry.remark;
+    d.stamp = isNew ? QByteArray() : entry.stamp;
     // An emptied staff box clears the staff member; otherwise the one the picker chose
     // now, or the one the document had.
     const Value held = header.value(Sfk::staffId);
@@ -89,7 +90,7 @@ DocumentSaveResult shown(const DocumentResult &r, QWidget *parent)
 {
     switch (r.outcome) {
     case DocumentResult::Done:
-        return {DocumentSaveResult::Saved, QString(), -1, QString()};
+        return {DocumentSaveResult::Saved, QString(), -1, QString(), r.stamp};
     case DocumentResult::Declined:
         return {DocumentSaveResult::Refused, QString(), -1, QString()};
     case DocumentResult::Refused:

@@ -5,6 +5,7 @@
 #include "DocumentDraft.h"
 #include "DocumentKind.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -26,6 +27,7 @@ struct DocumentEntry
     QString staffName;      // the 员工姓名 box: empty clears the staff member
     QString remark;         // the 备注 box
     qint64 staffId = 0;     // the staff member the settlement editor's picker chose; 0: none chosen
+    QByteArray stamp;       // the stored document as the editor read it (RecordStamp); empty for a new one
 };
 
 struct DocumentSaveResult
@@ -34,6 +36,7 @@ struct DocumentSaveResult
     QString message;  // the warning shown (empty for Saved and Unchanged)
     int line = -1;    // the offending line for a refusal of the lines
     QString field;    // where the cursor goes: a field of the lines, or "单号" of the header
+    QByteArray stamp; // Saved: the document as now stored, for a later save from the same editor
     bool closes() const { return outcome == Saved || outcome == Unchanged; }
 };
 

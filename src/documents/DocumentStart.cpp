@@ -3,10 +3,12 @@
 
 #include "BaseQueries.h"
 #include "Dataset.h"
+#include "DbError.h"
 #include "DocumentKind.h"
 #include "DocumentNumber.h"
 #include "DocumentOpening.h"
 #include "ProgramSession.h"
+#include "RecordStamp.h"
 #include "SettlementCandidates.h"
 #include "Tables.h"
 #include "datakvl.h"
@@ -48,10 +50,17 @@ void StartNewDocument(DocumentKind kind, qint64 partnerId)
     dm.DataSfk.setValue(Sfk::number, StartDocument(dm.ConKVL, kind).number);
 }
 
-void StartEditDocument(qint64 partnerId)
+QByteArray StartEditDocument(qint64 partnerId)
 {
     TDataModKvl &dm = *session().data();
     const qint64 id = dm.DataSfk.value(Sfk::id).toInt();
+    // The editor shows what the books hold now, not what the list read earlier: another
+    // clerk may have changed the document since, or deleted it.
+    QByteArray stamp = RecordStamp::ofDocument(dm.ConKVL, id);
+    if (stamp.isEmpty())
+        throw DbError(QStringLiteral("{B}该单据已被其他用户删除。{E}"));
+    dm.DataSfk.edit();
+    dm.DataSfk.postWritten();
     if (dm.DataSfk.value(Sfk::kind).toString() == DocumentKindName(DocumentKind::Settlement)) {
         dm.DataSfk.edit();
         PrepareSettlementCandidates(dm.DataSfk_jz, partnerId, id);
@@ -63,6 +72,7 @@ void StartEditDocument(qint64 partnerId)
         dm.DataKcmx.first();
         dm.DataSfk.edit();
     }
+    return stamp;
 }
 
 } // namespace kvl

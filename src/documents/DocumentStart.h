@@ -4,7 +4,7 @@
 
 #include "DocumentKind.h"
 
-#include <QtGlobal>
+#include <QByteArray>
 
 namespace kvl {
 
@@ -19,9 +19,10 @@ void OpenOnQuery(Dataset &ds, const DatasetQuery &query);
 // settlement, the partner's open documents as candidates and empty links.
 void StartNewDocument(DocumentKind kind, qint64 partnerId);
 
-// The current document of DataSfk put into editing with its lines or links
-// (and, for a settlement, its candidates).
-void StartEditDocument(qint64 partnerId);
+// The current document of DataSfk read again as the books hold it and put into editing
+// with its lines or links (and, for a settlement, its candidates). Returns its stamp for
+// the editor's saves (RecordStamp). Throws DbError, also when it was deleted meanwhile.
+QByteArray StartEditDocument(qint64 partnerId);
 
 // The stored goods lines, or settlement links, of document `id` opened in `details`.
 void OpenDocumentLines(Dataset &lines, qint64 id);

@@ -2,9 +2,27 @@
 #include "SettlementLinks.h"
 
 #include "Dataset.h"
+#include "SettlementNet.h"
 #include "Tables.h"
 
 namespace kvl {
+
+namespace {
+
+// What a link taking `amount` takes of the candidate `candidates` stands on.
+SettlementPart partOfCurrent(Dataset &candidates, const Value &amount)
+{
+    return {candidates.value(Sfk::id).toInt(), int(candidates.value(OpenAmount::direction).toInt()), amount.toMoney()};
+}
+
+// The candidate's 结帐净额: the part with its direction, empty for none.
+void showNet(Dataset &candidates, const SettlementPart &part)
+{
+    const std::optional<Money> net = part.net();
+    candidates.setValue(Computed::settledAmount, net ? Value::money(*net) : Value());
+}
+
+} // namespace
 
 void LinkCandidate(Dataset &candidates, Dataset &links)
 {
@@ -16,11 +34,12 @@ void LinkCandidate(Dataset &candidates, Dataset &links)
     links.append();
     links.setValue(Jzmx::documentId, id);
     // All that is open of it, unless the clerk types less.
-    links.setValue(Jzmx::amount, candidates.value(OpenAmount::open));
+    const Value open = candidates.value(OpenAmount::open);
+    links.setValue(Jzmx::amount, open);
     links.post();
     candidates.edit();
     candidates.setValue(Sfk::settled, Value::boolean(true));
-    candidates.setValue(Computed::settledAmount, candidates.value(Computed::balance));
+    showNet(candidates, partOfCurrent(candidates, open));
     candidates.post();
 }
 
@@ -52,35 +71,26 @@ void TakeLinkAmount(Dataset &candidates, Dataset &links)
     const bool wasFiltered = candidates.filtered();
     candidates.setFiltered(false);
     if (!picked.isNull() && candidates.locate(Sfk::id, picked)) {
-        const std::optional<Money> taken = links.value(Jzmx::amount).toMoney();
-        const qint64 direction = candidates.value(OpenAmount::direction).toInt();
         candidates.edit();
-        candidates.setValue(Computed::settledAmount, taken ? Value::money(direction * taken->units()) : Value());
+        showNet(candidates, partOfCurrent(candidates, links.value(Jzmx::amount)));
         candidates.post();
     }
     candidates.setFiltered(wasFiltered);
 }
 
-std::optional<Money> SettlementTotal(Dataset &candidates, Dataset &links)
+std::optional<Money> SettlementTotal(const Dataset &links)
 {
-    MoneySum total;
-    const bool wasFiltered = candidates.filtered();
-    candidates.setFiltered(false);
-    const int amount = links.fieldIndex(Jzmx::amount);
+    QList<SettlementPart> parts;
+    const int document = links.fieldIndex(Jzmx::documentId), amount = links.fieldIndex(Jzmx::amount),
+              direction = links.fieldIndex(OpenAmount::direction);
     for (int i = 0; i < links.recordCount(); ++i) {
-        const Value picked = links.valueAt(i, links.fieldIndex(Jzmx::documentId));
-        if (picked.isNull() || !candidates.locate(Sfk::id, picked))
-            continue;
-        const std::optional<Money> taken = links.valueAt(i, amount).toMoney();
-        if (!taken) // a part not typed is none
-            continue;
-        if (candidates.value(OpenAmount::direction).toInt() < 0)
-            total -= *taken;
-        else
-            total += *taken;
+        // The empty row left for the next choice names no document and takes nothing.
+        const Value picked = links.valueAt(i, document);
+        if (!picked.isNull())
+            parts << SettlementPart{picked.toInt(), int(links.valueAt(i, direction).toInt()),
+                                    links.valueAt(i, amount).toMoney()};
     }
-    candidates.setFiltered(wasFiltered);
-    return total.total();
+    return SettlementNet(parts);
 }
 
 } // namespace kvl

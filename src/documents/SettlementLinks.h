@@ -20,8 +20,10 @@ void UnlinkCurrent(Dataset &candidates, Dataset &links);
 // The current link's 结帐金额 was typed: its candidate shows the part with its direction.
 void TakeLinkAmount(Dataset &candidates, Dataset &links);
 
-// Sum of what the links take: shipments count positive, purchases and advances received
-// negative; nullopt when it leaves the range.
-std::optional<Money> SettlementTotal(Dataset &candidates, Dataset &links);
+// The settlement's net amount: what the links take, each with its document's direction
+// (shipments positive, purchases and advances received negative); nullopt when it leaves
+// the range. The editor's footer and its 实收/实付金额 box show it; the save figures the
+// same from the file.
+std::optional<Money> SettlementTotal(const Dataset &links);
 
 } // namespace kvl

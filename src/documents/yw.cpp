@@ -98,7 +98,6 @@ TFMyw::TFMyw(QWidget *parent)
     // FormCreate: nothing is listed before a partner is chosen.
     for (Dataset *d : {&dm().DataSfk, &dm().DataSfk_kcmx, &dm().DataSfk_jzmx})
         d->close();
-    SetReportParent(this);
     FormActivate();
 }
 
@@ -254,7 +253,7 @@ void TFMyw::build()
     DBGridEh1->setPopupMenu(PopupMenu2);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TFMyw::dwButtonClick);
-    connect(dw, &ButtonEdit::buttonClicked, this, &TFMyw::dwButtonClick);
+    connect(dw->button(), &EditButton::clicked, this, &TFMyw::dwButtonClick);
     connect(CheckJZ, &QCheckBox::toggled, this, &TFMyw::CheckJZClick);
     connect(qshrqCheck, &QCheckBox::toggled, this, &TFMyw::CheckJZClick);
     connect(qshrq, &QDateEdit::dateChanged, this, &TFMyw::CheckJZClick);
@@ -512,10 +511,11 @@ void TFMyw::PMjzClick()
     afterEditor();
 }
 
-bool TFMyw::startEditing(std::optional<WaitCursor> &wait)
+bool TFMyw::startEditing(std::optional<WaitCursor> &wait, QByteArray *stamp)
 {
     // The wait cursor goes before the box.
-    return TryDbStep(kBusiness, this, [this] { StartEditDocument(partnerId()); }, [&wait] { wait.reset(); });
+    return TryDbStep(
+        kBusiness, this, [&] { *stamp = StartEditDocument(partnerId()); }, [&wait] { wait.reset(); });
 }
 
 void TFMyw::editShipmentOrPurchase()
@@ -526,9 +526,11 @@ void TFMyw::editShipmentOrPurchase()
                                   : DocumentKind::Shipment;
     const bool settled = isSettled(m_list);
     const QString staff = m_list.value(Staff::name).toString();
-    if (!startEditing(wait))
+    QByteArray stamp;
+    if (!startEditing(wait, &stamp))
         return;
     TFMyw_jch editor(kind, false, partnerId(), this);
+    editor.setStamp(stamp);
     sizeEditor(editor, this);
     editor.setStaffName(staff);
     if (settled)
@@ -542,9 +544,11 @@ void TFMyw::editSettlement()
     std::optional<WaitCursor> wait(std::in_place);
     const qint64 id = m_list.value(Sfk::id).toInt();
     const QString staff = m_list.value(Staff::name).toString();
-    if (!startEditing(wait))
+    QByteArray stamp;
+    if (!startEditing(wait, &stamp))
         return;
     TFMyw_jz editor(false, partnerId(), this);
+    editor.setStamp(stamp);
     sizeEditor(editor, this);
     editor.setStaffName(staff);
     wait.reset();
@@ -584,7 +588,7 @@ void TFMyw::runReport(const QString &name, bool freeze)
 {
     if (!m_list.isActive())
         return;
-    const ReportRequest request{name, {{QStringLiteral("起始日期"), ReportDayCount(qshrq->date())}}};
+    const ReportRequest request{name, {{QStringLiteral("起始日期"), ReportDayCount(qshrq->date())}}, this};
     TryDbStep(kBusiness, this, [this, &request, freeze] { RunReport(request, m_list, freeze, false, QString()); });
 }
 
@@ -608,8 +612,8 @@ void TFMyw::NdzdClick()
     const auto period = StatementPeriodDialog::ask(from, today, this);
     if (!period)
         return;
-    TryDbStep(kBusiness, this, [partner, &period] {
-        ReportRequest request{StatementTitle(), {}};
+    TryDbStep(kBusiness, this, [this, partner, &period] {
+        ReportRequest request{StatementTitle(), {}, this};
         StatementOfAccount{partner, period->first, period->second}.prepare(dm(), request.variables);
         RunReport(request, dm().DataDzd, true, false, QString());
     });

@@ -102,7 +102,7 @@ private:
     void newShipmentOrPurchase(DocumentKind kind);
     // The current document put into editing with its details; a database error is
     // shown (the wait cursor gone first) and the result is false.
-    bool startEditing(std::optional<WaitCursor> &wait);
+    bool startEditing(std::optional<WaitCursor> &wait, QByteArray *stamp);
     void editShipmentOrPurchase();
     void editSettlement();
     // After an editor: a row it left in editing is given up, the current row is

@@ -353,6 +353,7 @@ DocumentSaveResult TFMyw_jch::save()
     entry.number = h.value(kNumber).toString();
     entry.staffName = yw->text();
     entry.remark = h.value(Sfk::note).toString();
+    entry.stamp = stamp();
     DocumentSaveResult result = SaveDocument(h, *details(), entry, this);
     noteSave(result);
     if (result.outcome == DocumentSaveResult::Refused && result.field == Sfk::date) {
@@ -375,7 +376,8 @@ bool TFMyw_jch::saveDocument()
     if (closeCode() == mrOk && result.closes()) {
         const ReportRequest request{m_kind == DocumentKind::Purchase ? QStringLiteral("进货（应付款）单")
                                                                      : QStringLiteral("出货（应收款）单"),
-                                    {}};
+                                    {},
+                                    this};
         TryDbStep(QStringLiteral("业务"), this,
                   [this, &request] { RunReport(request, *details(), true, false, QString()); });
     }

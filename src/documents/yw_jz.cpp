@@ -96,7 +96,8 @@ void TFMyw_jz::setUpGrid()
     Grid->setColumnEditButton(date, true);
     Grid->setFooterRowCount(1);
     Grid->setFooter(date, FooterKind::Text, QStringLiteral("合计"));
-    Grid->setFooter(net, FooterKind::Sum);
+    // The footer is the settlement's net as the save figures it, not a sum of its own.
+    Grid->setFooterSum(net, [&l = links()] { return SettlementTotal(l); });
     Grid->setRowColourHook(PurchasesInGreen(*Grid, QStringLiteral("sfk_lb")));
 }
 
@@ -182,7 +183,7 @@ std::optional<Money> TFMyw_jz::netAmount() const
     // On its way out the editor's datasets are closed; nothing is then to be figured.
     if (!candidates().isActive() || !links().isActive())
         return std::nullopt;
-    return SettlementTotal(candidates(), links());
+    return SettlementTotal(links());
 }
 
 void TFMyw_jz::markHeaderChanged()
@@ -269,7 +270,7 @@ void TFMyw_jz::staffChosen(qint64 staffId)
 
 void TFMyw_jz::print()
 {
-    RunReport({QStringLiteral("结帐单"), {}}, links(), true, false, QString());
+    RunReport({QStringLiteral("结帐单"), {}, this}, links(), true, false, QString());
 }
 
 DocumentSaveResult TFMyw_jz::save()
@@ -286,6 +287,7 @@ DocumentSaveResult TFMyw_jz::save()
     entry.staffName = staffName();
     entry.remark = h.value(Sfk::note).toString();
     entry.staffId = chosenStaffId();
+    entry.stamp = stamp();
     const QString typed = sfje->text().trimmed();
     qint64 units = 0;
     QString error;

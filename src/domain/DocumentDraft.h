@@ -5,6 +5,7 @@
 
 #include "DocumentKind.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -44,6 +45,9 @@ struct DocumentDraft
     // him. What the documents do not take of it stays open as his advance. None: exactly
     // the net of the documents, no advance.
     std::optional<qint64> money;
+    // The stored document as its editor read it (RecordStamp): the save is refused when
+    // another clerk changed or deleted it since. Empty: not compared.
+    QByteArray stamp;
 };
 
 struct DocumentResult
@@ -55,6 +59,7 @@ struct DocumentResult
     QString message; // Refused, Failed: the text to show
     QString field;   // where the cursor goes: a field of the lines, or of the header
     int line = -1;   // a refusal of the lines: the line (an index of the draft's lines)
+    QByteArray stamp; // Done: the document as now stored, for the editor's next save
 };
 
 // The questions a rule may ask before it goes on; the window answers with a box.

@@ -119,9 +119,11 @@ DatasetQuery SettlementCandidatesQuery(qint64 partnerId, qint64 settlementId)
             + QStringLiteral(" WHERE sfk.dw_id=:Vdw_id AND sfk.id<>:Vsfkid AND %1<>0 ORDER BY sfk.id")
                   .arg(openToThisSettlement());
     q.params << std::pair{kSettlement, Value::integer(settlementId)};
+    // 结帐 marks a candidate picked while the editor is open. A settlement is stored with no
+    // mark at all (NULL, which is not False): its advance is offered as well.
     q.filter = settlementId == 0
-                   ? QStringLiteral("%1=False").arg(Sfk::settled)
-                   : QStringLiteral("(%1=False) and (%2=NULL)").arg(Sfk::settled, Computed::settlementNumber);
+                   ? QStringLiteral("%1<>True").arg(Sfk::settled)
+                   : QStringLiteral("(%1<>True) and (%2=NULL)").arg(Sfk::settled, Computed::settlementNumber);
     q.params << std::pair{kPartner, Value::integer(partnerId)};
     return q;
 }
@@ -170,15 +172,20 @@ QList<SettlementCandidate> SettlementCandidates(Connection &conn, qint64 partner
     return out;
 }
 
+SettlementPart PartOf(const SettlementCandidate &c, std::optional<Money> amount)
+{
+    return {c.id, c.direction, amount ? amount : std::optional(Money::fromUnits(c.open))};
+}
+
 std::optional<Money> SettlementCandidatesTotal(const QList<SettlementCandidate> &candidates,
-                                               const QList<qint64> &picked)
+                                               const QList<qint64> &picked, const QHash<qint64, Money> &parts)
 {
     const QSet<qint64> chosen(picked.begin(), picked.end());
-    MoneySum total;
+    QList<SettlementPart> taken;
     for (const SettlementCandidate &c : candidates)
         if (chosen.contains(c.id))
-            total += Money::fromUnits(c.balance());
-    return total.total();
+            taken << PartOf(c, parts.contains(c.id) ? std::optional(parts.value(c.id)) : std::nullopt);
+    return SettlementNet(taken);
 }
 
 } // namespace kvl

@@ -6,10 +6,12 @@
 
 #include "DocumentKind.h"
 #include "Money.h"
+#include "SettlementNet.h"
 #include "Value.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -81,9 +83,6 @@ struct SettlementCandidate
     qint64 open = 0;          // what is open of it to this settlement, in its own direction
     int direction = 0;        // 1: the partner owes it (a shipment, money paid ahead); -1: owed to him
 
-    // What taking all that is open moves the partner's balance by.
-    qint64 balance() const { return direction * open; }
-
     // What the picker offers: neither marked settled nor held by a settlement.
     bool offered() const { return !settled && settlementNumber.isEmpty(); }
 };
@@ -91,10 +90,14 @@ struct SettlementCandidate
 // The rows of SettlementCandidatesQuery, in id order.
 QList<SettlementCandidate> SettlementCandidates(Connection &conn, qint64 partnerId, qint64 settlementId = 0);
 
-// The net amount of the documents picked among `candidates`, each for all that is open
-// of it: shipments count positive, purchases and advances received negative; nullopt
-// when it leaves the range.
+// What the settlement takes of candidate `c`: the part `amount` names, or all that is open
+// of it.
+SettlementPart PartOf(const SettlementCandidate &c, std::optional<Money> amount = std::nullopt);
+
+// The net amount of the documents picked among `candidates`, each for the part `parts`
+// names or, where it names none, all that is open of it: shipments count positive,
+// purchases and advances received negative; nullopt when it leaves the range.
 std::optional<Money> SettlementCandidatesTotal(const QList<SettlementCandidate> &candidates,
-                                               const QList<qint64> &picked);
+                                               const QList<qint64> &picked, const QHash<qint64, Money> &parts = {});
 
 } // namespace kvl

@@ -9,12 +9,15 @@
 #include "MasterData.h"
 #include "Money.h"
 #include "PhCounters.h"
+#include "RecordStamp.h"
+#include "SettlementNet.h"
 #include "Statement.h"
 #include "Tables.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace kvl {
@@ -299,6 +302,14 @@ QString moneyText(qint64 units)
 // caller's transaction. A refusal names the document and its line.
 std::optional<DocumentResult> readTakings(Connection &conn, const DocumentDraft &draft, QList<Taking> *takings)
 {
+    // Held first, in the order of their ids: another clerk settling one of them meanwhile
+    // waits for this transaction, then reads what it left open (and two such clerks never
+    // wait for each other).
+    QList<qint64> held(draft.settles.begin(), draft.settles.end());
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (const qint64 id : held)
+        RecordStamp::holdRow(conn, Sfk::table, id);
     Statement st(conn, QStringLiteral("SELECT sfk.单号, o.%1, o.%2 + ifnull((SELECT sum(j.%3) FROM jzmx j WHERE "
                                       "j.%4=:settlement AND j.%5=sfk.id), 0) FROM sfk JOIN %6 AS o ON o.id=sfk.id "
                                       "WHERE sfk.id=:document")
@@ -321,6 +332,9 @@ std::optional<DocumentResult> readTakings(Connection &conn, const DocumentDraft 
             t.open = st.int64(2);
         }
         st.reset();
+        // Nothing open and no part typed: another settlement took it all since it was picked.
+        if (t.open <= 0 && !draft.settleAmounts.contains(id))
+            return refused(QStringLiteral("单据%1已经结清，不能再结帐！").arg(t.number), kSettledAmount, i);
         t.amount = draft.settleAmounts.value(id, t.open);
         if (t.amount <= 0)
             return refused(QStringLiteral("单据%1的本次结帐金额要大于０！").arg(t.number), kSettledAmount, i);
@@ -370,10 +384,10 @@ void writeLinks(Connection &conn, qint64 settlementId, const QList<Taking> &taki
 // nullopt when the sum leaves the range.
 std::optional<Money> settlementTotal(const QList<Taking> &takings)
 {
-    MoneySum total;
+    QList<SettlementPart> parts;
     for (const Taking &t : takings)
-        total += Money::fromUnits(t.direction * t.amount);
-    return total.total();
+        parts << SettlementPart{t.document, t.direction, Money::fromUnits(t.amount)};
+    return SettlementNet(parts);
 }
 
 // The advance is part of the money that changed hands: received money leaves an advance
@@ -384,26 +398,25 @@ bool advanceWithinMoney(qint64 money, qint64 advance)
            || (money < 0 && advance < 0 && advance >= money);
 }
 
-DocumentResult done(qint64 id, const QString &number)
+// Read in the saving transaction, so the stamp is of what this save stored.
+DocumentResult done(Connection &conn, qint64 id, const QString &number)
 {
     DocumentResult r;
     r.id = id;
     r.number = number;
+    r.stamp = RecordStamp::ofDocument(conn, id);
     return r;
 }
 
-template<typename Write>
-DocumentResult inTransaction(Connection &conn, Write write)
+// A stored document another clerk changed or deleted since its editor read it is refused
+// whole; the caller's transaction holds it from here on.
+std::optional<DocumentResult> changedMeanwhile(Connection &conn, const DocumentDraft &draft)
 {
-    try {
-        Transaction t(conn);
-        QString number;
-        const qint64 id = write(&number);
-        t.commit();
-        return done(id, number);
-    } catch (const DbError &e) {
-        return failed(e);
-    }
+    if (draft.id == 0)
+        return std::nullopt;
+    if (const std::optional<QString> why = RecordStamp::documentChanged(conn, draft.id, draft.stamp))
+        return refused(*why, kNumber);
+    return std::nullopt;
 }
 
 } // namespace
@@ -423,11 +436,19 @@ DocumentResult SaveGoodsDocument(Connection &conn, const DocumentDraft &draft, Q
         return r;
     }
     const HeaderFigures figures{shipment ? total : 0, shipment ? 0 : total};
-    return inTransaction(conn, [&](QString *number) {
-        const qint64 id = writeHeader(conn, draft, figures, number);
+    try {
+        Transaction t(conn);
+        if (std::optional<DocumentResult> r = changedMeanwhile(conn, draft))
+            return *r;
+        QString number;
+        const qint64 id = writeHeader(conn, draft, figures, &number);
         writeLines(conn, id, lines);
-        return id;
-    });
+        DocumentResult r = done(conn, id, number);
+        t.commit();
+        return r;
+    } catch (const DbError &e) {
+        return failed(e);
+    }
 }
 
 DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &draft)
@@ -441,6 +462,8 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
         // The open amounts are read in the transaction that writes the links, so a document
         // another clerk settles meanwhile cannot be taken twice.
         Transaction t(conn);
+        if (std::optional<DocumentResult> r = changedMeanwhile(conn, draft))
+            return *r;
         QList<Taking> takings;
         if (std::optional<DocumentResult> r = readTakings(conn, draft, &takings))
             return *r;
@@ -449,10 +472,14 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
             return refused(QStringLiteral("结帐金额超出系统充许范围！"), QStringLiteral("sfk_zdrq"));
         const qint64 money = draft.money.value_or(total->units());
         const std::optional<Money> advance = Money::fromUnits(money) - *total;
-        if (!advance || !advanceWithinMoney(money, advance->units()))
+        if (advance && !advanceWithinMoney(money, advance->units()))
             return refused(QStringLiteral("实收/实付金额 %1 元不足以结清本次结帐金额合计 %2 元，请改正！")
                                .arg(moneyText(money), moneyText(total->units())),
                            kMoney);
+        // An advance stays in the partner's balance like a document's amount and is bounded
+        // as one is: past that, sums over his documents could leave the range of money.
+        if (!advance || advance->units() > kTotalLimit.units() || advance->units() < -kTotalLimit.units())
+            return refused(QStringLiteral("实收/实付金额超出系统充许范围，请录入正确的金额！"), kMoney);
         QString number;
         const qint64 id = writeHeader(conn, draft, {0, money}, &number);
         writeLinks(conn, id, takings);
@@ -463,8 +490,9 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
             return refused(QStringLiteral("本结帐单的预收/预付款已被以后的结帐单使用，实收/实付金额不能少于 %1 元！")
                                .arg(moneyText(money - left.int64(0) * (money < 0 ? -1 : 1))),
                            kMoney);
+        DocumentResult r = done(conn, id, number);
         t.commit();
-        return done(id, number);
+        return r;
     } catch (const DbError &e) {
         return failed(e);
     }
@@ -499,8 +527,8 @@ DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
         r.outcome = DocumentResult::Declined;
         return r;
     }
-    return inTransaction(conn, [&](QString *gone) {
-        *gone = number;
+    try {
+        Transaction t(conn);
         // Lines or links and the document go together or not at all.
         Statement details(conn, settlement ? QStringLiteral("DELETE FROM jzmx WHERE sf_id=?")
                                            : QStringLiteral("DELETE FROM kcmx WHERE sf_id=?"));
@@ -509,8 +537,14 @@ DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
         Statement doc(conn, QStringLiteral("DELETE FROM sfk WHERE id=?"));
         doc.bind(1, Value::integer(id));
         doc.execOnRow();
-        return id;
-    });
+        t.commit();
+        DocumentResult r;
+        r.id = id;
+        r.number = number;
+        return r;
+    } catch (const DbError &e) {
+        return failed(e);
+    }
 }
 
 } // namespace kvl

@@ -28,8 +28,16 @@ struct GoodsStatsFilter : DocumentStatsFilter
     // The goods lines with their document, the number of the settlement linking it
     // (结帐单号) and their amounts by the document's kind; the names of goods,
     // partner and staff are the dataset's lookups. Only the lines of a document:
-    // every refresh bounds the document's dates.
+    // every refresh bounds the document's dates. A line's 应收款余额 is 0 once its
+    // document is settled, its whole amount while nothing of it is, and its share of
+    // the document's open balance while it is partly settled (partShareSql()).
     static QString linesSql();
+
+    // The share of the document's open balance a line of a partly settled document
+    // carries, over the lines as linesSql() names them: the open balance apportioned by
+    // the lines' amounts with cumulative rounding to 0.0001, so the shares of a
+    // document add up to its open balance exactly.
+    static QString partShareSql();
 
     // What the refresh's dataset runs: linesSql() with the date range, a condition for each
     // filter that is not blank (a name filter as the set of ids whose name

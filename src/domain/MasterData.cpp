@@ -2,9 +2,11 @@
 // of PH for new ids, and the refusals in the order the clerk has always met them.
 #include "MasterData.h"
 
+#include "Column.h"
 #include "Connection.h"
 #include "DbErrorText.h"
 #include "PhCounters.h"
+#include "RecordStamp.h"
 #include "Statement.h"
 #include "Tables.h"
 #include "TextBlanks.h"
@@ -106,6 +108,30 @@ QString whereClause(MasterTable table, const MasterValues &row, QList<Value> *bi
     }
     return QStringLiteral(" WHERE rowid IN (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
         .arg(quoted(MasterTableName(table)), conds.join(QStringLiteral(" AND ")));
+}
+
+// Inside the caller's transaction, the record held from here on: the refusal's text when
+// another clerk changed it since it was read as `before`. One deleted meanwhile fails at
+// its write, as it always has.
+std::optional<QString> changedSinceRead(Connection &conn, MasterTable table, qint64 id, const MasterValues &before)
+{
+    const QString name = quoted(MasterTableName(table));
+    RecordStamp::holdRow(conn, name, id);
+    QStringList columns;
+    for (const auto &[column, value] : before)
+        columns << quoted(column);
+    Statement st(conn, QStringLiteral("SELECT %1 FROM %2 WHERE id=?").arg(columns.join(u','), name));
+    st.bind(1, Value::integer(id));
+    if (!st.next())
+        return std::nullopt;
+    for (int c = 0; c < before.size(); ++c) {
+        const Value &read = before[c].second;
+        // Read back as the list read it, so a date or a sum compares as such.
+        const Value now = Column::engineValue(st, c, read.isNull() ? ValueType::Text : read.type());
+        if (!same(now, read))
+            return RecordStamp::recordChangedText();
+    }
+    return std::nullopt;
 }
 
 void run(Connection &conn, const QString &sql, const QList<Value> &binds, bool oneRow)
@@ -278,6 +304,14 @@ MasterResult ChangeMasterRecord(Connection &conn, MasterTable table, const Maste
     const qint64 id = hasId(table) ? MasterValue(before, Partner::id).toInt() : 0;
     try {
         Transaction tr(conn);
+        if (id != 0) {
+            if (const std::optional<QString> why = changedSinceRead(conn, table, id, before)) {
+                MasterResult r;
+                r.outcome = MasterResult::Refused;
+                r.message = *why;
+                return r;
+            }
+        }
         if (!sets.isEmpty()) {
             const QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoted(MasterTableName(table)), sets.join(u','))
                                 + whereClause(table, before, &binds);

@@ -7,6 +7,7 @@
 #include "OwnLayout.h"
 #include "SchemaUpgrade.h"
 #include "ServerDialect.h"
+#include "ServerPlace.h"
 #include "Statement.h"
 
 #include <QFile>
@@ -315,6 +316,29 @@ MaintenanceResult WriteServerBooksToFile(Connection &server, const QString &path
         return outcome(MaintenanceResult::Failed,
                        QStringLiteral("不能把服务器上的数据写成数据文件：\r\r") + failureText(e));
     }
+}
+
+MaintenanceResult MoveBooksToServerAt(Connection &file, const ServerSettings &server, const QString &folder)
+{
+    Connection books;
+    try {
+        books.connectServer(server);
+    } catch (const DbError &e) {
+        return outcome(MaintenanceResult::Refused, ServerPlace::signInRefusal(e, server));
+    }
+    MaintenanceResult moved = MoveBooksToServer(file, books);
+    if (moved.outcome != MaintenanceResult::Done)
+        return moved;
+    ServerSettings remembered = server;
+    remembered.password.clear();
+    if (!ServerPlace::write(folder, remembered))
+        return outcome(
+            MaintenanceResult::Failed,
+            moved.message
+                + QStringLiteral("\r\r但是不能在本系统的文件夹中写入服务器设置“%1”，本机仍使用原来的数据库。")
+                      .arg(ServerPlace::fileName()));
+    moved.message += QStringLiteral("\r\r本系统将结束。请重新启动本系统，用服务器上的帐户登录。");
+    return moved;
 }
 
 } // namespace kvl

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "MaintenanceOperations.h"
+#include "ServerLink.h"
 
 #include <QString>
 
@@ -20,6 +21,12 @@ class Connection;
 // Refused when the database holds tables already or the file's layout is not this
 // program's.
 MaintenanceResult MoveBooksToServer(Connection &file, Connection &server);
+
+// What 迁移到服务器 does: signs in to `server`, moves the books of `file` there as above
+// and, once they are there, writes the settings file in `folder` (ServerPlace), so that the
+// program opens the server from its next start. A sign-in that fails is refused with the
+// clerk's text; nothing is written beside the program unless the move was done.
+MaintenanceResult MoveBooksToServerAt(Connection &file, const ServerSettings &server, const QString &folder);
 
 // The books on `server` written out as a new data file at `path` (what a backup of a
 // server's books is made from), checked the same way; on failure no file is left there.

@@ -4,9 +4,12 @@
 // caller's own); the session only points to it.
 #pragma once
 
+#include "ServerLink.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 namespace kvl {
@@ -38,6 +41,11 @@ public:
     const QByteArray &backgroundPicture() const { return m_backgroundPicture; }
     QByteArray takeBackgroundPicture() { return std::exchange(m_backgroundPicture, {}); }
 
+    // The server the books are on, with the signed-in clerk's account; none: the data file.
+    const std::optional<ServerSettings> &server() const { return m_server; }
+    void setServer(std::optional<ServerSettings> server) { m_server = std::move(server); }
+    bool onServer() const { return m_server.has_value(); }
+
     bool connected() const { return m_connected; }
     void setConnected(bool connected) { m_connected = connected; }
 
@@ -56,6 +64,7 @@ private:
     QString m_loginPassword;
     QString m_bbh36;
     QByteArray m_backgroundPicture;
+    std::optional<ServerSettings> m_server;
     bool m_connected = false;
     Connection *m_connection = nullptr;
 };

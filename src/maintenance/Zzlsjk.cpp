@@ -19,6 +19,7 @@
 #include "ProgramParameters.h"
 #include "ProgramSession.h"
 #include "Schema.h"
+#include "ServerMoveDialog.h"
 #include "Zlogin.h"
 #include "datakvl.h"
 
@@ -111,6 +112,7 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     Bhf = button("Bhf", QStringLiteral(" 数据恢复(&R)"), GroupBox1);
     Bsj = button("Bsj", QStringLiteral(" 数据导入(&U)"), GroupBox1);
     xtchj = button("xtchj", QStringLiteral("系统重建(&J)"), GroupBox1);
+    Bfwq = button("Bfwq", QStringLiteral("迁移到服务器(&S)"), GroupBox1);
 
     GroupBox2 = named<QGroupBox>("GroupBox2", this, QStringLiteral(" 数据整理（为了安全，整理之前请备份您的数据库）"));
     SpeedButton1 = button("SpeedButton1", QStringLiteral("整理数据库(&Z)"), GroupBox2);
@@ -200,6 +202,7 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     connect(Bhf, &QPushButton::clicked, this, [this] { BhfClick(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(xtchj, &QPushButton::clicked, this, [this] { xtchjClick(); });
+    connect(Bfwq, &QPushButton::clicked, this, [this] { BfwqClick(); });
     connect(Bsj, &QPushButton::clicked, this, [this] { BsjClick(); });
     connect(Bzdbfml, &QPushButton::clicked, this, [this] { BzdbfmlClick(); });
     connect(Bzdbfhf, &QPushButton::clicked, this, [this] { BzdbfhfClick(); });
@@ -223,6 +226,7 @@ void TFMzlsjk::buildLayout()
     files->addWidget(Bhf, 0, 1);
     files->addWidget(Bsj, 1, 0);
     files->addWidget(xtchj, 1, 1);
+    files->addWidget(Bfwq, 2, 0);
 
     auto *tidy = new QGridLayout(GroupBox2);
     tidy->setContentsMargins(14, 12, 14, 14);
@@ -297,7 +301,7 @@ void TFMzlsjk::buildLayout()
     layout->addLayout(top, 1);
     layout->addWidget(GroupBox6);
     layout->addLayout(buttons);
-    for (QPushButton *b : {Bbf, Bhf, Bsj, xtchj, SpeedButton1, BSave, RzBitBtn1, Bzdbfml, Bzdbfhf})
+    for (QPushButton *b : {Bbf, Bhf, Bsj, xtchj, Bfwq, SpeedButton1, BSave, RzBitBtn1, Bzdbfml, Bzdbfhf})
         b->setMinimumWidth(112);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -565,6 +569,20 @@ void TFMzlsjk::BsjClick()
     // The password came from the older file; FormCreate asks for it now.
     if (boxes.show(imported) != MaintenanceResult::Refused)
         FormCreate();
+}
+
+// ---- the books moved to a server -------------------------------------------------------------
+
+void TFMzlsjk::BfwqClick()
+{
+    Connection *file = openDataFile();
+    if (!file)
+        return;
+    TFMfwq dialog(*file, this);
+    ModalRunner::exec(dialog);
+    // From its next start the program opens the server.
+    if (dialog.moved())
+        endProgram();
 }
 
 // ---- the side bar's entry --------------------------------------------------------------------

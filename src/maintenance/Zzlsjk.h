@@ -44,6 +44,7 @@ public:
     void BsjClick();
     void BzdbfmlClick();
     void BzdbfhfClick();
+    void BfwqClick();
 
     // The data file this dialog works on: dataDir() + "KVL.DTA".
     static QString dataFilePath();
@@ -59,6 +60,7 @@ public:
     QPushButton *Bhf;
     QPushButton *Bsj;
     QPushButton *xtchj;
+    QPushButton *Bfwq;
 
     QGroupBox *GroupBox2;
     QPushButton *SpeedButton1;

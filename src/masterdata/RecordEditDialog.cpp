@@ -105,7 +105,7 @@ void RecordEditDialog::build()
             auto *b = new DbButtonEdit(this);
             b->setToolTip(QStringLiteral("F4"));
             b->setEnterTriggers(true);
-            connect(b, &DbButtonEdit::buttonClicked, this, [this, b] { pickButtonClicked(b); });
+            connect(b->button(), &EditButton::clicked, this, [this, b] { pickButtonClicked(b); });
             w = b;
             break;
         }

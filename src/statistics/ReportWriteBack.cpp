@@ -5,12 +5,13 @@
 #include "Messages.h"
 #include "ProgramSession.h"
 #include "ReportLookup.h"
-#include "RunReport.h"
 #include "datakvl.h"
+
+#include <QApplication>
 
 namespace kvl {
 
-void RMReport1SaveReportSetting(const QString &reportName, const QByteArray &templateBytes)
+void RMReport1SaveReportSetting(const QString &reportName, const QByteArray &templateBytes, QWidget *parent)
 {
     if (!session().data())
         return;
@@ -20,7 +21,7 @@ void RMReport1SaveReportSetting(const QString &reportName, const QByteArray &tem
         if (!reports.isActive())
             reports.open();
         if (!LocateReport(reports, name)) {
-            Messages::warning(ReportNotFoundText(name), ReportParent());
+            Messages::warning(ReportNotFoundText(name), parent ? parent : QApplication::activeWindow());
             return;
         }
         reports.edit();
@@ -30,7 +31,8 @@ void RMReport1SaveReportSetting(const QString &reportName, const QByteArray &tem
     } catch (const DbError &e) {
         if (reports.state() == Dataset::State::Edit || reports.state() == Dataset::State::Insert)
             reports.cancel();
-        Messages::warning(DbErrorText(e.message(), QStringLiteral("报表")), ReportParent());
+        Messages::warning(DbErrorText(e.message(), QStringLiteral("报表")),
+                          parent ? parent : QApplication::activeWindow());
     }
 }
 

@@ -16,13 +16,10 @@
 #include "datakvl.h"
 
 #include <QApplication>
-#include <QPointer>
 
 namespace kvl {
 
 namespace {
-
-QPointer<QWidget> g_parent;
 
 // What a run changes on the grid's dataset, undone in the order the grid needs:
 // its sort first, then its views live again, then back to the row it stood on.
@@ -71,14 +68,14 @@ private:
     bool m_sorted = false;
 };
 
-ReportPreviewHooks previewHooks()
+ReportPreviewHooks previewHooks(QWidget *parent)
 {
     ReportPreviewHooks hooks;
     hooks.runDialog = [](QDialog *dialog) { return ModalRunner::exec(*dialog); };
-    hooks.choosePdfFile = [](const QString &suggested) {
+    hooks.choosePdfFile = [parent](const QString &suggested) {
         const FileDialogResult r =
             FileDialogs::save(QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)|*.pdf"), suggested,
-                              session().lastExportDir(), QStringLiteral("pdf"), ReportParent());
+                              session().lastExportDir(), QStringLiteral("pdf"), parent);
         return r.accepted ? r.file : QString();
     };
     return hooks;
@@ -92,27 +89,18 @@ QString SummaryFormatQuestion()
                           "如果您选 1 请按［是(Y)］键，  选 2 请按［否(N)］键。");
 }
 
-void SetReportParent(QWidget *parent)
-{
-    g_parent = parent;
-}
-
-QWidget *ReportParent()
-{
-    return g_parent ? g_parent.data() : QApplication::activeWindow();
-}
-
 void RunReport(const ReportRequest &request, Dataset &data, bool freeze, bool askSummary, const QString &sortText,
                const ReportAdjust &adjust)
 {
     if (!session().data())
         return;
+    QWidget *const parent = request.parent ? request.parent : QApplication::activeWindow();
     Dataset &reports = session().data()->DataReport;
     if (!reports.isActive())
         reports.open();
     const QString name = request.name.trimmed();
     if (!LocateReport(reports, name)) {
-        Messages::warning(ReportNotFoundText(name), ReportParent());
+        Messages::warning(ReportNotFoundText(name), parent);
         return;
     }
     QByteArray templateBytes = reports.value(QStringLiteral("Template")).toBytes();
@@ -127,7 +115,7 @@ void RunReport(const ReportRequest &request, Dataset &data, bool freeze, bool as
     }
     // A summary prints the grid's own rows; with none there is nothing to ask about.
     if (askSummary && data.isActive() && data.recordCount() == 0) {
-        Messages::warning(ReportOutcome::noDataMessage(name), ReportParent());
+        Messages::warning(ReportOutcome::noDataMessage(name), parent);
         return;
     }
 
@@ -138,9 +126,8 @@ void RunReport(const ReportRequest &request, Dataset &data, bool freeze, bool as
         if (freeze)
             restore.freeze();
         if (askSummary)
-            variables.insert(
-                QStringLiteral("ShowMX"),
-                Value::boolean(Messages::question(SummaryFormatQuestion(), ReportParent()) != QMessageBox::Yes));
+            variables.insert(QStringLiteral("ShowMX"),
+                             Value::boolean(Messages::question(SummaryFormatQuestion(), parent) != QMessageBox::Yes));
         if (!sortText.isEmpty())
             restore.sortBy(sortText);
 
@@ -149,12 +136,13 @@ void RunReport(const ReportRequest &request, Dataset &data, bool freeze, bool as
         variables.insert(QStringLiteral("公司名称"), Value(session().companyName()));
         const ReportLinks links(*session().data());
         outcome = ReportPreview::run(
-            templateBytes, name, links.registry(), variables, ReportParent(),
-            [&name](const QByteArray &changed) { RMReport1SaveReportSetting(name, changed); }, previewHooks());
+            templateBytes, name, links.registry(), variables, parent,
+            [&name, parent](const QByteArray &changed) { RMReport1SaveReportSetting(name, changed, parent); },
+            previewHooks(parent));
     }
     // Told once the grid is live again, since the message waits for the user.
     if (outcome.status != ReportOutcome::Status::Shown)
-        Messages::warning(outcome.message, ReportParent());
+        Messages::warning(outcome.message, parent);
 }
 
 } // namespace kvl

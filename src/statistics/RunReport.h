@@ -26,6 +26,9 @@ struct ReportRequest
 {
     QString name;
     ReportVariables variables;
+    // The window that prints: the preview and the runner's boxes belong to it; null: the
+    // active window.
+    QWidget *parent = nullptr;
 };
 
 // The question before a summary: Yes prints the summary alone, No with its details.
@@ -40,9 +43,5 @@ QString SummaryFormatQuestion();
 // setup then stores the template as adjusted.
 void RunReport(const ReportRequest &request, Dataset &data, bool freeze, bool askSummary, const QString &sortText,
                const ReportAdjust &adjust = {});
-
-// The window the preview and the messages belong to; without one, the active window.
-void SetReportParent(QWidget *parent);
-QWidget *ReportParent();
 
 } // namespace kvl

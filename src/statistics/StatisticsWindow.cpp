@@ -120,7 +120,6 @@ StatisticsWindow::StatisticsWindow(const QString &title, Dataset &data, QWidget 
         statusUpdate();
         Messages::warning(message, this);
     });
-    SetReportParent(this);
     statusUpdate();
 }
 
@@ -190,7 +189,7 @@ ButtonEdit *StatisticsWindow::addPickFilter(const QString &name, const QString &
     e->button()->action()->setToolTip(QStringLiteral("F4"));
     addFilterWidget(e, label, row, col);
     connect(e, &QLineEdit::textChanged, this, &StatisticsWindow::qshrqChange);
-    connect(e, &ButtonEdit::buttonClicked, this, std::move(handler));
+    connect(e->button(), &EditButton::clicked, this, std::move(handler));
     return e;
 }
 
@@ -241,7 +240,7 @@ void StatisticsWindow::addReport(const QString &name, const QString &caption, bo
     connect(a, &QAction::triggered, this, [this, caption, summary, sortFields, adjust = std::move(adjust)] {
         if (!m_data.isActive())
             return;
-        RunReport({caption, reportVariables()}, m_data, true, summary, sortFields, adjust);
+        RunReport({caption, reportVariables(), this}, m_data, true, summary, sortFields, adjust);
     });
 }
 

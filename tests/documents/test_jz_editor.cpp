@@ -177,6 +177,18 @@ qint64 footerAmount(const TFMyw_jz &ed)
     return ed.Grid->footerSum(0, ed.Grid->columnOfField("sfk_je_jy"), &units) ? units : -1;
 }
 
+// The clerk types `units` as the part the link of document `document` takes, as the grid
+// commits a typed cell.
+void typePart(TFMyw_jz &ed, qint64 document, qint64 units)
+{
+    Dataset &links = session().data()->DataJzmx;
+    QVERIFY(links.locate(QStringLiteral("sfid_mx"), Value::integer(document)));
+    links.edit();
+    links.setValue(QStringLiteral("结帐金额"), Value::money(units));
+    links.post();
+    emit ed.Grid->cellCommitted(ed.Grid->columnOfField(QStringLiteral("结帐金额")));
+}
+
 // A new settlement's picker over a window of its own, offering the candidates as the
 // editor filters them.
 struct PickerOfNewSettlement
@@ -763,6 +775,50 @@ private slots:
     // open is refused in a real box naming the document, the cursor on the line's part,
     // nothing stored; then the part and the money stored as typed, and every figure of
     // the business window's list what plain SQL finds in the file.
+    // A deposit saved in the editor (money, no document) is offered in the partner's next
+    // settlement with its open amount, and taking it offsets the shipment.
+    void aDepositIsOfferedInTheNextSettlement()
+    {
+        JzData d;
+        {
+            Editor ed(d);
+            kvl::testing::typeInto(ed->sfje, QStringLiteral("200"));
+            QCOMPARE(ed->advanceText(), QStringLiteral("预收款 200.00"));
+            MessageRecorder rec;
+            ed->Bsave->click();
+            QCOMPARE(rec.texts(), QStringList());
+            QVERIFY(!ed->isVisible());
+        }
+        const qint64 deposit = d.newestSettlement();
+        QVERIFY(deposit);
+        const QString number = d.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(deposit));
+        d.openPartner(kPartner);
+        Editor ed(d);
+        QStringList offered;
+        {
+            ModalHandlers h;
+            pickIn(h, number, &offered);
+            ed->N1->trigger();
+            QCOMPARE(h.pending(), 0);
+        }
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"CH00000003", "JH00000007", "JH00000009", number}));
+        Dataset &links = d.dm().DataJzmx;
+        QVERIFY(links.locate(QStringLiteral("sfid_mx"), Value::integer(deposit)));
+        QCOMPARE(links.value(QStringLiteral("sfk_wjje")).toMoney(), std::optional(Money::fromUnits(200 * U)));
+        {
+            ModalHandlers h;
+            pickIn(h, QStringLiteral("CH00000003"));
+            ed->N1->trigger();
+        }
+        QCOMPARE(ed->netAmount(), std::optional(Money::fromUnits(300 * U)));
+        MessageRecorder rec;
+        ed->Bsave->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(d.scalar(QStringLiteral("SELECT 未结金额 FROM 单据未结 WHERE id=%1").arg(deposit)), 0);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT 未结金额 FROM 单据未结 WHERE id=900001")), 0);
+    }
+
     void partOfAShipmentAndAnAdvance()
     {
         JzData d;
@@ -781,14 +837,7 @@ private slots:
         const int part = ed->Grid->columnOfField(QStringLiteral("结帐金额"));
         QVERIFY(part >= 0);
         QVERIFY(!ed->Grid->isReadOnly());
-        const auto typePart = [&](qint64 units) {
-            QVERIFY(links.locate(QStringLiteral("sfid_mx"), Value::integer(900001)));
-            links.edit();
-            links.setValue(QStringLiteral("结帐金额"), Value::money(units));
-            links.post();
-            emit ed->Grid->cellCommitted(part);
-        };
-        typePart(5000001);
+        typePart(*ed, 900001, 5000001);
         const qint64 before = d.scalar(QStringLiteral("SELECT count(*) FROM sfk")) * 1000
                               + d.scalar(QStringLiteral("SELECT count(*) FROM jzmx"));
         {
@@ -806,7 +855,7 @@ private slots:
         QCOMPARE(ed->Grid->currentColumn(), part);
         QCOMPARE(links.value(QStringLiteral("sfid_mx")).toInt(), 900001);
 
-        typePart(3000000);
+        typePart(*ed, 900001, 3000000);
         QCOMPARE(ed->netAmount(), std::optional(Money::fromUnits(3000000)));
         QCOMPARE(footerAmount(*ed), 3000000);
         kvl::testing::typeInto(ed->sfje, QStringLiteral("400"));
@@ -843,6 +892,58 @@ private slots:
         QCOMPARE(sum, d.scalar(QStringLiteral("SELECT sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk WHERE "
                                               "dw_id=%1")
                                    .arg(kPartner)));
+    }
+
+    // The footer under 结帐净额 is the settlement's net: a shipment taken in part, a purchase
+    // whole and part of an advance received earlier. It equals what the 实收/实付金额 box
+    // offers, what a plain SQL sum of the stored parts gives after the save (each part signed
+    // by its document's kind), and the same again when the saved settlement is opened.
+    void footerIsTheNetOfTheParts()
+    {
+        JzData d;
+        // 200.00 received ahead from the partner, settling nothing yet.
+        d.conn().exec(QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, "
+                                     "结帐、应付款金额（进货）, 结帐) VALUES (900020, '2026-01-05 00:00:00', '结帐', "
+                                     "'结00000009', 9001, 0, 2000000, 0)"));
+        d.openPartner(kPartner);
+        Editor ed(d);
+        for (const QString &number :
+             {QStringLiteral("CH00000003"), QStringLiteral("JH00000007"), QStringLiteral("结00000009")}) {
+            ModalHandlers h;
+            pickIn(h, number);
+            ed->N1->trigger();
+            QCOMPARE(h.pending(), 0);
+        }
+        QCOMPARE(footerAmount(*ed), (500 - 120 - 200) * U);
+        typePart(*ed, 900001, 300 * U);
+        typePart(*ed, 900020, 50 * U);
+        const qint64 net = (300 - 120 - 50) * U;
+        QCOMPARE(footerAmount(*ed), net);
+        QCOMPARE(ed->Grid->footerText(0, ed->Grid->columnOfField("sfk_je_jy")), QStringLiteral("130.00"));
+        QCOMPARE(ed->netAmount(), std::optional(Money::fromUnits(net)));
+        QCOMPARE(ed->sfje->placeholderText(), QStringLiteral("130.00"));
+        kvl::testing::typeInto(ed->sfje, QStringLiteral("150"));
+        QCOMPARE(ed->yfk->text(), QStringLiteral("预收款 20.00"));
+        MessageRecorder rec;
+        ed->Bsave->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(!ed->isVisible());
+
+        // A shipment is owed by the partner, a purchase to him, and so is money he paid ahead.
+        const qint64 id = d.scalar(QStringLiteral("SELECT sf_id FROM jzmx WHERE sfid_mx=900001"));
+        const QString parts = QStringLiteral(
+            "SELECT sum(CASE s.类别 WHEN '出货' THEN j.结帐金额 WHEN '进货' THEN -j.结帐金额 "
+            "WHEN '结帐' THEN CASE WHEN s.结帐、应付款金额（进货）>0 THEN -j.结帐金额 ELSE j.结帐金额 END END) "
+            "FROM jzmx j JOIN sfk s ON s.id=j.sfid_mx WHERE j.sf_id=%1");
+        QCOMPARE(d.scalar(parts.arg(id)), net);
+        QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id=%1").arg(id)), qint64(3));
+        QCOMPARE(d.scalar(QStringLiteral("SELECT 结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(id)), 150 * U);
+
+        d.openPartner(kPartner);
+        Editor saved(d, id);
+        QCOMPARE(footerAmount(*saved), d.scalar(parts.arg(id)));
+        QCOMPARE(saved->netAmount(), std::optional(Money::fromUnits(net)));
+        QCOMPARE(saved->sfje->text(), QStringLiteral("150.00"));
     }
 };
 

@@ -76,7 +76,7 @@ private slots:
         const qint64 sfk = d.scalar("SELECT sfk FROM PH"), sk = d.scalar("SELECT dh_sk FROM PH");
         for (qint64 id : picked)
             pick(d, id);
-        QCOMPARE(SettlementTotal(d.dm().DataSfk_jz, d.dm().DataJzmx), std::optional(Money::fromUnits(total)));
+        QCOMPARE(SettlementTotal(d.dm().DataJzmx), std::optional(Money::fromUnits(total)));
         MessageRecorder rec;
         QCOMPARE(SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, entry(d)).outcome, DocumentSaveResult::Saved);
         QCOMPARE(rec.texts(), QStringList());
@@ -147,7 +147,7 @@ private slots:
         const qint64 sfk = d.scalar("SELECT sfk FROM PH"), rows = d.scalar("SELECT count(*) FROM sfk");
         pick(d, 900001);
         pick(d, 900003);
-        QVERIFY(!SettlementTotal(d.dm().DataSfk_jz, d.dm().DataJzmx));
+        QVERIFY(!SettlementTotal(d.dm().DataJzmx));
         MessageRecorder rec;
         const DocumentSaveResult r = SaveSettlement(d.dm().DataSfk, d.dm().DataJzmx, entry(d));
         QCOMPARE(r.outcome, DocumentSaveResult::Refused);

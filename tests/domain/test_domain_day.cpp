@@ -19,6 +19,7 @@
 #include "OneValue.h"
 #include "PasswordHash.h"
 #include "ProgramParameters.h"
+#include "RecordStamp.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "ServerBooks.h"
@@ -33,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+#include <numeric>
 #include <thread>
 
 using namespace kvl;
@@ -112,10 +115,17 @@ QStringList tableSums(Connection &c)
         QStringList terms{QStringLiteral("count(*)")};
         Statement cols(c, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
         cols.bind(1, Value(table));
-        while (cols.next())
+        while (cols.next()) {
+            if (c.isServer()) {
+                // The server keeps each column's type: its values and their text lengths.
+                terms << QStringLiteral("count(\"%1\")").arg(cols.text(0))
+                      << QStringLiteral("sum(length(CAST(\"%1\" AS TEXT)))").arg(cols.text(0));
+                continue;
+            }
             terms << QStringLiteral("total(CASE WHEN typeof(\"%1\") IN ('integer','real') THEN \"%1\" END)")
                          .arg(cols.text(0))
                   << QStringLiteral("total(length(quote(\"%1\")))").arg(cols.text(0));
+        }
         Statement st(c, QStringLiteral("SELECT %1 FROM \"%2\"").arg(terms.join(QLatin1Char(',')), table));
         st.next();
         QStringList row{table};
@@ -890,6 +900,14 @@ private slots:
             MasterResult::Done);
         QCOMPARE(day.text(QStringLiteral("SELECT %1 FROM %2 WHERE id=%3").arg(name, MasterTableName(t)).arg(added.id)),
                  QStringLiteral("李四四"));
+        // Changed by another clerk since `stored` was read: refused, nothing written.
+        const MasterResult stale = ChangeMasterRecord(day.conn, t, stored, {{codeColumn, Value("X8")}});
+        QCOMPARE(stale.outcome, MasterResult::Refused);
+        QCOMPARE(stale.message, QStringLiteral("该记录已被其他用户修改，请关闭后重新打开。"));
+        QCOMPARE(day.text(QStringLiteral("SELECT %1||%2 FROM %3 WHERE id=%4")
+                              .arg(codeColumn, name, MasterTableName(t))
+                              .arg(added.id)),
+                 QStringLiteral("X9李四四"));
         day.conn.exec(QStringLiteral("DELETE FROM %1 WHERE id=%2").arg(MasterTableName(t)).arg(added.id));
         const MasterResult gone = ChangeMasterRecord(day.conn, t, stored, {{name, Value("钱七")}});
         QCOMPARE(gone.outcome, MasterResult::Failed);
@@ -1102,8 +1120,8 @@ private slots:
             folder = dir.filePath(QStringLiteral("一个文件"));
             writeBytes(folder, "x");
         }
-        day.conn.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF UserName ON PH WHEN "
-                                     "NEW.UserName='拒收商行' BEGIN SELECT RAISE(ABORT, '名称被拒绝'); END"));
+        day.layout(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF UserName ON PH WHEN "
+                                  "NEW.UserName='拒收商行' BEGIN SELECT RAISE(ABORT, '名称被拒绝'); END"));
         const QString before = tableSums(day.conn).join(u'\n');
 
         ProgramParameters p;
@@ -1281,6 +1299,10 @@ private slots:
         QCOMPARE(offered, (QList<qint64>{deposit.id, ch2}));
         QCOMPARE(SettlementCandidatesTotal(SettlementCandidates(day.conn, 1), {deposit.id, ch2}),
                  std::optional(Money::fromUnits(3000 * U)));
+        // A part named counts instead of all that is open: 4,000.00 of the shipment less the deposit.
+        QCOMPARE(SettlementCandidatesTotal(SettlementCandidates(day.conn, 1), {deposit.id, ch2},
+                                           {{ch2, Money::fromUnits(4000 * U)}}),
+                 std::optional(Money::fromUnits(2000 * U)));
         const DocumentResult used = settle(QDate(2026, 6, 10), {ch2, deposit.id}, {}, 3000 * U);
         QCOMPARE(used.outcome, DocumentResult::Done);
         QCOMPARE(openOf(ch2), 0);
@@ -1293,8 +1315,8 @@ private slots:
 
         // Changing the first settlement to 4,000.00 gives 1,000.00 back; deleting the
         // second gives back its 3,000.00.
-        QCOMPARE(settle(QDate(2026, 5, 10), {ch}, {{ch, 4000 * U}}, std::nullopt, first.id).outcome,
-                 DocumentResult::Done);
+        const DocumentResult changed = settle(QDate(2026, 5, 10), {ch}, {{ch, 4000 * U}}, std::nullopt, first.id);
+        QVERIFY2(changed.outcome == DocumentResult::Done, qPrintable(changed.message));
         QCOMPARE(openOf(ch), 1000 * U);
         QCOMPARE(closedBy(ch), QString());
         QCOMPARE(balances(), ledger());
@@ -1310,6 +1332,304 @@ private slots:
                      "THEN j.结帐金额 ELSE -j.结帐金额 END),0) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE "
                      "j.sf_id=s.id) + CASE WHEN s.结帐、应付款金额（进货）>=0 THEN 1 ELSE -1 END * o.单据金额")),
                  qint64(0));
+    }
+
+    // The money of a settlement leaves as advance what its lines do not take; an advance is
+    // carried in the partner's balance like a document's amount and is bounded like one
+    // (100,000,000.00): beyond that, money typed is refused and nothing is stored, so no sum
+    // over his documents can leave the range of money.
+    void advanceBeyondTheLimitRefused_data()
+    {
+        QTest::addColumn<bool>("withShipment"); // a shipment of 8,000.00 taken whole
+        QTest::addColumn<qint64>("money");
+        QTest::addColumn<bool>("stored");
+        constexpr qint64 limit = qint64(100000000) * U;
+        const qint64 top = std::numeric_limits<qint64>::max();
+        QTest::newRow("pure advance at the limit") << false << limit << true;
+        QTest::newRow("pure advance past the limit") << false << limit + 1 << false;
+        QTest::newRow("paid ahead past the limit") << false << -limit - 1 << false;
+        QTest::newRow("the largest money") << false << top << false;
+        QTest::newRow("the smallest money") << false << -top << false;
+        QTest::newRow("a shipment and an advance at the limit") << true << limit + 8000 * U << true;
+        QTest::newRow("a shipment and an advance past it") << true << limit + 8000 * U + 1 << false;
+        QTest::newRow("a shipment and the largest money") << true << top << false;
+    }
+
+    void advanceBeyondTheLimitRefused()
+    {
+        QFETCH(bool, withShipment);
+        QFETCH(qint64, money);
+        QFETCH(bool, stored);
+        Day day;
+        DocumentDraft d =
+            draft(DocumentKind::Settlement, ProposeDocumentNumber(day.conn, DocumentKind::Settlement), {});
+        if (withShipment) {
+            DocumentDraft ch = draft(DocumentKind::Shipment, ProposeDocumentNumber(day.conn, DocumentKind::Shipment),
+                                     {line(1, U, 8000 * U, 8000 * U)});
+            const qint64 id = day.save(ch, {true}).id;
+            QVERIFY(id);
+            d.settles = {id};
+        }
+        d.money = money;
+        const qint64 rows = day.rows();
+        const DocumentResult r = SaveSettlementDocument(day.conn, d);
+        if (stored) {
+            QCOMPARE(r.outcome, DocumentResult::Done);
+            QCOMPARE(day.scalar(QStringLiteral("SELECT sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk")),
+                     (withShipment ? 8000 * U : 0) - money);
+            return;
+        }
+        QCOMPARE(r.outcome, DocumentResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("实收/实付金额超出系统充许范围，请录入正确的金额！"));
+        QCOMPARE(r.field, QStringLiteral("实收金额"));
+        QCOMPARE(day.rows(), rows);
+    }
+
+    // Every place that shows a balance, for one partner's documents in each state a document
+    // can be in, against sums of the stored rows alone: the business window (balance and
+    // 已结金额 per document), 未结帐统计 (its rows and total), the goods lines (per document,
+    // and each line's share of a partly settled one), aging and the statement. Amounts with
+    // odd ten-thousandths, and a document so large that a line's amount times what is open
+    // passes 64 bits.
+    void openBalancesEverywhere_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 shipment, 1 purchase
+        QTest::addColumn<QList<qint64>>("lines");
+        QTest::addColumn<QList<qint64>>("parts"); // one settlement each; 0 takes all that is open
+        QTest::addColumn<qint64>("money");        // the first settlement's money; 0 the net of its lines
+        QTest::addColumn<qint64>("deposit");      // an advance received first, used by the first settlement
+        QTest::addColumn<bool>("deleteFirst");
+        const QList<qint64> three{10000100, 33333300, 36666600}; // 1,000.01 + 3,333.33 + 3,666.66
+        QTest::newRow("unsettled") << 0 << three << QList<qint64>{} << qint64(0) << qint64(0) << false;
+        QTest::newRow("partly settled") << 0 << three << QList<qint64>{50000000} << qint64(0) << qint64(0) << false;
+        QTest::newRow("partly settled in three steps, large")
+            << 0 << QList<qint64>{1, 29999999, 333333333333, 555555555555} << QList<qint64>{12345678901, 3, 99999999999}
+            << qint64(0) << qint64(0) << false;
+        // 271,394,819,141 x 307,052,783,587 is one short of a multiple of the lines' sum:
+        // a product carried as a real rounds the first line's share up.
+        QTest::newRow("a share at a rounding edge") << 0 << QList<qint64>{271394819141, 397675231385}
+                                                    << QList<qint64>{362017266939} << qint64(0) << qint64(0) << false;
+        QTest::newRow("partly settled purchase")
+            << 1 << QList<qint64>{12000000, 7, 8000000} << QList<qint64>{3333333} << qint64(0) << qint64(0) << false;
+        QTest::newRow("fully settled in two steps")
+            << 0 << three << QList<qint64>{50000000, 0} << qint64(0) << qint64(0) << false;
+        QTest::newRow("part paid with an advance left open")
+            << 0 << QList<qint64>{80000000} << QList<qint64>{50000000} << qint64(60000000) << qint64(0) << false;
+        QTest::newRow("deposit used against part of a shipment")
+            << 0 << three << QList<qint64>{50000000} << qint64(30000000) << qint64(20000000) << false;
+        QTest::newRow("settlement deleted")
+            << 0 << three << QList<qint64>{50000000, 10000000} << qint64(0) << qint64(0) << true;
+    }
+
+    void openBalancesEverywhere()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<qint64>, lines);
+        QFETCH(QList<qint64>, parts);
+        QFETCH(qint64, money);
+        QFETCH(qint64, deposit);
+        QFETCH(bool, deleteFirst);
+
+        Day day;
+        const auto settle = [&](const QDate &date, QList<qint64> docs, QHash<qint64, qint64> amounts,
+                                std::optional<qint64> paid) {
+            DocumentDraft d =
+                draft(DocumentKind::Settlement, ProposeDocumentNumber(day.conn, DocumentKind::Settlement), {});
+            d.date = date;
+            d.settles = std::move(docs);
+            d.settleAmounts = std::move(amounts);
+            d.money = paid;
+            DocumentResult r = SaveSettlementDocument(day.conn, d);
+            if (r.outcome != DocumentResult::Done)
+                qWarning("%s", qPrintable(r.message));
+            return r;
+        };
+        qint64 depositId = 0;
+        if (deposit) {
+            depositId = settle(QDate(2026, 4, 1), {}, {}, deposit).id;
+            QVERIFY(depositId);
+        }
+        const DocumentKind k = kind ? DocumentKind::Purchase : DocumentKind::Shipment;
+        QList<DraftLine> drafted;
+        for (const qint64 je : lines)
+            drafted << line(1 + drafted.size() % 2, U, je, je);
+        DocumentDraft doc = draft(k, ProposeDocumentNumber(day.conn, k), drafted);
+        doc.date = QDate(2026, 5, 1);
+        const DocumentResult saved = day.save(doc, {true});
+        QVERIFY2(saved.id, qPrintable(saved.message));
+        const qint64 id = saved.id;
+        // A shipment nobody settles beside it: its lines keep their whole amounts.
+        DocumentDraft other = draft(DocumentKind::Shipment, ProposeDocumentNumber(day.conn, DocumentKind::Shipment),
+                                    {line(2, U, 1234567, 1234567)});
+        other.date = QDate(2026, 5, 2);
+        const qint64 otherId = day.save(other, {true}).id;
+        QVERIFY(otherId);
+        QList<qint64> settlements;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QList<qint64> docs{id};
+            QHash<qint64, qint64> amounts;
+            if (parts[i])
+                amounts.insert(id, parts[i]);
+            std::optional<qint64> paid;
+            if (i == 0 && deposit)
+                docs << depositId;
+            if (i == 0 && money)
+                paid = kind ? -money : money;
+            const DocumentResult r = settle(QDate(2026, 5, 10).addDays(i), docs, amounts, paid);
+            QCOMPARE(r.outcome, DocumentResult::Done);
+            settlements << r.id;
+        }
+        if (deleteFirst) {
+            Answers yes;
+            yes.queued = {true, true, true};
+            QCOMPARE(DeleteDocument(day.conn, settlements.first(), yes).outcome, DocumentResult::Done);
+        }
+
+        // What is open of each shipment and purchase, from sfk and jzmx alone: its amount less
+        // what links take, with the document's direction; the partner's whole balance is the
+        // ledger's sum, settlements and advances included.
+        QHash<qint64, qint64> expected, taken;
+        {
+            Statement st(
+                day.conn,
+                QStringLiteral("SELECT id, 应收款金额（出货）-结帐、应付款金额（进货）, ifnull((SELECT sum(结帐金额) "
+                               "FROM jzmx WHERE sfid_mx=sfk.id),0) FROM sfk WHERE 类别<>'结帐' AND dw_id=1"));
+            while (st.next()) {
+                const qint64 net = st.int64(1), settled = st.int64(2);
+                taken.insert(st.int64(0), settled);
+                expected.insert(st.int64(0), net >= 0 ? net - settled : net + settled);
+            }
+        }
+        QCOMPARE(expected.size(), 2);
+        const qint64 ledger = day.scalar(
+            QStringLiteral("SELECT sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk WHERE dw_id=1"));
+        QHash<qint64, qint64> advances; // what the settlements leave open: the ledger less the documents
+        qint64 documentsOpen = 0;
+        for (const qint64 v : std::as_const(expected))
+            documentsOpen += v;
+
+        // The business window, every document of the partner.
+        {
+            const DatasetQuery q = PartnerDocumentsQuery(1, true);
+            Statement st(day.conn, q.sql);
+            for (const auto &[name, value] : q.params)
+                st.bind(name, value);
+            QHash<QString, int> at;
+            for (int c = 0; c < st.columnCount(); ++c)
+                at.insert(st.columnName(c), c);
+            qint64 total = 0;
+            while (st.next()) {
+                const qint64 doc = st.int64(at.value(Sfk::id));
+                const qint64 balance = st.int64(at.value(Computed::balance));
+                total += balance;
+                if (expected.contains(doc)) {
+                    QCOMPARE(balance, expected.value(doc));
+                    QCOMPARE(st.int64(at.value(OpenAmount::settled)), taken.value(doc));
+                } else {
+                    advances.insert(doc, balance);
+                }
+            }
+            QCOMPARE(total, ledger);
+        }
+
+        OwnSources own(day.conn);
+        // 未结帐统计: every open document once with its open balance; its total the ledger's.
+        {
+            UnsettledFilter open = UnsettledFilter::defaults(QDate(2026, 12, 31));
+            open.qshrq = QDate(2020, 1, 1);
+            const StatisticsRows rows = Statistics::unsettled(own.sources(), open);
+            const Column *ids = rows.all->column(Sfk::id);
+            const Column *balances = rows.all->column(Computed::balance);
+            QHash<qint64, qint64> listed;
+            for (const quint32 r : rows.picked)
+                listed.insert(ids->intAt(r), balances->intAt(r));
+            QHash<qint64, qint64> shouldList = advances;
+            for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+                if (it.value() != 0 || taken.value(it.key()) == 0)
+                    shouldList.insert(it.key(), it.value());
+            for (auto it = advances.cbegin(); it != advances.cend(); ++it)
+                if (it.value() == 0)
+                    shouldList.remove(it.key());
+            QCOMPARE(listed, shouldList);
+            QCOMPARE(Statistics::unsettledTotals(rows).balance, std::optional(Money::fromUnits(ledger)));
+        }
+
+        // The goods lines: a document's lines add up to its open balance; each line of a
+        // partly settled one is within 0.0001 of its amount's proportion of it.
+        {
+            GoodsStatsFilter all = GoodsStatsFilter::defaults(QDate(2026, 12, 31));
+            all.qshrq = QDate(2020, 1, 1);
+            const StatisticsRows rows = Statistics::goodsLines(own.sources(), all);
+            const Column *ids = rows.all->column(Sfk::id);
+            const Column *balances = rows.all->column(Computed::balance);
+            const Column *shipped = rows.all->column(Computed::shippedAmount);
+            const Column *purchased = rows.all->column(Computed::purchasedAmount);
+            QHash<qint64, qint64> sums;
+            QHash<qint64, int> count;
+            // The rule as documented: the open balance R apportioned over the running sums C
+            // of the lines' amounts (T in all), floor(C*R/T) less the same at the line before.
+            const qint64 sumOfLines = std::accumulate(lines.cbegin(), lines.cend(), qint64(0));
+            const auto floorShare = [&](__int128 running) {
+                const __int128 n = running * expected.value(id);
+                __int128 q = n / sumOfLines;
+                if (n % sumOfLines != 0 && n < 0)
+                    --q;
+                return q;
+            };
+            __int128 running = 0;
+            for (const quint32 r : rows.picked) {
+                const qint64 doc = ids->intAt(r);
+                QVERIFY(!balances->isNull(r));
+                const qint64 b = balances->intAt(r);
+                sums[doc] += b;
+                ++count[doc];
+                const qint64 je = shipped->intAt(r) + purchased->intAt(r);
+                qint64 whole = 1234567;
+                if (doc == id)
+                    whole = std::accumulate(lines.cbegin(), lines.cend(), qint64(0));
+                // |b - je*R/T| < 0.0001 (R the open balance, T the sum of the lines),
+                // cross-multiplied in 128 bits.
+                const __int128 off = __int128(b) * whole - __int128(je) * expected.value(doc);
+                const __int128 mag = off < 0 ? -off : off;
+                QVERIFY2(mag < whole, qPrintable(QStringLiteral("line of %1: %2").arg(doc).arg(b)));
+                if (doc == id) {
+                    const __int128 before = floorShare(running);
+                    running += lines.value(count.value(id) - 1);
+                    QCOMPARE(b, qint64(floorShare(running) - before));
+                }
+            }
+            QCOMPARE(count.value(id), int(lines.size()));
+            QCOMPARE(count.value(otherId), 1);
+            QCOMPARE(sums.value(id), expected.value(id));
+            QCOMPARE(sums.value(otherId), expected.value(otherId));
+            // 不含已结帐单据 keeps the lines of a document with something open.
+            all.checkJZ = true;
+            const StatisticsRows open = Statistics::goodsLines(own.sources(), all);
+            int openLines = 0;
+            for (const quint32 r : open.picked)
+                openLines += rows.all->column(Sfk::id)->intAt(r) == id;
+            QCOMPARE(openLines, expected.value(id) != 0 ? int(lines.size()) : 0);
+        }
+
+        // Aging and the statement: the partner's whole balance.
+        {
+            AgingFilter f;
+            f.jzhrq = QDate(2026, 12, 31);
+            const QList<AgingRange> ranges = AgingRanges::load(day.conn);
+            const QList<AgingRow> aging =
+                Statistics::agingRows(Statistics::aging(own.sources(), f, ranges), ranges.size());
+            qint64 aged = 0;
+            for (const AgingRow &row : aging)
+                if (row.partnerId == 1)
+                    aged += row.total.value_or(Money()).units();
+            QCOMPARE(aged, ledger);
+            const AccountStatement st{1, QDate(2026, 1, 1), QDate(2026, 12, 31)};
+            QCOMPARE(st.figures(day.conn).closing.units(), ledger);
+        }
+        qint64 advanceSum = 0;
+        for (const qint64 v : std::as_const(advances))
+            advanceSum += v;
+        QCOMPARE(documentsOpen + advanceSum, ledger);
     }
 
     // The books moved whole onto a server and written back as a data file. A database that
@@ -1373,6 +1693,138 @@ private slots:
         written.exec(QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id) VALUES (0, 1)"));
         QCOMPARE(written.lastInsertId(), qint64(5));
         QCOMPARE(textOf(written, QStringLiteral("SELECT 单位名称 FROM 往来单位")), QStringLiteral("华东商行"));
+    }
+
+    // A clerk edits a stored shipment while another clerk (on the server a connection of his
+    // own) changes it: the later save is refused with the text below and writes nothing; a
+    // document unchanged since the editor read it saves, and the editor's stamp is renewed.
+    void documentChangedMeanwhileIsRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        const QString changed = QStringLiteral("该单据已被其他用户修改，请关闭后重新打开。");
+        QTest::newRow("nothing") << QString() << QString();
+        QTest::newRow("remark") << QStringLiteral("UPDATE sfk SET 备注='改过' WHERE id=:doc") << changed;
+        QTest::newRow("line") << QStringLiteral("UPDATE kcmx SET 备注='改过' WHERE sf_id=:doc") << changed;
+        QTest::newRow("line added") << QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id, sl, dj, je) "
+                                                      "VALUES (:doc, 2, 10000, 10000, 10000)")
+                                    << changed;
+        QTest::newRow("settled") << QStringLiteral("UPDATE sfk SET 结帐=True WHERE id=:doc") << changed;
+        QTest::newRow("deleted") << QStringLiteral("DELETE FROM kcmx WHERE sf_id=:doc; DELETE FROM sfk WHERE id=:doc")
+                                 << QStringLiteral("请取消修改，并重新查询相关数据。");
+    }
+
+    void documentChangedMeanwhileIsRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        Day day;
+        DocumentDraft d = draft(DocumentKind::Shipment, QStringLiteral("CH00000001"), {line(1, U, 100 * U, 100 * U)});
+        const DocumentResult first = day.save(d);
+        QCOMPARE(first.outcome, DocumentResult::Done);
+        QCOMPARE(first.stamp, RecordStamp::ofDocument(day.conn, first.id));
+        d.id = first.id;
+        d.stamp = first.stamp;
+        d.lines[0].id = day.scalar(QStringLiteral("SELECT id FROM kcmx"));
+        d.lines[0].amount = 90 * U;
+        d.lines[0].price = 90 * U;
+
+        Connection second;
+        if (onServer())
+            second.connectServer(day.conn.server()->settings());
+        Connection &other = onServer() ? second : day.conn;
+        for (const QString &one : meanwhile.split(u';', Qt::SkipEmptyParts))
+            other.exec(QString(one).replace(QStringLiteral(":doc"), QString::number(first.id)));
+        const QString before = day.text(QStringLiteral("SELECT group_concat(je) FROM kcmx")) + u'/'
+                               + QString::number(day.scalar(QStringLiteral("SELECT count(*) FROM sfk")));
+
+        const DocumentResult again = day.save(d);
+        if (refusal.isEmpty()) {
+            QCOMPARE(again.outcome, DocumentResult::Done);
+            QCOMPARE(day.scalar(QStringLiteral("SELECT je FROM kcmx")), 90 * U);
+            QCOMPARE(again.stamp, RecordStamp::ofDocument(day.conn, first.id));
+            QVERIFY(again.stamp != first.stamp);
+            // The renewed stamp lets the same editor save once more.
+            d.stamp = again.stamp;
+            QCOMPARE(day.save(d).outcome, DocumentResult::Done);
+            return;
+        }
+        // Deleted meanwhile: its write fails, as it always has.
+        QCOMPARE(again.outcome,
+                 meanwhile.startsWith(QLatin1String("DELETE")) ? DocumentResult::Failed : DocumentResult::Refused);
+        QVERIFY2(again.message.endsWith(refusal), qPrintable(again.message));
+        const QString after = day.text(QStringLiteral("SELECT group_concat(je) FROM kcmx")) + u'/'
+                              + QString::number(day.scalar(QStringLiteral("SELECT count(*) FROM sfk")));
+        QCOMPARE(after, before);
+    }
+
+    // Two clerks save the same document from the same reading at the same moment: one save
+    // wins, the other is refused, never both written (the first holds the row until it ends).
+    void sameDocumentSavedByTwoClerksAtOnce()
+    {
+        if (!onServer())
+            QSKIP("two clerks need the books on the test's server (KVL_TEST_ENGINE=server)");
+        Day day;
+        DocumentDraft d = draft(DocumentKind::Shipment, QStringLiteral("CH00000001"), {line(1, U, 100 * U, 100 * U)});
+        const DocumentResult first = day.save(d);
+        QCOMPARE(first.outcome, DocumentResult::Done);
+        d.id = first.id;
+        d.lines[0].id = day.scalar(QStringLiteral("SELECT id FROM kcmx"));
+        const ServerSettings books = day.conn.server()->settings();
+        QByteArray stamp = first.stamp;
+        for (int round = 0; round < 8; ++round) {
+            DocumentResult results[2];
+            auto clerk = [&](int who) {
+                Connection c;
+                c.connectServer(books);
+                DocumentDraft mine = d;
+                mine.stamp = stamp;
+                mine.remark = QStringLiteral("第%1轮 %2").arg(round).arg(who);
+                Answers none;
+                results[who] = SaveGoodsDocument(c, mine, none);
+            };
+            std::thread a(clerk, 0), b(clerk, 1);
+            a.join();
+            b.join();
+            const int won = results[0].outcome == DocumentResult::Done ? 0 : 1;
+            QCOMPARE(results[won].outcome, DocumentResult::Done);
+            QCOMPARE(results[1 - won].outcome, DocumentResult::Refused);
+            QCOMPARE(results[1 - won].message, QStringLiteral("该单据已被其他用户修改，请关闭后重新打开。"));
+            QCOMPARE(day.text(QStringLiteral("SELECT 备注 FROM sfk")), QStringLiteral("第%1轮 %2").arg(round).arg(won));
+            stamp = results[won].stamp;
+        }
+    }
+
+    // Two clerks settle the same shipment at the same moment: one settlement takes it, the
+    // other is refused naming it, and the shipment is never linked twice.
+    void sameDocumentSettledByTwoClerksAtOnce()
+    {
+        if (!onServer())
+            QSKIP("two clerks need the books on the test's server (KVL_TEST_ENGINE=server)");
+        Day day;
+        const ServerSettings books = day.conn.server()->settings();
+        for (int round = 0; round < 6; ++round) {
+            const DocumentResult shipment = day.save(draft(
+                DocumentKind::Shipment, ProposeDocumentNumber(day.conn, DocumentKind::Shipment), {line(1, U, U, U)}));
+            QCOMPARE(shipment.outcome, DocumentResult::Done);
+            DocumentResult results[2];
+            auto clerk = [&](int who) {
+                Connection c;
+                c.connectServer(books);
+                DocumentDraft jz =
+                    draft(DocumentKind::Settlement, ProposeDocumentNumber(c, DocumentKind::Settlement), {});
+                jz.settles = {shipment.id};
+                results[who] = SaveSettlementDocument(c, jz);
+            };
+            std::thread a(clerk, 0), b(clerk, 1);
+            a.join();
+            b.join();
+            const int won = results[0].outcome == DocumentResult::Done ? 0 : 1;
+            QCOMPARE(results[won].outcome, DocumentResult::Done);
+            QCOMPARE(results[1 - won].outcome, DocumentResult::Refused);
+            QCOMPARE(results[1 - won].message, QStringLiteral("单据%1已经结清，不能再结帐！").arg(shipment.number));
+            QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sfid_mx=%1").arg(shipment.id)), 1);
+        }
     }
 
     // Two clerks on one server's books, each starting and saving shipments as fast as the

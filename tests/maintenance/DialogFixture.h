@@ -72,6 +72,14 @@ inline void execOn(const QString &path, const QString &sql)
     c.exec(sql);
 }
 
+// The text of the first row of `sql` on the closed data file at `path`.
+inline QString textOn(const QString &path, const QString &sql)
+{
+    Connection c;
+    c.connect(path, Schema::databasePassword());
+    return test::textOf(c, sql);
+}
+
 inline Connection &current()
 {
     return session().data()->ConKVL;

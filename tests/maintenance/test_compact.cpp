@@ -2,6 +2,7 @@
 // program; and when it cannot be done, the message and the old file as it was.
 #include "CompactDataFile.h"
 #include "DataFileCheck.h"
+#include "DialogFixture.h"
 #include "EngineConditions.h"
 #include "MaintenanceTexts.h"
 #include "Schema.h"
@@ -56,26 +57,16 @@ private slots:
         const QString dump = QStringLiteral(
             "SELECT (SELECT group_concat(序号 || ':' || 起始天数 || '-' || ifnull(截止天数, '')) FROM 账龄区间) || '|' || "
             "ifnull((SELECT group_concat(Name || hex(Template)) FROM report), '') || '|' || (SELECT group_concat(名称 || 值) FROM 系统设置)");
-        QString before;
-        {
-            Connection c;
-            c.connect(path, Schema::databasePassword());
-            c.exec(QStringLiteral("DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 45), (2, 46, NULL);"
-                                  "INSERT INTO 系统设置(名称, 值) VALUES ('自动备份份数', '3');"
-                                  "INSERT INTO report(Name, Template) VALUES ('账龄分析表', X'7B7D')"));
-            Statement st(c, dump);
-            QVERIFY(st.next());
-            before = st.text(0);
-        }
+        dialogtest::execOn(path,
+                           QStringLiteral("DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 45), (2, 46, NULL);"
+                                          "INSERT INTO 系统设置(名称, 值) VALUES ('自动备份份数', '3');"
+                                          "INSERT INTO report(Name, Template) VALUES ('账龄分析表', X'7B7D')"));
+        const QString before = dialogtest::textOn(path, dump);
         QVERIFY(before.startsWith(QStringLiteral("1:0-45,2:46-|")));
         QVERIFY(before.contains(QStringLiteral("账龄分析表7B7D|自动备份份数3")));
         const CompactResult r = CompactDataFile(path, Schema::databasePassword());
         QVERIFY2(r.replaced, qPrintable(r.detail));
-        Connection c;
-        c.connect(path, Schema::databasePassword());
-        Statement st(c, dump);
-        QVERIFY(st.next());
-        QCOMPARE(st.text(0), before);
+        QCOMPARE(dialogtest::textOn(path, dump), before);
     }
 
     void heldFileNamesItsHolder()

@@ -671,12 +671,7 @@ private slots:
         const QString oldOpen = QStringLiteral(
             "SELECT group_concat(id, ' ') FROM (SELECT id FROM sfk WHERE 类别<>'结帐' AND id NOT IN (SELECT sfid_mx "
             "FROM jzmx) ORDER BY id)");
-        QString before;
-        {
-            Connection c;
-            c.connect(older, Schema::databasePassword());
-            before = textOf(c, oldOpen);
-        }
+        const QString before = textOn(older, oldOpen);
         QVERIFY(!before.isEmpty());
         rebuildThroughDialog();
         QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});

@@ -16,16 +16,6 @@
 
 namespace kvl::test {
 
-class StatisticsWindowData : public StatisticsData
-{
-public:
-    StatisticsWindowData()
-    {
-        if (rows(QStringLiteral("SELECT count(*) FROM report"))[0][0].toInt() == 0)
-            ReportTemplates::store(conn());
-    }
-};
-
 // Opens a window the way the side bar does, into a panel of its own.
 template <class Window>
 Window *openWindow(QWidget &panel)
@@ -36,6 +26,24 @@ Window *openWindow(QWidget &panel)
     w->openWithDefaults(QDate::currentDate());
     return w;
 }
+
+class StatisticsWindowData : public StatisticsData
+{
+public:
+    StatisticsWindowData()
+    {
+        if (rows(QStringLiteral("SELECT count(*) FROM report"))[0][0].toInt() == 0)
+            ReportTemplates::store(conn());
+    }
+
+    // A window opened into `panel`, which goes (and its windows with it) before the file.
+    template<class Window>
+    Window *open()
+    {
+        return openWindow<Window>(panel);
+    }
+    QWidget panel;
+};
 
 inline void setRange(StatisticsWindow &w, const QDate &a, const QDate &b)
 {

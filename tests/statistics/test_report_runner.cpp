@@ -10,7 +10,9 @@
 #include "ReportVariables.h"
 #include "ReportWriteBack.h"
 #include "RunReport.h"
+#include "yw_tj_wjz.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QtTest>
 
@@ -321,6 +323,31 @@ private slots:
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("报表［%1］没有可以打印的数据！").arg(name)});
         QVERIFY(!ysk.controlsDisabled());
         QCOMPARE(ysk.sortText(), QString());
+    }
+
+    // The preview belongs to the window that prints (a business window, an editor), not to
+    // a statistics window made earlier and still open in the panel; without a window named
+    // it belongs to the active one.
+    void previewBelongsToThePrintingWindow()
+    {
+        ReportRunnerFixture f;
+        QWidget panel;
+        auto *statistics = new TFMyw_tj_wjz(&panel);
+        QWidget printing;
+        Dataset &links = f.openSettlementLinks();
+        MessageRecorder rec;
+        ModalHandlers dialogs;
+        QList<QWidget *> owners;
+        for (int i = 0; i < 2; ++i)
+            dialogs.enqueue([&](QDialog &d) {
+                owners << d.parentWidget();
+                d.accept();
+            });
+        RunReport({QStringLiteral("结帐单"), {}, &printing}, links, true, false, QString());
+        RunReport({QStringLiteral("结帐单"), {}}, links, true, false, QString());
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(owners, (QList<QWidget *>{&printing, QApplication::activeWindow()}));
+        QVERIFY(!owners.contains(statistics));
     }
 
     // Confirmed margins of 结帐单 go into its row; the next run starts with them.

@@ -102,8 +102,7 @@ private slots:
         QFETCH(QDate, to);
         QFETCH(QString, kind);
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_wjz>(panel);
+        auto *w = data.open<TFMyw_tj_wjz>();
         child<QComboBox>(*w, "lb")->setCurrentText(kind);
         setRange(*w, from, to);
 
@@ -130,8 +129,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, withoutSettled);
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_sp>(panel);
+        auto *w = data.open<TFMyw_tj_sp>();
         child<QComboBox>(*w, "lb")->setCurrentText(kind);
         if (withoutSettled)
             child<QCheckBox>(*w, "CheckJZ")->click();
@@ -154,9 +152,8 @@ private slots:
     {
         QFETCH(QString, way);
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_sp>(panel);
-        panel.show();
+        auto *w = data.open<TFMyw_tj_sp>();
+        data.panel.show();
         const QDate from = day("2000-01-01"), to = QDate::currentDate().addDays(1);
         setRange(*w, from, to);
         const auto lines = [&](bool withoutSettled) {
@@ -253,8 +250,7 @@ private slots:
     void goodsButtonsFollowRows()
     {
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_sp>(panel);
+        auto *w = data.open<TFMyw_tj_sp>();
         setRange(*w, day("2020-06-30"), day("2020-06-01"));
         QCOMPARE(data.dm().DataTJ_sp.recordCount(), 0);
         QVERIFY(!child<QToolButton>(*w, "Bprint")->isEnabled());
@@ -268,8 +264,7 @@ private slots:
     void sortSurvivesRefresh()
     {
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_wjz>(panel);
+        auto *w = data.open<TFMyw_tj_wjz>();
         setRange(*w, day("2000-01-01"), QDate::currentDate().addDays(1));
         DataGrid &g = *w->grid();
         const int amount = g.columnOfField(QStringLiteral("应收款余额"));
@@ -297,8 +292,7 @@ private slots:
     void typingCoalesces()
     {
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_wjz>(panel);
+        auto *w = data.open<TFMyw_tj_wjz>();
         setRange(*w, day("2020-06-01"), day("2020-06-30"));
         int opened = 0;
         connect(&data.dm().DataTJ_ysk, &Dataset::opened, w, [&] { ++opened; });
@@ -333,8 +327,7 @@ private slots:
         QFETCH(bool, summary);
         QFETCH(QString, sortWhilePrinting);
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_wjz>(panel);
+        auto *w = data.open<TFMyw_tj_wjz>();
         setRange(*w, day("2000-01-01"), QDate::currentDate().addDays(1));
         const QStringList order = [&] {
             QStringList names;
@@ -382,8 +375,7 @@ private slots:
         QFETCH(QString, partner);
         QFETCH(QString, partnerVariable);
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_sp>(panel);
+        auto *w = data.open<TFMyw_tj_sp>();
         child<QLineEdit>(*w, "dw")->setText(partner);
         setRange(*w, day("2020-06-01"), day("2020-06-30"));
         QVERIFY(data.dm().DataTJ_sp.recordCount() > 0);
@@ -422,8 +414,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(bool, chosen);
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_sp>(panel);
+        auto *w = data.open<TFMyw_tj_sp>();
         setRange(*w, day("2020-06-01"), day("2020-06-30"));
         auto *e = w->findChild<ButtonEdit *>(edit);
         e->setText(QStringLiteral("东"));
@@ -436,7 +427,7 @@ private slots:
                                                                                    : QStringLiteral("广东"))
                           : std::nullopt;
         });
-        emit e->buttonClicked();
+        emit e->button()->clicked();
         SetCodeTablePicker({});
         QCOMPARE(askedTable, table);
         QCOMPARE(askedText, QStringLiteral("东"));
@@ -469,9 +460,8 @@ private slots:
         QFETCH(QColor, background);
         QFETCH(QColor, text);
         StatisticsWindowData data;
-        QWidget panel;
-        StatisticsWindow *w = goods ? static_cast<StatisticsWindow *>(openWindow<TFMyw_tj_sp>(panel))
-                                    : openWindow<TFMyw_tj_wjz>(panel);
+        StatisticsWindow *w =
+            goods ? static_cast<StatisticsWindow *>(data.open<TFMyw_tj_sp>()) : data.open<TFMyw_tj_wjz>();
         setRange(*w, day("2020-06-01"), day("2020-06-30"));
         const int row = int(idsOf(*w->grid()->dataset()).indexOf(id));
         QVERIFY(row >= 0);
@@ -484,8 +474,7 @@ private slots:
     void failedRefresh()
     {
         StatisticsWindowData data;
-        QWidget panel;
-        auto *w = openWindow<TFMyw_tj_wjz>(panel);
+        auto *w = data.open<TFMyw_tj_wjz>();
         setRange(*w, day("2020-06-01"), day("2020-06-30"));
         // The old way of renaming, so the view of open amounts does not follow the table.
         data.exec(QStringLiteral("PRAGMA legacy_alter_table=ON; ALTER TABLE jzmx RENAME TO jzmx_old"));

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <limits>
 #include <unistd.h>
 #include <utility>
 
@@ -50,6 +51,35 @@ std::pair<qint32, QString> readOnlyCondition(const QString &path)
         return {NativeError::ReadOnlyFolder,
                 QStringLiteral("数据文件所在的文件夹“%1”不能写入。").arg(file.absolutePath())};
     return {0, QString()};
+}
+
+// kvl_share(x, r, t): floor(x * r / t) exactly, the product held in 128 bits (the engine
+// would carry an integer product past 64 bits on as an inexact real). NULL when t is 0,
+// an argument is NULL or not an integer, or the quotient leaves the 64-bit range. The
+// program's apportioning rests on it: the parts floor(C_i*r/t) - floor(C_(i-1)*r/t) of the
+// running sums C_i of values summing to t add up to r exactly.
+void shareOf(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    const __int128 n = __int128(sqlite3_value_int64(argv[0])) * sqlite3_value_int64(argv[1]);
+    const __int128 t = sqlite3_value_int64(argv[2]);
+    if (t == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    __int128 q = n / t;
+    if (n % t != 0 && ((n < 0) != (t < 0)))
+        --q;
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, sqlite3_int64(q));
 }
 
 // The next Connection::openSerial().
@@ -238,6 +268,8 @@ void Connection::openHandle(const QString &path, const QByteArray &name, int fla
     m_serial = nextSerial();
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 0);
+    sqlite3_create_function_v2(m_db, "kvl_share", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               shareOf, nullptr, nullptr, nullptr);
     applyKey(password);
 }
 

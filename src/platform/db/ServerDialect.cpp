@@ -137,8 +137,20 @@ private:
             return i + 1 + name.size();
         }
         if (c == u'?') {
-            parameter(QString());
-            return i + 1;
+            // ?NNN: the parameter of that number, as the file's engine numbers them; a plain ?
+            // takes the number after the largest so far.
+            qsizetype j = i + 1;
+            while (j < m_in.size() && m_in[j].isDigit())
+                ++j;
+            const int number = j > i + 1 ? m_in.mid(i + 1, j - i - 1).toInt() : 0;
+            if (number <= 0) {
+                parameter(QString());
+                return i + 1;
+            }
+            while (m_out.params.size() < number)
+                m_out.params << QString();
+            m_text += QLatin1Char('$') + QString::number(number);
+            return j;
         }
         if (isWordStart(c)) {
             const QString word = wordAt(i);
@@ -277,9 +289,27 @@ private:
             m_text += QStringLiteral("coalesce");
             return next;
         }
+        if ((upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")) && afterOperator()) {
+            // The file's TRUE is the number 1, and its flags are numbers: compared with or set
+            // to one, a number on the server too (a condition of its own, "WHERE TRUE", stays).
+            m_text += upper == QLatin1String("TRUE") ? u'1' : u'0';
+            return next;
+        }
         name2(word);
         m_text += word;
         return next;
+    }
+
+    // The text so far ends with a comparison or an assignment: a value comes next.
+    bool afterOperator() const
+    {
+        for (qsizetype j = m_text.size() - 1; j >= 0; --j) {
+            const QChar c = m_text[j];
+            if (c.isSpace())
+                continue;
+            return c == u'=' || c == u'<' || c == u'>';
+        }
+        return false;
     }
 
     // The file's IS compares any two values, NULL equal to NULL; the server says so in more words.
@@ -549,8 +579,10 @@ QStringList triggerStatements(const QString &sql)
     QString action = serverText(body).trimmed();
     if (!action.endsWith(u';'))
         action += u';';
+    // In brackets: the function's IF takes the first THEN outside brackets as its own,
+    // and a CASE in the condition has one.
     if (!when.isEmpty())
-        action = QStringLiteral("IF %1 THEN %2 END IF;").arg(serverText(when), action);
+        action = QStringLiteral("IF (%1) THEN %2 END IF;").arg(serverText(when), action);
     const QString result = timing == QLatin1String("AFTER")   ? QStringLiteral("NULL")
                            : event == QLatin1String("DELETE") ? QStringLiteral("OLD")
                                                               : QStringLiteral("NEW");
@@ -640,6 +672,8 @@ CREATE FUNCTION max(anycompatible, anycompatible) RETURNS anycompatible LANGUAGE
   AS 'SELECT greatest($1, $2)';
 CREATE FUNCTION min(anycompatible, anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE
   AS 'SELECT least($1, $2)';
+CREATE FUNCTION kvl_share(bigint, bigint, bigint) RETURNS bigint LANGUAGE sql IMMUTABLE
+  AS 'SELECT CASE WHEN $3 = 0 THEN NULL ELSE floor($1::numeric * $2 / $3)::bigint END';
 CREATE FUNCTION julianday(text) RETURNS double precision LANGUAGE sql IMMUTABLE
   AS 'SELECT extract(epoch FROM $1::timestamp)::double precision / 86400 + 2440587.5';
 CREATE FUNCTION kvl_rule(ok boolean, message text) RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS $f$

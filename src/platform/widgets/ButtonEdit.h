@@ -1,26 +1,18 @@
-// A one-line edit with a small button at its right; F4 and a double click press it too.
+// A one-line edit with a small button at its right; F4 and a double click press it too
+// (button()->clicked()).
 #pragma once
+
+#include "EditButton.h"
 
 #include <QLineEdit>
 
 namespace kvl {
 
-class EditButton;
-
-class ButtonEdit : public QLineEdit
+class ButtonEdit : public QLineEdit, public HasEditButton
 {
     Q_OBJECT
 public:
     explicit ButtonEdit(QWidget *parent = nullptr);
-
-    EditButton *button() const { return m_button; }
-    void setEnterTriggers(bool on);
-
-signals:
-    void buttonClicked();
-
-private:
-    EditButton *m_button;
 };
 
 } // namespace kvl

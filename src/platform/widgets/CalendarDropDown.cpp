@@ -15,14 +15,11 @@ CalendarDropDown *CalendarDropDown::attach(DbDateEdit *box)
     return new CalendarDropDown(box);
 }
 
-CalendarDropDown::CalendarDropDown(DbDateEdit *box)
-    : QObject(box)
-    , m_box(box)
-    , m_button(new EditButton(box))
+CalendarDropDown::CalendarDropDown(DbDateEdit *box) : QObject(box), HasEditButton(box), m_box(box)
 {
-    m_button->action()->setText(QStringLiteral("日历"));
-    m_button->action()->setToolTip(QStringLiteral("日历 F4"));
-    connect(m_button, &EditButton::clicked, this, &CalendarDropDown::dropDown);
+    button()->action()->setText(QStringLiteral("日历"));
+    button()->action()->setToolTip(QStringLiteral("日历 F4"));
+    connect(button(), &EditButton::clicked, this, &CalendarDropDown::dropDown);
 }
 
 void CalendarDropDown::dropDown()

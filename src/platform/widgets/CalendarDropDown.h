@@ -3,6 +3,8 @@
 // into the field and closes the calendar up.
 #pragma once
 
+#include "EditButton.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -11,16 +13,14 @@
 namespace kvl {
 
 class DbDateEdit;
-class EditButton;
 
-class CalendarDropDown : public QObject
+class CalendarDropDown : public QObject, public HasEditButton
 {
     Q_OBJECT
 public:
     // Owned by the box.
     static CalendarDropDown *attach(DbDateEdit *box);
 
-    EditButton *button() const { return m_button; }
     // The month view while it is dropped down, else null.
     QCalendarWidget *calendar() const { return m_calendar; }
     void dropDown();
@@ -34,7 +34,6 @@ private:
     void choose(const QDate &day);
 
     DbDateEdit *m_box;
-    EditButton *m_button;
     QPointer<QCalendarWidget> m_calendar;
 };
 

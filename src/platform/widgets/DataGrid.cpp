@@ -569,8 +569,14 @@ void DataGrid::setFooter(int column, FooterKind kind, const QString &text, int r
     GridColumn &c = m_columns[size_t(column)];
     if (c.footer.size() < m_footerRows)
         c.footer.resize(m_footerRows);
-    c.footer[row] = FooterCell{kind, text};
+    c.footer[row] = FooterCell{kind, text, {}};
     invalidateFooter();
+}
+
+void DataGrid::setFooterSum(int column, std::function<std::optional<Money>()> sum, int row)
+{
+    setFooter(column, FooterKind::Sum, QString(), row);
+    m_columns[size_t(column)].footer[row].sum = std::move(sum);
 }
 
 void DataGrid::setFooterColour(const QColor &colour)
@@ -594,9 +600,15 @@ void DataGrid::computeSums() const
     std::vector<std::pair<size_t, int>> summed; // grid column, field
     for (size_t c = 0; c < m_columns.size(); ++c) {
         bool wanted = false;
-        for (const FooterCell &f : m_columns[c].footer)
+        std::function<std::optional<Money>()> figured;
+        for (const FooterCell &f : m_columns[c].footer) {
             wanted = wanted || f.kind == FooterKind::Sum;
-        const int field = wanted ? m_dataset->fieldIndex(m_columns[c].fieldName) : -1;
+            if (f.kind == FooterKind::Sum && f.sum)
+                figured = f.sum;
+        }
+        if (figured)
+            m_sums[c] = figured();
+        const int field = wanted && !figured ? m_dataset->fieldIndex(m_columns[c].fieldName) : -1;
         if (field >= 0)
             summed.emplace_back(c, field);
     }

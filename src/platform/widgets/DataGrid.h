@@ -112,6 +112,9 @@ public:
     void setFooterRowCount(int rows);
     int footerRowCount() const { return m_footerRows; }
     void setFooter(int column, FooterKind kind, const QString &text = {}, int row = 0);
+    // A sum cell showing what `sum` figures, in the column's format, instead of adding up the
+    // column's rows: for a total that a rule outside the grid owns.
+    void setFooterSum(int column, std::function<std::optional<Money>()> sum, int row = 0);
     // The text a footer cell shows; counts and sums follow the dataset's rows.
     QString footerText(int row, int column) const;
     // The footer rows as read aloud: each shown column's cell in the order shown, a count or a

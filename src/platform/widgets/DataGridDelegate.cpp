@@ -271,9 +271,17 @@ bool DataGridDelegate::eventFilter(QObject *object, QEvent *event)
                 refuse(editor, error);
                 return true;   // the editor stays open with the text as typed
             }
-            // The window hears of Enter after the editor has handed its value over (queued too).
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            // Enter hands the value over here and now, and only then (queued) does the window
+            // hear of the key: what it does on Enter (a picker's modal loop, the next cell)
+            // finds the typed value in the row. Left to the base class, the handing over is
+            // queued behind the window's turn, and an editor a modal window closed meanwhile
+            // drops what was typed.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
                 QMetaObject::invokeMethod(m_grid, &DataGrid::enterPressed, Qt::QueuedConnection);
+                return true;
+            }
         }
         break;
     }

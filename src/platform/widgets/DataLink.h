@@ -71,4 +71,25 @@ private:
     QList<QMetaObject::Connection> m_links;
 };
 
+// What every data-aware control carries: its link to one field, which the window binds.
+class DataBound
+{
+public:
+    void bind(Dataset *dataset, const QString &field)
+    {
+        beforeBind();
+        m_link->bind(dataset, field);
+    }
+    DataLink *dataLink() const { return m_link; }
+
+protected:
+    explicit DataBound(QWidget *control) : m_link(new DataLink(control)) {}
+    virtual ~DataBound() = default;
+    // The control's own state that another field would make stale.
+    virtual void beforeBind() {}
+
+private:
+    DataLink *m_link;
+};
+
 } // namespace kvl

@@ -7,21 +7,17 @@
 
 namespace kvl {
 
-class DbCheckBox : public QCheckBox
+class DbCheckBox : public QCheckBox, public DataBound
 {
     Q_OBJECT
 public:
     explicit DbCheckBox(const QString &text = QString(), QWidget *parent = nullptr);
-
-    void bind(Dataset *dataset, const QString &field);
-    DataLink *dataLink() const { return m_link; }
 
 private:
     void showValue();
     // The record takes the box's new state; the box then shows what the record holds.
     void storeState(bool checked);
 
-    DataLink *m_link;
     bool m_showing = false;
 };
 

@@ -14,25 +14,17 @@
 
 namespace kvl {
 
-DbLineEdit::DbLineEdit(QWidget *parent)
-    : QLineEdit(parent)
-    , m_link(new DataLink(this))
+DbLineEdit::DbLineEdit(QWidget *parent) : QLineEdit(parent), DataBound(this)
 {
-    connect(m_link, &DataLink::refresh, this, &DbLineEdit::showValue);
-    connect(m_link, &DataLink::editableChanged, this, &DbLineEdit::updateEditable);
+    connect(dataLink(), &DataLink::refresh, this, &DbLineEdit::showValue);
+    connect(dataLink(), &DataLink::editableChanged, this, &DbLineEdit::updateEditable);
     // Typed text comes with textEdited, which the window's own handlers of it may rely on
     // finding the text pending; text set through the accessibility interface (dictation tools,
     // screen readers, test scripts) comes with textChanged alone, and is stored all the same.
     connect(this, &QLineEdit::textEdited, this, &DbLineEdit::onTextArrived);
     connect(this, &QLineEdit::textChanged, this, &DbLineEdit::onTextArrived);
-    m_link->setCommitter([this] { return commit(); });
+    dataLink()->setCommitter([this] { return commit(); });
     updateEditable();
-}
-
-void DbLineEdit::bind(Dataset *dataset, const QString &field)
-{
-    m_pending = false;
-    m_link->bind(dataset, field);
 }
 
 void DbLineEdit::setDisplayFormat(const QString &format)
@@ -48,7 +40,7 @@ QString DbLineEdit::editText(const Value &v) const
 
 QString DbLineEdit::shownText(const Value &v) const
 {
-    const FieldDef *f = m_link->field();
+    const FieldDef *f = dataLink()->field();
     if (!f)
         return QString();
     if (hasFocus())
@@ -82,7 +74,7 @@ void DbLineEdit::showValue(bool rowMoved)
     if (m_pending && !rowMoved)
         return;
     m_pending = false;
-    const Value v = m_link->value();
+    const Value v = dataLink()->value();
     const bool outer = std::exchange(m_showing, true);
     prepareFor(v);
     showText(shownText(v));
@@ -91,14 +83,14 @@ void DbLineEdit::showValue(bool rowMoved)
 
 void DbLineEdit::updateEditable()
 {
-    setReadOnly(!m_link->canModify());
+    setReadOnly(!dataLink()->canModify());
 }
 
 void DbLineEdit::onEdited()
 {
     // Pending before the edit state comes, so its notification leaves the typed text alone.
     m_pending = true;
-    if (!m_link->startEdit()) {
+    if (!dataLink()->startEdit()) {
         // The dataset refused (its message is shown): the field's value comes back.
         m_pending = false;
         showValue(false);
@@ -139,7 +131,7 @@ bool DbLineEdit::commit()
     if (!parse(text(), &v, &why)) {
         if (m_refusing)
             return false;
-        const FieldDef *f = m_link->field();
+        const FieldDef *f = dataLink()->field();
         const QString message = f ? f->caption() + QStringLiteral("：") + why : why;
         m_refusing = true;
         if (m_posting) {
@@ -156,7 +148,7 @@ bool DbLineEdit::commit()
         setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!m_link->write(v)) {
+    if (!dataLink()->write(v)) {
         setFocus(Qt::OtherFocusReason);
         return false;
     }

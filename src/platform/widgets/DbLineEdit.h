@@ -9,14 +9,11 @@
 
 namespace kvl {
 
-class DbLineEdit : public QLineEdit
+class DbLineEdit : public QLineEdit, public DataBound
 {
     Q_OBJECT
 public:
     explicit DbLineEdit(QWidget *parent = nullptr);
-
-    void bind(Dataset *dataset, const QString &field);
-    DataLink *dataLink() const { return m_link; }
 
     // Overrides the field's display format for this control ("" keeps the field's).
     void setDisplayFormat(const QString &format);
@@ -47,6 +44,7 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void beforeBind() override { m_pending = false; }
 
 private:
     void showValue(bool rowMoved);
@@ -56,7 +54,6 @@ private:
     void updateEditable();
     QString shownText(const Value &v) const;
 
-    DataLink *m_link;
     QString m_format;
     bool m_pending = false;
     bool m_refusing = false;

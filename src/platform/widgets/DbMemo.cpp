@@ -6,22 +6,15 @@
 
 namespace kvl {
 
-DbMemo::DbMemo(QWidget *parent)
-    : QPlainTextEdit(parent)
-    , m_link(new DataLink(this))
+DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), DataBound(this)
 {
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_link, &DataLink::refresh, this, [this] { showValue(); });
-    connect(m_link, &DataLink::editableChanged, this, &DbMemo::updateEditable);
+    connect(dataLink(), &DataLink::refresh, this, [this] { showValue(); });
+    connect(dataLink(), &DataLink::editableChanged, this, &DbMemo::updateEditable);
     connect(this, &QPlainTextEdit::textChanged, this, &DbMemo::onChanged);
     updateEditable();
-}
-
-void DbMemo::bind(Dataset *dataset, const QString &field)
-{
-    m_link->bind(dataset, field);
 }
 
 void DbMemo::setMaxLength(int characters)
@@ -31,7 +24,7 @@ void DbMemo::setMaxLength(int characters)
 
 int DbMemo::maxLength() const
 {
-    const FieldDef *f = m_link->field();
+    const FieldDef *f = dataLink()->field();
     if (f && f->type == ValueType::Text && f->size > 0)
         return std::min(m_maxLength, f->size);
     return m_maxLength;
@@ -39,7 +32,7 @@ int DbMemo::maxLength() const
 
 void DbMemo::showValue()
 {
-    const Value v = m_link->value();
+    const Value v = dataLink()->value();
     const QString text = v.isNull() ? QString() : v.toString();
     if (text == toPlainText())
         return;
@@ -50,7 +43,7 @@ void DbMemo::showValue()
 
 void DbMemo::updateEditable()
 {
-    setReadOnly(!m_link->canModify());
+    setReadOnly(!dataLink()->canModify());
 }
 
 void DbMemo::onChanged()
@@ -71,7 +64,7 @@ void DbMemo::onChanged()
         c.setPosition(std::min(at, int(text.size())));
         setTextCursor(c);
     }
-    if (!m_link->write(Value(text)))
+    if (!dataLink()->write(Value(text)))
         showValue();
 }
 

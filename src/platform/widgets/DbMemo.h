@@ -8,14 +8,11 @@
 
 namespace kvl {
 
-class DbMemo : public QPlainTextEdit
+class DbMemo : public QPlainTextEdit, public DataBound
 {
     Q_OBJECT
 public:
     explicit DbMemo(QWidget *parent = nullptr);
-
-    void bind(Dataset *dataset, const QString &field);
-    DataLink *dataLink() const { return m_link; }
 
     // The memo's own limit of characters; the field's size, when smaller, counts instead.
     void setMaxLength(int characters);
@@ -32,7 +29,6 @@ private:
     void onChanged();
     void updateEditable();
 
-    DataLink *m_link;
     int m_maxLength = 1000;
     bool m_enterMovesFocus = false;
     bool m_showing = false;

@@ -53,7 +53,7 @@ void EditButton::setEnterTriggers(bool on)
 
 void EditButton::trigger()
 {
-    if (m_edit->isEnabled())
+    if (m_edit->isEnabled() && (!m_pressable || m_pressable()))
         emit clicked();
 }
 

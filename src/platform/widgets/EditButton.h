@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QAction;
 class QLineEdit;
 
@@ -22,10 +24,13 @@ public:
     bool enterTriggers() const { return m_enter; }
 
     QAction *action() const { return m_action; }
-    // Presses the button, as a click, F4 or a double click do; nothing while the edit is disabled.
+    // Presses the button, as a click, F4 or a double click do; nothing while the edit is
+    // disabled or while `pressable` (when given) says no.
     void trigger();
+    void setPressable(std::function<bool()> pressable) { m_pressable = std::move(pressable); }
 
 signals:
+    // The button was pressed, and may be acted on.
     void clicked();
 
 protected:
@@ -35,6 +40,23 @@ private:
     QLineEdit *m_edit;
     QAction *m_action;
     bool m_enter = false;
+    std::function<bool()> m_pressable;
+};
+
+// What the plain and the data-aware button edits and the date boxes' calendar share: the
+// button in the edit (its clicked() is the press), and whether Enter presses it.
+class HasEditButton
+{
+public:
+    EditButton *button() const { return m_button; }
+    void setEnterTriggers(bool on) { m_button->setEnterTriggers(on); }
+
+protected:
+    explicit HasEditButton(QLineEdit *edit) : m_button(new EditButton(edit)) {}
+    ~HasEditButton() = default;
+
+private:
+    EditButton *m_button;
 };
 
 } // namespace kvl

@@ -2,11 +2,14 @@
 // and the per-row colour hook the windows that colour rows give a grid.
 #pragma once
 
+#include "Money.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kvl {
 
@@ -18,6 +21,9 @@ struct FooterCell
 {
     FooterKind kind = FooterKind::None;
     QString text;
+    // A sum the window figures itself (nullopt: out of range) instead of the column's rows;
+    // asked again whenever the rows change.
+    std::function<std::optional<Money>()> sum;
 };
 
 struct GridColumn

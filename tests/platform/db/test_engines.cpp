@@ -161,6 +161,11 @@ private slots:
                                                                    << "3,本公司,NULL";
         QTest::newRow("the columns of a table") << "SELECT name, pk FROM pragma_table_info('PH')"
                                                 << "dw,0|UserName,0|JPEG,0";
+        QTest::newRow("TRUE and FALSE are the numbers of flags, a condition stays")
+            << "SELECT id FROM sfk WHERE True AND (dw_id=TRUE OR dw_id IS NULL OR dw_id<>FALSE) ORDER BY id"
+            << "1|2|3";
+        QTest::newRow("numbered parameters, in any order") << "SELECT ?2 - ?1, ?2 FROM PH WHERE dw = ?3"
+                                                           << "15,25";
         QTest::newRow("settings the server keeps itself") << "PRAGMA foreign_keys=OFF"
                                                           << "";
     }
@@ -173,8 +178,12 @@ private slots:
             st.bind(QStringLiteral("dw"), Value::integer(3));
         if (st.hasParameter(QStringLiteral("p")))
             st.bind(QStringLiteral("p"), Value(QStringLiteral("a!_b!%%")));
-        if (st.parameterCount() > 1 && st.parameterName(st.parameterCount()).isEmpty())
+        if (sql.contains(QLatin1String("?3"))) {
+            for (const int i : {1, 2, 3})
+                st.bind(i, Value::integer(QList<int>{10, 25, 3}[i - 1]));
+        } else if (st.parameterCount() > 1 && st.parameterName(st.parameterCount()).isEmpty()) {
             st.bind(st.parameterCount(), Value(QStringLiteral("本公司")));
+        }
         QCOMPARE(rowsOf(st), rows);
     }
 

@@ -412,12 +412,12 @@ private slots:
         if (dataAware) {
             auto *b = new DbButtonEdit;
             b->bind(m_ds, QStringLiteral("name"));
-            spy = std::make_unique<QSignalSpy>(b, &DbButtonEdit::buttonClicked);
+            spy = std::make_unique<QSignalSpy>(b->button(), &EditButton::clicked);
             edit = b;
             button = b->button();
         } else {
             auto *b = new ButtonEdit;
-            spy = std::make_unique<QSignalSpy>(b, &ButtonEdit::buttonClicked);
+            spy = std::make_unique<QSignalSpy>(b->button(), &EditButton::clicked);
             edit = b;
             button = b->button();
         }

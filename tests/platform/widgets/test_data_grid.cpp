@@ -12,10 +12,12 @@
 #include "MessageRecorder.h"
 
 #include <QAbstractItemModelTester>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 
@@ -469,6 +471,46 @@ private slots:
         QVERIFY(ds.hasPendingChanges());
         // The cell editor took the focus and gave it back: the grid was never left.
         QCOMPARE(gridExit.count(), 0);
+    }
+
+    // Enter in a cell hands the typed value to the row before the window hears of the key:
+    // what the window does on Enter (the settlement editor opens its picker, a modal loop of
+    // its own) finds the value in the row, and the value is not lost to it.
+    void enterIsHeardOnceTheValueIsTaken()
+    {
+        GridTestFile file;
+        Dataset ds(file.dm->ConKVL);
+        DataGrid grid;
+        const auto [sl, je, id] = file.openLinesIn(grid, ds, true);
+        QVERIFY(showGrid(grid));
+        const QModelIndex cell = grid.model()->index(1, grid.sectionOfColumn(je));
+        grid.activateWindow();
+        grid.setFocus();
+        grid.setCurrentIndex(cell);
+        Value seen;
+        bool editing = true;
+        int heard = 0;
+        connect(&grid, &DataGrid::enterPressed, &grid, [&] {
+            ++heard;
+            seen = ds.value(QStringLiteral("je"));
+            editing = grid.isEditing();
+            // A modal window opened here takes the focus from whatever editor is left.
+            QDialog box(&grid);
+            QTimer::singleShot(0, &box, &QDialog::reject);
+            box.exec();
+        });
+        grid.edit(cell);
+        auto *editor = grid.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("12.5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(heard, 1);
+        QCOMPARE(seen, Value::money(125000));
+        QVERIFY(!editing);
+        QCoreApplication::processEvents();
+        QCOMPARE(ds.value(QStringLiteral("je")), Value::money(125000));
+        QVERIFY(!grid.isEditing());
     }
 
     // A yes/no field shows as a check box, never as a word; where the grid may change
