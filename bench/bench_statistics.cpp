@@ -7,18 +7,27 @@
 // exclusively) and on the program's own connection. Figures are the best of a
 // few runs of this thread's processor time (the machine is shared; set kCpu
 // false for wall-clock time).
-// Usage: bench_statistics [DIR] [--profile N]  (DIR holds KVL.DTA; when it has
-// none, the large sample is written there first, as `kvl-mkdata DIR --sample
-// large` writes it). With --profile only N refreshes of 进出商品统计 for the
-// default year run, for a profiler to watch.
+// After those, the first refresh of each window and of aging after a shipment is
+// saved, and after a grid layout is stored, beside the bare engine running the
+// window's statement.
+// Usage: bench_statistics [DIR] [--profile N] [--after-save]  (DIR holds KVL.DTA;
+// when it has none, the large sample is written there first, as `kvl-mkdata DIR
+// --sample large` writes it). With --profile only N refreshes of 进出商品统计 for the
+// default year run, for a profiler to watch. With --after-save only the refreshes
+// after a save and after a layout stored run, on 1/10, 1/2 and the whole of the
+// large sample (the smaller ones written beside DIR's file once).
+#include "AgingRanges.h"
 #include "JoinedQueries.h"
+#include "LargeSample.h"
 #include "RefreshCoalescer.h"
 #include "SampleData.h"
 #include "Schema.h"
 #include "StatisticsRefresh.h"
+#include "StatisticsSnapshot.h"
 
 #include "Connection.h"
 #include "ProgramSession.h"
+#include "Statement.h"
 #include "datakvl.h"
 
 #include <QApplication>
@@ -212,6 +221,81 @@ void burstFigures(const Engines &db)
     std::printf("  %-46s %9.1f ms\n", "未结帐统计: ten refreshes typing 单位名称", ysk);
 }
 
+// The first refresh of each statistics window (with its defaults, as it opens) and
+// of aging after one shipment saved, and after a grid layout stored, in processor
+// time, beside the same refresh with nothing changed and the bare engine running the
+// window's statement on the program's connection.
+void afterSaveFigures(TDataModKvl &dm)
+{
+    const QDate today = QDate::currentDate();
+    const GoodsStatsFilter goods = GoodsStatsFilter::defaults(today);
+    const UnsettledFilter open = UnsettledFilter::defaults(today);
+    AgingFilter aging;
+    aging.jzhrq = today;
+    const QList<AgingRange> ranges = AgingRanges::defaults();
+    dm.DataTJ_zl.close();
+    AgingFilter::defineFields(dm.DataTJ_zl, ranges);
+    const struct Window
+    {
+        const char *name;
+        std::function<void()> refresh;
+        Dataset *held;
+        StatisticsQuery statement;
+    } windows[] = {
+        {"进出商品统计", [&] { refreshGoodsStats(goods); }, &dm.DataTJ_sp, goods.query()},
+        {"未结帐统计", [&] { refreshUnsettled(open); }, &dm.DataTJ_ysk, open.query()},
+        {"账龄分析", [&] { refreshAging(aging, ranges); }, &dm.DataTJ_zlmx, aging.query(ranges)},
+    };
+    qint64 documents = 0, lines = 0;
+    {
+        Statement st(dm.ConKVL, QStringLiteral("SELECT (SELECT count(*) FROM sfk), (SELECT count(*) FROM kcmx)"));
+        st.next();
+        documents = st.int64(0);
+        lines = st.int64(1);
+    }
+    std::printf("after a save, %lld documents, %lld lines:\n", static_cast<long long>(documents),
+                static_cast<long long>(lines));
+    const double whole = ms([&] {
+        for (const Window &w : windows)
+            w.refresh();
+    });
+    std::printf("  %-46s %9.1f ms\n", "the three read whole (first refresh after start)", whole);
+    constexpr int kSaves = 7;
+    for (const Window &w : windows) {
+        const double unchanged = best(5, w.refresh);
+        const double bare = best(3, [&] { bareRun(dm.ConKVL.handle(), w.statement); });
+        std::vector<double> after;
+        const int wholeReads = StatisticsSnapshot::readCount(*w.held);
+        const qint64 rowsBefore = StatisticsSnapshot::rowsRead(*w.held);
+        for (int i = 0; i < kSaves; ++i) {
+            bench::saveShipment(dm.ConKVL);
+            after.push_back(ms(w.refresh));
+        }
+        std::sort(after.begin(), after.end());
+        const qint64 reread = StatisticsSnapshot::rowsRead(*w.held) - rowsBefore;
+        std::printf("%s: first refresh after a save: %.1f ms (median of %d; worst %.1f)   bare engine, the window's "
+                    "statement: %.1f ms   nothing changed: %.1f ms   %lld rows read again in all, %d whole reads   "
+                    "target 20: %s\n",
+                    w.name, after[kSaves / 2], kSaves, after.back(), bare, unchanged, static_cast<long long>(reread),
+                    StatisticsSnapshot::readCount(*w.held) - wholeReads, after[kSaves / 2] <= 20 ? "met" : "NOT MET");
+    }
+    // Every window caught up with the saves, then a layout stored before each refresh.
+    for (const Window &w : windows)
+        w.refresh();
+    for (const Window &w : windows) {
+        const qint64 rowsBefore = StatisticsSnapshot::rowsRead(*w.held);
+        const int wholeReads = StatisticsSnapshot::readCount(*w.held);
+        dm.ConKVL.exec(QStringLiteral("DELETE FROM GridColSelect WHERE Fname='bench.Grid'; "
+                                      "INSERT INTO GridColSelect (Fname,UserID,TitleCaption,ColWidth,ColIndex) "
+                                      "VALUES ('bench.Grid',1,'单号',80,0)"));
+        const double t = ms(w.refresh);
+        const bool none =
+            StatisticsSnapshot::rowsRead(*w.held) == rowsBefore && StatisticsSnapshot::readCount(*w.held) == wholeReads;
+        std::printf("%s: first refresh after a layout stored: %.1f ms   rows read again: %s\n", w.name, t,
+                    none ? "none" : "SOME");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,6 +317,23 @@ int main(int argc, char **argv)
         SampleData::write(c, SampleData::large());
     }
     std::printf("data file %s, %.1f MB\n", qPrintable(file), double(QFileInfo(file).size()) / 1048576.0);
+
+    if (QCoreApplication::arguments().contains(QStringLiteral("--after-save"))) {
+        // One tenth, one half and the whole of the large sample, each its own folder and data module.
+        for (const int divisor : {10, 2, 1}) {
+            const QString folder = divisor == 1 ? QDir(dir).absolutePath()
+                                                : QDir(dir).absoluteFilePath(QStringLiteral("1-of-%1").arg(divisor));
+            QDir().mkpath(folder);
+            session().setAppDir(folder + u'/');
+            bench::scaledSample(session().appDir() + QStringLiteral("KVL.DTA"), divisor);
+            std::printf("\n1/%d of the large sample:\n", divisor);
+            TDataModKvl sized;
+            if (!session().connected())
+                return 1;
+            afterSaveFigures(sized);
+        }
+        return 0;
+    }
 
     TDataModKvl dm;
     if (!session().connected())
@@ -301,5 +402,7 @@ int main(int argc, char **argv)
 
     burstFigures(db);
     sqlite3_close(db.plain);
+    std::printf("\n");
+    afterSaveFigures(dm);
     return 0;
 }

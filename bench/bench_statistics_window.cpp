@@ -26,8 +26,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 using namespace kvl;
 
@@ -204,31 +206,85 @@ int main(int argc, char **argv)
     // A click on each column title, as the grid's header sorts (ten years shown), and
     // 表格 → 最佳宽度 over the same rows; processor time of this thread.
     DataGrid &grid = *w.grid();
-    double worstSort = 0;
-    QString worstSortColumn;
-    for (int c : grid.visibleColumns()) {
-        const double t0 = cpuNow();
-        grid.setSortMarks({{c, false}});
-        const double t1 = cpuNow();
-        QApplication::processEvents();
-        const double took = cpuNow() - t0;
-        std::printf("    %s: %.1f ms sorting, %.1f ms after\n", qPrintable(grid.fieldNameOf(c)), t1 - t0,
-                    cpuNow() - t1);
-        if (took > worstSort) {
-            worstSort = took;
-            worstSortColumn = grid.fieldNameOf(c);
+    const auto sortEveryColumn = [&](const char *when, bool each) {
+        double worstSort = 0;
+        QString worstSortColumn;
+        for (int c : grid.visibleColumns()) {
+            const double t0 = cpuNow();
+            grid.setSortMarks({{c, false}});
+            const double t1 = cpuNow();
+            QApplication::processEvents();
+            const double took = cpuNow() - t0;
+            if (each)
+                std::printf("    %s: %.1f ms sorting, %.1f ms after\n", qPrintable(grid.fieldNameOf(c)), t1 - t0,
+                            cpuNow() - t1);
+            if (took > worstSort) {
+                worstSort = took;
+                worstSortColumn = grid.fieldNameOf(c);
+            }
         }
-    }
-    grid.clearSortMarks();
-    QApplication::processEvents();
-    std::printf("a click on a column title over %d lines: worst %.1f ms of processor time (%s)   target 50: %s\n",
-                dm.DataTJ_sp.recordCount(), worstSort, qPrintable(worstSortColumn),
-                worstSort <= 50 ? "met" : "NOT MET");
+        grid.clearSortMarks();
+        QApplication::processEvents();
+        std::printf("a click on a column title over %d lines%s: worst %.1f ms of processor time (%s)   target 50: %s\n",
+                    dm.DataTJ_sp.recordCount(), when, worstSort, qPrintable(worstSortColumn),
+                    worstSort <= 50 ? "met" : "NOT MET");
+    };
+    sortEveryColumn("", true);
     const double fit0 = cpuNow();
     FitColumnWidths(grid);
     const double fit = cpuNow() - fit0;
     std::printf("best width over %d lines: %.0f ms of processor time   target 1000: %s\n", dm.DataTJ_sp.recordCount(),
                 fit, fit <= 1000 ? "met" : "NOT MET");
+    // A shipment saved, then the window's first refresh (a date moved by a day and
+    // back, as the clerk would), and typing into a filter box right after a save; the
+    // same after a grid layout stored. Processor time of this thread.
+    {
+        std::printf("after a save, ten years shown:\n");
+        QDateEdit *from = w.startDate();
+        const QDate tenYears = from->date();
+        std::vector<double> refreshes;
+        for (int i = 0; i < 5; ++i) {
+            bench::saveShipment(dm.ConKVL);
+            const double t0 = cpuNow();
+            from->setDate(i % 2 ? tenYears : tenYears.addDays(1));
+            w.flushRefresh();
+            refreshes.push_back(cpuNow() - t0);
+        }
+        from->setDate(tenYears);
+        w.flushRefresh();
+        std::sort(refreshes.begin(), refreshes.end());
+        std::printf("  进出商品统计 window: first refresh after a save: %.1f ms (median of 5; worst %.1f)   %d lines\n",
+                    refreshes[2], refreshes.back(), dm.DataTJ_sp.recordCount());
+        const double t0 = cpuNow();
+        from->setDate(tenYears.addDays(1));
+        w.flushRefresh();
+        std::printf("  %-52s %.1f ms\n", "the same refresh with nothing changed:", cpuNow() - t0);
+        from->setDate(tenYears);
+        w.flushRefresh();
+        auto *dwBox = w.findChild<QLineEdit *>(QStringLiteral("dw"));
+        const QString name = firstText(QStringLiteral("SELECT substr(单位名称, 1, 4) FROM 往来单位 LIMIT 1 OFFSET 12"));
+        if (dwBox && !name.isEmpty()) {
+            bench::saveShipment(dm.ConKVL);
+            const Typed t = typeInto(dwBox, name, dm.DataTJ_sp);
+            std::printf(
+                "  typing 单位名称 right after a save: worst key-to-box %.1f ms (processor %.1f)   target 50: %s\n",
+                t.worstKey, t.worstKeyCpu, t.worstKeyCpu <= 50 ? "met" : "NOT MET");
+            dwBox->clear();
+            w.flushRefresh();
+            settle(100);
+        }
+        dm.ConKVL.exec(QStringLiteral("INSERT INTO GridColSelect (Fname,UserID,TitleCaption,ColWidth,ColIndex) "
+                                      "VALUES ('bench.Grid',1,'单号',80,0)"));
+        const double l0 = cpuNow();
+        from->setDate(tenYears.addDays(1));
+        w.flushRefresh();
+        std::printf("  %-52s %.1f ms\n", "first refresh after a layout stored:", cpuNow() - l0);
+        from->setDate(tenYears);
+        w.flushRefresh();
+    }
+
+    // The rows put in place after the saves sort as fast as those read whole.
+    sortEveryColumn(", after the saves", false);
     std::printf("  resident memory at the end: %.0f MB\n", residentMb());
     return 0;
 }

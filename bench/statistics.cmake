@@ -1,6 +1,8 @@
 # The refresh of the two statistics windows on the large sample, beside the bare engine.
-add_executable(bench_statistics ${CMAKE_CURRENT_LIST_DIR}/bench_statistics.cpp)
+add_executable(bench_statistics ${CMAKE_CURRENT_LIST_DIR}/bench_statistics.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/LargeSample.cpp ${CMAKE_CURRENT_LIST_DIR}/LargeSample.h)
 target_link_libraries(bench_statistics PRIVATE kvl_statistics kvl_mkdata)
+target_include_directories(bench_statistics PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # statistics_shots: pictures of both statistics windows in the main window, taken under Xvfb.
 add_executable(statistics_shots ${CMAKE_CURRENT_LIST_DIR}/statistics_shots.cpp)
 target_link_libraries(statistics_shots PRIVATE kvl_bench_mainwindow)

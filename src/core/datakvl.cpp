@@ -4,6 +4,7 @@
 #include "datakvl.h"
 
 #include "BaseQueries.h"
+#include "ChangeJournal.h"
 #include "DbErrorText.h"
 #include "Messages.h"
 #include "ProgramSession.h"
@@ -321,6 +322,8 @@ void TDataModKvl::create()
         else
             ConKVL.connect(QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
         SchemaUpgrade::upgrade(ConKVL);
+        // Nothing in memory follows the journal yet: what it held before this run goes.
+        ChangeJournal::trim(ConKVL, ChangeJournal::lastSerial(ConKVL));
         for (Dataset *d : {&DataXyed, &DataDm_dw, &DataDm_spdw, &DataDm_spcd, &DataDm_splb, &DataDm_zg, &DataKcsp})
             d->open();
         session().readProgramValues(ConKVL);

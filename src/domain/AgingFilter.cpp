@@ -62,7 +62,7 @@ namespace {
 // which it counts (NULL: from its own date): every document for its net amount (a
 // settlement for its advance: its money less what its own links take), and, for each
 // link, what it takes off its document, counted from the date of its settlement.
-QString agingRows()
+QString agingRows(const QString &only)
 {
     const QString net = QStringLiteral("(ifnull(%1.%2,0)-ifnull(%1.%3,0))");
     const QString dir = QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)");
@@ -74,13 +74,13 @@ QString agingRows()
                                  Jzmx::settlementId);
     return QStringLiteral(
                "SELECT d.id AS sfid_mx, d.%1 AS %1, d.%2 AS %2, %3 AS %4, d.%5 AS %5, %6 + CASE WHEN d.%7='结帐' "
-               "THEN %8 ELSE 0 END AS %9, NULL AS %10 FROM sfk d UNION ALL "
+               "THEN %8 ELSE 0 END AS %9, NULL AS %10 FROM sfk d%15 UNION ALL "
                "SELECT d.id, d.%1, d.%2, %3, d.%5, -%11*j.%12, s.%5 FROM jzmx j JOIN sfk d ON d.id=j.%13 "
-               "JOIN sfk s ON s.id=j.%14")
+               "JOIN sfk s ON s.id=j.%14%15")
         .arg(Sfk::partnerId, Sfk::staffId, kind.arg(d, Sfk::kind), Computed::isPurchase, Sfk::date,
              AgingFilter::netAmount(), Sfk::kind, own, Computed::netAmount)
         .arg(Computed::settledOn, dir.arg(net.arg(d, Sfk::receivable, Sfk::payable)), Jzmx::amount, Jzmx::documentId,
-             Jzmx::settlementId);
+             Jzmx::settlementId, only.isEmpty() ? QString() : QStringLiteral(" WHERE ") + only);
 }
 
 } // namespace
@@ -118,7 +118,7 @@ StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
                        "FROM (SELECT u.sfid_mx, u.%4, u.%10, sum(u.%12) AS %12 FROM (%9) AS u WHERE u.%10<:Vjzhrq "
                        "AND (u.%11 IS NULL OR u.%11<:Vjzhrq)")
             .arg(sums, amount, columns, Sfk::partnerId, partners, Partner::code, Partner::name, Computed::total,
-                 agingRows())
+                 agingRows(QString()))
             .arg(Sfk::date, Computed::settledOn, Computed::netAmount));
     // The bound is the midnight after 截止日期: documents carry the time they were entered.
     q.bind(QStringLiteral("Vjzhrq"), StatisticsQuery::midnight(jzhrq.addDays(1)));
@@ -143,10 +143,11 @@ StatisticsQuery AgingFilter::query(const QList<AgingRange> &ranges) const
     return q;
 }
 
-StatisticsQuery AgingFilter::everyDocument()
+StatisticsQuery AgingFilter::everyDocument(const std::vector<qint64> *only)
 {
     // A document's rows together: the tally sums each document before it counts it.
-    return StatisticsQuery(agingRows() + QStringLiteral(" ORDER BY 1"));
+    const QString of = only ? StatisticsQuery::idIn(QStringLiteral("d.id"), *only) : QString();
+    return StatisticsQuery(agingRows(of) + QStringLiteral(" ORDER BY 1"));
 }
 
 namespace {

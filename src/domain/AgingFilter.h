@@ -41,8 +41,8 @@ struct AgingFilter
     // settlement's advance, minus a link's part in its document's direction) and 结帐日期
     // (a link's settlement's date, from which its part counts; NULL for a document).
     // What was open at a date, and in which range it then fell, follows from these
-    // alone, for any date.
-    static StatisticsQuery everyDocument();
+    // alone, for any date. Given `only`, the rows of those documents alone.
+    static StatisticsQuery everyDocument(const std::vector<qint64> *only = nullptr);
 
     // query()'s rows reckoned from `docs` (everyDocument() as read), as the columns
     // defineFields() gives, in its order; the name filters match, and the partners'

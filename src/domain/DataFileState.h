@@ -26,6 +26,12 @@ struct DataFileState
         return isKnown() && o.isKnown() && opening == o.opening && writes == o.writes && layout == o.layout;
     }
     bool operator!=(const DataFileState &o) const { return !(*this == o); }
+    // The same opening of the file in the same layout, both states known: whatever
+    // was written between them passed the change journal's triggers.
+    bool sameFileAs(const DataFileState &o) const
+    {
+        return isKnown() && o.isKnown() && opening == o.opening && layout == o.layout;
+    }
 };
 
 } // namespace kvl

@@ -44,7 +44,9 @@ void purgeSettledForGood(Connection &conn, const Value &day)
         st.exec();
         return conn.changes();
     };
-    run("update sfk set 结帐=False where True");
+    // Only rows whose mark changes are written: every write of a row is noted in the
+    // change journal, and a purge of years need not note every document twice.
+    run("update sfk set 结帐=False where 结帐 IS NOT False");
     run("update sfk set 结帐=True where id in (select o.id from 单据未结 o join sfk d on d.id = o.id where "
         "o.未结金额 = 0 and (o.已结金额 > 0 or d.类别 = '结帐') and (d.类别 <> '结帐' or :zdrq is null or "
         "d.制单日期 <= :zdrq))");
@@ -56,7 +58,7 @@ void purgeSettledForGood(Connection &conn, const Value &day)
         "where 结帐=True)");
     run("delete from kcmx where (sf_id in (select id from sfk where (结帐=True)))");
     run("delete from sfk where 结帐=True");
-    run("update sfk set 结帐=False where True");
+    run("update sfk set 结帐=False where 结帐 IS NOT False");
     tr.commit();
 }
 

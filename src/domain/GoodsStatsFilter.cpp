@@ -101,9 +101,12 @@ StatisticsQuery GoodsStatsFilter::query() const
     return q;
 }
 
-StatisticsQuery GoodsStatsFilter::everyLine()
+StatisticsQuery GoodsStatsFilter::everyLine(const std::vector<qint64> *only)
 {
-    return StatisticsQuery(linesSql() + QStringLiteral(" where ") + notSettlements() + QString::fromLatin1(kLineOrder));
+    const QString of =
+        only ? StatisticsQuery::idIn(QStringLiteral("sfk.id"), *only) + QStringLiteral(" AND ") : QString();
+    return StatisticsQuery(linesSql() + QStringLiteral(" where ") + of + notSettlements()
+                           + QString::fromLatin1(kLineOrder));
 }
 
 std::vector<quint32> GoodsStatsFilter::select(const Dataset::Snapshot &all, const StatisticsNames &names) const

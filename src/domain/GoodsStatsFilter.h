@@ -48,8 +48,9 @@ struct GoodsStatsFilter : DocumentStatsFilter
     StatisticsQuery query() const;
 
     // What the refresh reads into memory once: linesSql() over every date and
-    // without a filter, settlements left out, in the order query() gives.
-    static StatisticsQuery everyLine();
+    // without a filter, settlements left out, in the order query() gives; given `only`,
+    // the lines of those documents alone.
+    static StatisticsQuery everyLine(const std::vector<qint64> *only = nullptr);
     // The rows of `all` (everyLine() as read) that query() selects, in its order;
     // the name filters match `names`, which must be current.
     std::vector<quint32> select(const Dataset::Snapshot &all, const StatisticsNames &names) const;

@@ -5,6 +5,7 @@
 #include "SchemaUpgrade.h"
 
 #include "AgingRanges.h"
+#include "ChangeJournal.h"
 #include "Connection.h"
 #include "DbError.h"
 #include "PasswordHash.h"
@@ -157,10 +158,17 @@ void partialSettlements(Connection &conn)
     conn.exec(OpenAmountsSql());
 }
 
+// The change journal the statistics follow: from here on every row written in the
+// documents and the master tables is noted by the file's own triggers.
+void changeJournal(Connection &conn)
+{
+    conn.exec(ChangeJournal::createSql());
+}
+
 const Step kSteps[] = {
     {2, settingsAndCreditLimits},   {3, agingRangesAndStatementTemplates},
     {4, reportHeadingsOnEveryPage}, {5, passwordHashes},
-    {6, partialSettlements},
+    {6, partialSettlements},        {7, changeJournal},
 };
 
 } // namespace

@@ -51,15 +51,14 @@ std::optional<Money> sumOf(const StatisticsRows &rows, const QString &field)
     return sum.total();
 }
 
-// The rows of `held` (read by `all` when the file has changed) that `filter` keeps,
-// the names it matches made current first.
+// The rows `held` holds in `ds`, kept current, that `filter` keeps, the names it
+// matches made current first.
 template<typename Filter>
-StatisticsRows selectHeld(const StatisticsSources &sources, Dataset &held, const StatisticsQuery &all,
-                          const Filter &filter)
+StatisticsRows selectHeld(const StatisticsSources &sources, Dataset &ds, const HeldRows &held, const Filter &filter)
 {
     sources.names.ensureCurrent();
     StatisticsRows out;
-    out.all = &StatisticsSnapshot::current(held, all);
+    out.all = &StatisticsSnapshot::current(ds, held);
     out.picked = filter.select(*out.all, sources.names);
     return out;
 }
@@ -70,7 +69,7 @@ namespace Statistics {
 
 StatisticsRows unsettled(const StatisticsSources &sources, const UnsettledFilter &filter)
 {
-    return selectHeld(sources, sources.unsettled, UnsettledFilter::everyDocument(), filter);
+    return selectHeld(sources, sources.unsettled, HeldRows{Sfk::id, &UnsettledFilter::everyDocument}, filter);
 }
 
 UnsettledTotals unsettledTotals(const StatisticsRows &rows)
@@ -83,7 +82,7 @@ UnsettledTotals unsettledTotals(const StatisticsRows &rows)
 
 StatisticsRows goodsLines(const StatisticsSources &sources, const GoodsStatsFilter &filter)
 {
-    return selectHeld(sources, sources.goodsLines, GoodsStatsFilter::everyLine(), filter);
+    return selectHeld(sources, sources.goodsLines, HeldRows{Sfk::id, &GoodsStatsFilter::everyLine}, filter);
 }
 
 GoodsTotals goodsTotals(const StatisticsRows &rows)
@@ -98,7 +97,8 @@ GoodsTotals goodsTotals(const StatisticsRows &rows)
 std::vector<Column> aging(const StatisticsSources &sources, const AgingFilter &filter, const QList<AgingRange> &ranges)
 {
     sources.names.ensureCurrent();
-    const Dataset::Snapshot &docs = StatisticsSnapshot::current(sources.agingDocuments, AgingFilter::everyDocument());
+    const Dataset::Snapshot &docs =
+        StatisticsSnapshot::current(sources.agingDocuments, HeldRows{Jzmx::documentId, &AgingFilter::everyDocument});
     return filter.tally(docs, sources.names, ranges);
 }
 

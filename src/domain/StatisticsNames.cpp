@@ -1,8 +1,10 @@
 // Keeping the looked-up names current.
 #include "StatisticsNames.h"
 
+#include "ChangeJournal.h"
 #include "DataFileState.h"
 #include "Dataset.h"
+#include "DbError.h"
 #include "Tables.h"
 
 #include <QStringList>
@@ -24,6 +26,8 @@ public:
         return mark ? *mark : *new NamesRead(partners);
     }
     DataFileState state;
+    qint64 serial = -1; // the change journal's serial they stand at; -1: none
+    int reads[3] = {};  // times partners, staff and goods were read
 };
 
 QString selectFrom(const QString &table, const QStringList &columns)
@@ -51,19 +55,49 @@ QString StatisticsNames::goodsSql()
 void StatisticsNames::ensureCurrent() const
 {
     Dataset *const sources[] = {&partners, &staff, &goods};
-    const DataFileState now = DataFileState::of(partners.connection());
+    Connection &conn = partners.connection();
+    const DataFileState now = DataFileState::of(conn);
     NamesRead &mark = NamesRead::of(partners);
-    bool current = mark.state == now;
+    bool open = true;
     for (const Dataset *d : sources)
-        current = current && d->isActive();
-    if (current)
+        open = open && d->isActive();
+    if (open && mark.state == now)
         return;
-    mark.state = DataFileState();
-    for (Dataset *d : sources) {
-        d->close();
-        d->open();
+    // Written since in the same file: only a table with a record written is read again.
+    bool stale[] = {true, true, true};
+    qint64 serial = -1;
+    if (open && mark.serial >= 0 && mark.state.sameFileAs(now)) {
+        try {
+            const ChangeJournal::Since since = ChangeJournal::since(conn, mark.serial);
+            if (since.complete) {
+                stale[0] = !since.partners.empty();
+                stale[1] = !since.staff.empty();
+                stale[2] = !since.goods.empty();
+                serial = since.last;
+            }
+        } catch (const DbError &) {
+            serial = -1;
+        }
     }
-    mark.state = now;
+    if (serial < 0)
+        serial = ChangeJournal::lastSerial(conn);
+    mark.state = DataFileState();
+    mark.serial = -1;
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        if (!stale[i] && sources[i]->isActive())
+            continue;
+        sources[i]->close();
+        sources[i]->open();
+        ++mark.reads[i];
+    }
+    mark.serial = serial;
+    mark.state = DataFileState::of(conn);
+}
+
+int StatisticsNames::readCount(const Dataset &names)
+{
+    const auto *mark = names.findChild<NamesRead *>(QString(), Qt::FindDirectChildrenOnly);
+    return mark ? mark->reads[0] + mark->reads[1] + mark->reads[2] : 0;
 }
 
 } // namespace kvl

@@ -21,11 +21,14 @@ struct StatisticsNames
     static QString staffSql();
     static QString goodsSql();
 
-    // Opens the three when one is closed, and reads them again when any row of the
-    // data file has been written since they were read (the program holds the file
-    // alone, so its own connection sees every write). A burst of refreshes thus
-    // reads them once.
+    // Opens the three when one is closed. Once read, a table is read again only when
+    // one of its records has been written since (the change journal says which), or
+    // when the file was replaced or made anew; a write to any other table costs a look
+    // at the journal. A burst of refreshes thus reads them once.
     void ensureCurrent() const;
+
+    // Times the three tables of the set kept on `partners` were read, in all (for tests).
+    static int readCount(const Dataset &partners);
 };
 
 } // namespace kvl

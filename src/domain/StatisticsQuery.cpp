@@ -33,6 +33,18 @@ void StatisticsQuery::whereDates(const QDate &from, const QDate &to)
     bind(QStringLiteral("Vjzhrq"), midnight(to));
 }
 
+QString StatisticsQuery::idIn(const QString &column, const std::vector<qint64> &ids)
+{
+    QString list;
+    list.reserve(qsizetype(ids.size()) * 8);
+    for (const qint64 id : ids) {
+        if (!list.isEmpty())
+            list += u',';
+        list += QString::number(id);
+    }
+    return column + QStringLiteral(" IN (") + list + u')';
+}
+
 QString StatisticsQuery::likePattern(const QString &typed)
 {
     return u'%' + typed.trimmed() + u'%';

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 namespace kvl {
 
@@ -38,6 +39,9 @@ public:
     // nothing left to sort; the date condition still decides each row. An end
     // before the start spans no id and gives no row.
     void whereDates(const QDate &from, const QDate &to);
+
+    // "<column> IN (1,2,3)": the rows of some ids, written out (ids are numbers).
+    static QString idIn(const QString &column, const std::vector<qint64> &ids);
 
     // "%" + trimmed text + "%", the pattern of a typed filter.
     static QString likePattern(const QString &typed);

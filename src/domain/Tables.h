@@ -96,6 +96,18 @@ inline const QString documentId = QStringLiteral("sfid_mx");
 inline const QString amount = QStringLiteral("结帐金额");
 } // namespace Jzmx
 
+// 变更记录: one entry per row written in the tables the statistics read (documents,
+// their lines and links, partners, goods, staff), made by the file's own triggers;
+// sf_id and sfid_mx name the documents the row belongs to.
+namespace Journal {
+inline const QString table = QStringLiteral("变更记录");
+inline const QString serial = QStringLiteral("序号");
+inline const QString tableName = QStringLiteral("表名");
+inline const QString rowId = QStringLiteral("记录id");
+inline const QString documentId = QStringLiteral("sf_id");
+inline const QString linkedId = QStringLiteral("sfid_mx");
+} // namespace Journal
+
 // PH: the one row of counters and program values.
 namespace Ph {
 inline const QString table = QStringLiteral("PH");

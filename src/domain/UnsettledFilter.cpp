@@ -37,9 +37,11 @@ StatisticsQuery UnsettledFilter::query() const
     return q;
 }
 
-StatisticsQuery UnsettledFilter::everyDocument()
+StatisticsQuery UnsettledFilter::everyDocument(const std::vector<qint64> *only)
 {
-    return StatisticsQuery(documentsSql() + QStringLiteral(" where %1 order by sfk.id").arg(openDocuments()));
+    const QString of =
+        only ? StatisticsQuery::idIn(QStringLiteral("sfk.id"), *only) + QStringLiteral(" AND ") : QString();
+    return StatisticsQuery(documentsSql() + QStringLiteral(" where %1%2 order by sfk.id").arg(of, openDocuments()));
 }
 
 std::vector<quint32> UnsettledFilter::select(const Dataset::Snapshot &all, const StatisticsNames &names) const

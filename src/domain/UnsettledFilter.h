@@ -32,8 +32,9 @@ struct UnsettledFilter : DocumentStatsFilter
     StatisticsQuery query() const;
 
     // What the refresh reads into memory once: documentsSql() over every date and
-    // without a filter, the documents and advances with something open, in document order.
-    static StatisticsQuery everyDocument();
+    // without a filter, the documents and advances with something open, in document order;
+    // given `only`, the same rows of those documents alone.
+    static StatisticsQuery everyDocument(const std::vector<qint64> *only = nullptr);
     // The rows of `all` (everyDocument() as read) that query() selects, in its
     // order; the name filters match `names`, which must be current.
     std::vector<quint32> select(const Dataset::Snapshot &all, const StatisticsNames &names) const;

@@ -55,6 +55,8 @@ QList<TableCase> tableCases()
         {ReportTable::table, Names{ReportTable::id, ReportTable::name, ReportTable::templ}},
         {AgingRangeTable::table, Names{AgingRangeTable::order, AgingRangeTable::from, AgingRangeTable::to}},
         {SettingTable::table, Names{SettingTable::name, SettingTable::value}},
+        {Journal::table,
+         Names{Journal::serial, Journal::tableName, Journal::rowId, Journal::documentId, Journal::linkedId}},
         {CreditLimitTable::table, Names{CreditLimitTable::partnerId, CreditLimitTable::limit}},
         // The partner list looks the limit up under the name of its column in 信用额度.
         {CreditLimitTable::table, Names{Computed::creditLimit}},

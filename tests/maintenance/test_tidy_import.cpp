@@ -150,6 +150,9 @@ private slots:
         current().exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
             "INSERT INTO 往来单位(id, 单位名称, 备注) SELECT 100000 + i, '填充' || i, hex(randomblob(100)) FROM n"));
+        // The change journal's notes of the padding go, as the program's start trims them:
+        // the purge's own notes then take the journal's pages before the padding.
+        current().exec(QStringLiteral("DELETE FROM 变更记录"));
         const qint64 linksBefore = scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx"));
         QStringList texts;
         {

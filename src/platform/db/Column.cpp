@@ -39,6 +39,8 @@ Column::Column(ValueType type) : m_type(type) {}
 
 void Column::reserve(qsizetype n)
 {
+    if (n > size() && m_type == ValueType::Text)
+        m_pool.reserveMore(quint32(n - size()));
     m_ints.reserve(n);
     if (m_type == ValueType::Float)
         m_reals.reserve(size_t(n));

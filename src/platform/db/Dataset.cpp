@@ -204,6 +204,74 @@ Dataset::Snapshot Dataset::snapshot() const
     return s;
 }
 
+qsizetype Dataset::Snapshot::replaceByKey(const QString &key, const std::vector<qint64> &keys, const Snapshot &fresh)
+{
+    if (!isValid() || !fresh.isValid())
+        return -1;
+    std::vector<Column> &columns = *m_columns;
+    const Column *keyColumn = column(key), *freshKey = fresh.column(key);
+    if (!keyColumn || !freshKey || keyColumn->type() != ValueType::Integer)
+        return -1;
+    // Each stored column with the fresh column of the same field (none: nulls).
+    std::vector<const Column *> from(columns.size(), nullptr);
+    for (const FieldDef &f : std::as_const(m_fields)) {
+        if (f.column < 0)
+            continue;
+        const Column *source = fresh.column(f.name);
+        if (!source)
+            return -1;
+        if (source->type() != columns[size_t(f.column)].type())
+            for (const quint32 r : fresh.m_rows)
+                if (!source->isNull(r))
+                    return -1;
+        from[size_t(f.column)] = source;
+    }
+    if (!fresh.m_rows.empty() && freshKey->type() != ValueType::Integer)
+        return -1;
+
+    const auto keyOf = [&](quint32 row) { return keyColumn->intAt(row); };
+    std::vector<quint32> order;
+    order.reserve(m_rows.size() + fresh.m_rows.size());
+    auto at = m_rows.cbegin();
+    size_t next = 0; // fresh's next row
+    qsizetype left = 0;
+    // Fresh rows up to key `upTo` (included), appended to the stored values and to the order.
+    // Fresh holds rows of `keys` alone, in key order, so each key takes its own.
+    const auto takeFresh = [&](qint64 upTo) {
+        for (; next < fresh.m_rows.size() && freshKey->intAt(fresh.m_rows[next]) <= upTo; ++next) {
+            const quint32 r = fresh.m_rows[next];
+            const quint32 stored = columns.empty() ? 0 : quint32(columns[0].size());
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const Column *source = from[c];
+                if (!source || source->isNull(r))
+                    columns[c].appendNull();
+                else
+                    columns[c].append(source->value(r));
+            }
+            order.push_back(stored);
+        }
+    };
+    for (const qint64 k : keys) {
+        const auto lo = std::lower_bound(at, m_rows.cend(), k, [&](quint32 row, qint64 v) { return keyOf(row) < v; });
+        order.insert(order.end(), at, lo);
+        const auto hi = std::upper_bound(lo, m_rows.cend(), k, [&](qint64 v, quint32 row) { return v < keyOf(row); });
+        left += hi - lo;
+        at = hi;
+        takeFresh(k);
+    }
+    order.insert(order.end(), at, m_rows.cend());
+    m_rows = std::move(order);
+    return left;
+}
+
+void Dataset::Snapshot::reserveRows(qsizetype extra)
+{
+    if (!isValid())
+        return;
+    for (Column &c : *m_columns)
+        c.reserve(c.size() + extra);
+}
+
 void Dataset::openRows(const Snapshot &source, std::vector<quint32> rows)
 {
     if (isActive())

@@ -62,6 +62,19 @@ public:
         // The stored rows in the order of the query.
         const std::vector<quint32> &rows() const { return m_rows; }
 
+        // Puts the rows of `fresh` (read by the same statement, narrowed to the
+        // rows of `keys`) in place of the rows whose `key` field is one of `keys`: those leave
+        // the order, fresh's enter it where their key belongs, in fresh's order. The
+        // order must ascend by `key` (no nulls) and `keys` be sorted. Rows are only
+        // appended to the stored values, never changed, so a row given out before
+        // still reads as it did. Returns the rows that left the order, or -1 (nothing
+        // changed) when fresh's fields do not fit: a field missing, or one of another
+        // type holding a value.
+        qsizetype replaceByKey(const QString &key, const std::vector<qint64> &keys, const Snapshot &fresh);
+        // Room for `extra` more stored rows, so the first rows put in place do not
+        // copy every column to grow it.
+        void reserveRows(qsizetype extra);
+
     private:
         friend class Dataset;
         QList<FieldDef> m_fields;

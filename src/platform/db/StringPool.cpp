@@ -116,6 +116,14 @@ quint32 StringPool::intern(const QString &text)
     return intern(u.constData(), u.size());
 }
 
+void StringPool::reserveMore(quint32 entries)
+{
+    const size_t average = size() > 1 ? m_arena.size() / size() + 1 : 16;
+    m_arena.reserve(m_arena.size() + size_t(entries) * average);
+    m_offsets.reserve(m_offsets.size() + entries);
+    m_hashes.reserve(m_hashes.size() + entries);
+}
+
 void StringPool::grow()
 {
     std::vector<quint64> table(m_slots.size() * 2, 0);

@@ -27,6 +27,8 @@ public:
 
     // Entries, NULL included.
     quint32 size() const { return quint32(m_offsets.size() - 1); }
+    // Room for `entries` more texts of the pool's average length without copying it.
+    void reserveMore(quint32 entries);
     QByteArrayView bytes(quint32 index) const
     {
         return QByteArrayView(m_arena.data() + m_offsets[index], qsizetype(m_offsets[index + 1] - m_offsets[index]));

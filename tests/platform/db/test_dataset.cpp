@@ -429,6 +429,87 @@ private slots:
         QCOMPARE(column(some, QStringLiteral("备注")), (QStringList{remarks[4], remarks[1], remarks[2]}));
     }
 
+    // Rows held in memory made current by key: after a change to the rows of some
+    // keys, those keys' rows read again and put in place give what a whole read gives,
+    // in its order; a row given out before still reads as it was read.
+    void rowsReplacedByKey_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<qint64>>("keys");
+        QTest::newRow("a row changed in the middle") << "UPDATE t SET s='改' WHERE k=3 AND n=2" << QList<qint64>{3};
+        QTest::newRow("a row added to the first key") << "INSERT INTO t VALUES (1, 9, '加')" << QList<qint64>{1};
+        QTest::newRow("the last key gone") << "DELETE FROM t WHERE k=5" << QList<qint64>{5};
+        QTest::newRow("a key new between two") << "INSERT INTO t VALUES (4, 1, '新')" << QList<qint64>{4};
+        QTest::newRow("keys new before and after all")
+            << "INSERT INTO t VALUES (0, 1, '前'), (9, 1, '后')" << QList<qint64>{0, 9};
+        QTest::newRow("a row moved to another key, a null text")
+            << "UPDATE t SET k=5, n=3, s=NULL WHERE k=2 AND n=1" << QList<qint64>{2, 5};
+        QTest::newRow("every key gone") << "DELETE FROM t" << QList<qint64>{1, 2, 3, 5};
+        QTest::newRow("nothing changed") << "UPDATE t SET s=s WHERE k=2" << QList<qint64>{2};
+    }
+
+    void rowsReplacedByKey()
+    {
+        QFETCH(QString, change);
+        QFETCH(QList<qint64>, keys);
+        m_conn->exec(
+            QStringLiteral("CREATE TEMP TABLE t(k INTEGER NOT NULL, n INTEGER, s TEXT);"
+                           "INSERT INTO t VALUES (1,1,'甲'),(1,2,'乙'),(2,1,'丙'),(3,1,'丁'),(3,2,'戊'),(3,3,NULL),"
+                           "(5,1,'己'),(5,2,'庚')"));
+        const auto read = [&](const QString &where) {
+            Dataset ds(*m_conn);
+            ds.setSql(QStringLiteral("SELECT k, n, s FROM t %1 ORDER BY k, n").arg(where));
+            ds.open();
+            return ds.snapshot();
+        };
+        const auto rowsOf = [](const Dataset::Snapshot &s) {
+            QStringList out;
+            for (const quint32 r : s.rows()) {
+                QStringList row;
+                for (const char *f : {"k", "n", "s"})
+                    row << (s.column(QString::fromLatin1(f))->isNull(r)
+                                ? QStringLiteral("-")
+                                : s.column(QString::fromLatin1(f))->value(r).toString());
+                out << row.join(u' ');
+            }
+            return out;
+        };
+        Dataset::Snapshot held = read(QString());
+        const quint32 firstRow = held.rows().front();
+        const QString firstText = held.column(QStringLiteral("s"))->value(firstRow).toString();
+        m_conn->exec(change);
+        QStringList list;
+        for (const qint64 k : keys)
+            list << QString::number(k);
+        const Dataset::Snapshot fresh = read(QStringLiteral("WHERE k IN (%1)").arg(list.join(u',')));
+        const qsizetype before = qsizetype(held.rows().size());
+        const qsizetype left =
+            held.replaceByKey(QStringLiteral("k"), std::vector<qint64>(keys.begin(), keys.end()), fresh);
+        QCOMPARE(rowsOf(held), rowsOf(read(QString())));
+        QCOMPARE(before - left + qsizetype(fresh.rows().size()), qsizetype(held.rows().size()));
+        QCOMPARE(held.column(QStringLiteral("s"))->value(firstRow).toString(), firstText);
+    }
+
+    void rowsThatDoNotFitAreNotPutInPlace()
+    {
+        // Fresh rows without the held fields, or with a value of another type, change nothing.
+        m_conn->exec(QStringLiteral("CREATE TEMP TABLE t(k INTEGER NOT NULL, n INTEGER, s TEXT);"
+                                    "INSERT INTO t VALUES (1,1,'甲'),(2,1,'乙')"));
+        Dataset ds(*m_conn);
+        ds.setSql(QStringLiteral("SELECT k, n, s FROM t ORDER BY k, n"));
+        ds.open();
+        Dataset::Snapshot held = ds.snapshot();
+        Dataset narrow(*m_conn), other(*m_conn);
+        narrow.setSql(QStringLiteral("SELECT k, n FROM t WHERE k=2"));
+        narrow.open();
+        other.setSql(QStringLiteral("SELECT k, 'x' AS n, s FROM t WHERE k=2"));
+        other.open();
+        QCOMPARE(held.replaceByKey(QStringLiteral("k"), {2}, narrow.snapshot()), qsizetype(-1));
+        QCOMPARE(held.replaceByKey(QStringLiteral("k"), {2}, other.snapshot()), qsizetype(-1));
+        QCOMPARE(held.replaceByKey(QStringLiteral("s"), {2}, ds.snapshot()), qsizetype(-1));
+        QCOMPARE(held.rows().size(), size_t(2));
+    }
+
     void rowsOpenedFromColumnsReckonedInMemory()
     {
         // Rows summed in memory shown under declared fields, with a lookup added;
