@@ -60,6 +60,13 @@ class Translator
 public:
     explicit Translator(const QString &sql) : m_in(sql) {}
 
+    // A statement inside a trigger's body: its rows go nowhere, so an INSERT returns none.
+    Translated runInBody()
+    {
+        m_returning = true;
+        return run();
+    }
+
     Translated run()
     {
         qsizetype i = 0;
@@ -502,6 +509,11 @@ QString serverText(const QString &sql)
     return QString::fromUtf8(Translator(sql).run().sql);
 }
 
+QString serverBodyText(const QString &sql)
+{
+    return QString::fromUtf8(Translator(sql).runInBody().sql);
+}
+
 // A name that keeps its spelling only in a note: one with capital ASCII letters.
 bool foldsOnServer(const QString &name)
 {
@@ -576,7 +588,7 @@ QStringList triggerStatements(const QString &sql)
         QStringLiteral("SELECT\\s+RAISE\\s*\\(\\s*(?:ABORT|FAIL|ROLLBACK)\\s*,\\s*('(?:[^']|'')*')\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
     body.replace(raise, QStringLiteral("RAISE EXCEPTION USING MESSAGE = \\1"));
-    QString action = serverText(body).trimmed();
+    QString action = serverBodyText(body).trimmed();
     if (!action.endsWith(u';'))
         action += u';';
     // In brackets: the function's IF takes the first THEN outside brackets as its own,
