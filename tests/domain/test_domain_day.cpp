@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <thread>
@@ -204,6 +205,16 @@ QString freshDataFile(const QTemporaryDir &dir)
     if (!mk.waitForFinished(60000) || mk.exitCode() != 0)
         qFatal("kvl-mkdata failed: %s", mk.readAllStandardError().constData());
     return dir.filePath(QStringLiteral("KVL.DTA"));
+}
+
+// Runs clerk 0 and clerk 1 at the same moment, each on a thread of his own; the one whose
+// result is done (the first when neither is).
+int twoClerksAtOnce(const std::function<void(int)> &clerk, const DocumentResult (&results)[2])
+{
+    std::thread a(clerk, 0), b(clerk, 1);
+    a.join();
+    b.join();
+    return results[0].outcome == DocumentResult::Done ? 0 : 1;
 }
 
 // A fresh data file with one partner (limit 1,000.00) and two goods items.
@@ -1783,10 +1794,7 @@ private slots:
                 Answers none;
                 results[who] = SaveGoodsDocument(c, mine, none);
             };
-            std::thread a(clerk, 0), b(clerk, 1);
-            a.join();
-            b.join();
-            const int won = results[0].outcome == DocumentResult::Done ? 0 : 1;
+            const int won = twoClerksAtOnce(clerk, results);
             QCOMPARE(results[won].outcome, DocumentResult::Done);
             QCOMPARE(results[1 - won].outcome, DocumentResult::Refused);
             QCOMPARE(results[1 - won].message, QStringLiteral("该单据已被其他用户修改，请关闭后重新打开。"));
@@ -1816,10 +1824,7 @@ private slots:
                 jz.settles = {shipment.id};
                 results[who] = SaveSettlementDocument(c, jz);
             };
-            std::thread a(clerk, 0), b(clerk, 1);
-            a.join();
-            b.join();
-            const int won = results[0].outcome == DocumentResult::Done ? 0 : 1;
+            const int won = twoClerksAtOnce(clerk, results);
             QCOMPARE(results[won].outcome, DocumentResult::Done);
             QCOMPARE(results[1 - won].outcome, DocumentResult::Refused);
             QCOMPARE(results[1 - won].message, QStringLiteral("单据%1已经结清，不能再结帐！").arg(shipment.number));
