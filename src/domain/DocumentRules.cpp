@@ -408,8 +408,8 @@ DocumentResult done(Connection &conn, qint64 id, const QString &number)
     return r;
 }
 
-// A stored document another clerk changed or deleted since its editor read it is refused
-// whole; the caller's transaction holds it from here on.
+// A stored document another clerk changed since its editor read it is refused whole (one
+// deleted meanwhile fails at its write); the caller's transaction holds it from here on.
 std::optional<DocumentResult> changedMeanwhile(Connection &conn, const DocumentDraft &draft)
 {
     if (draft.id == 0)

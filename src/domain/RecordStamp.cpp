@@ -33,11 +33,6 @@ bool addRows(QCryptographicHash &hash, Connection &conn, const QString &sql, qin
     return any;
 }
 
-QByteArray digest(QCryptographicHash &hash)
-{
-    return hash.result().toHex();
-}
-
 } // namespace
 
 QByteArray ofDocument(Connection &conn, qint64 id)
@@ -53,7 +48,7 @@ QByteArray ofDocument(Connection &conn, qint64 id)
             QStringLiteral("SELECT * FROM %1 WHERE %2=? ORDER BY %3")
                 .arg(Jzmx::table, Jzmx::settlementId, Jzmx::documentId),
             id);
-    return digest(hash);
+    return hash.result().toHex();
 }
 
 std::optional<QString> documentChanged(Connection &conn, qint64 id, const QByteArray &stamp)
