@@ -10,6 +10,7 @@
 #include "DbErrorText.h"
 #include "MaintenanceError.h"
 #include "SafeFile.h"
+#include "ServerBooks.h"
 #include "Statement.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace kvl {
 
@@ -60,23 +62,22 @@ void AutoBackup::rotate(const QString &folder, int copies)
         QFile::remove(entries[i].path);
 }
 
-QString AutoBackup::make(const QString &dataPath, const QString &folder, int copies, const QDateTime &made,
-                         const QString &password)
+namespace {
+
+// A backup into `folder` under the name of `made`: `fill` writes a sound data file at the
+// temporary path it is given, which is checked and encoded into the backup's own
+// temporary, renamed into place in one step; the oldest beyond `copies` then go.
+QString makeWith(const QString &folder, int copies, const QDateTime &made, const QString &password,
+                 const std::function<void(const QString &)> &fill)
 {
     if (const QString problem = AutoBackupSettings::folderProblem(folder); !problem.isEmpty())
         throw MaintenanceError(problem, folder);
-    QString target = QDir(folder).filePath(fileName(made));
+    QString target = QDir(folder).filePath(AutoBackup::fileName(made));
     try {
         SafeFile compacted(target);
         compacted.open();
         compacted.close();
-        {
-            Connection source;
-            source.connect(dataPath, password);
-            Statement vacuum(source, QStringLiteral("VACUUM INTO ?"));
-            vacuum.bind(1, Value(compacted.temporaryPath()));
-            vacuum.exec();
-        }
+        fill(compacted.temporaryPath());
         DataFileCheck::verify(compacted.temporaryPath(), password);
         QFile data(compacted.temporaryPath());
         if (!data.open(QIODevice::ReadOnly))
@@ -92,8 +93,33 @@ QString AutoBackup::make(const QString &dataPath, const QString &folder, int cop
     } catch (const MaintenanceError &e) {
         throw MaintenanceError(e.message().isEmpty() ? e.detail() : e.message(), target);
     }
-    rotate(folder, copies);
+    AutoBackup::rotate(folder, copies);
     return target;
+}
+
+} // namespace
+
+QString AutoBackup::make(const QString &dataPath, const QString &folder, int copies, const QDateTime &made,
+                         const QString &password)
+{
+    return makeWith(folder, copies, made, password, [&](const QString &temporary) {
+        Connection source;
+        source.connect(dataPath, password);
+        Statement vacuum(source, QStringLiteral("VACUUM INTO ?"));
+        vacuum.bind(1, Value(temporary));
+        vacuum.exec();
+    });
+}
+
+QString AutoBackup::makeFromServer(Connection &server, const QString &folder, int copies, const QDateTime &made)
+{
+    return makeWith(folder, copies, made, Schema::databasePassword(), [&](const QString &temporary) {
+        // The books are written as a new file: the empty temporary makes room for it.
+        QFile::remove(temporary);
+        const MaintenanceResult written = WriteServerBooksToFile(server, temporary);
+        if (written.outcome != MaintenanceResult::Done)
+            throw MaintenanceError(written.message, temporary);
+    });
 }
 
 } // namespace kvl

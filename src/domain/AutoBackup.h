@@ -10,6 +10,8 @@
 
 namespace kvl {
 
+class Connection;
+
 class AutoBackup
 {
 public:
@@ -33,6 +35,10 @@ public:
     // MaintenanceError whose message is the reason.
     static QString make(const QString &dataPath, const QString &folder, int copies, const QDateTime &made,
                         const QString &password = Schema::databasePassword());
+
+    // The same for the books on a server: written out as a data file, checked, then
+    // encoded, under the same name and with the same rotation.
+    static QString makeFromServer(Connection &server, const QString &folder, int copies, const QDateTime &made);
 
     // Removes the automatic backups in `folder` beyond the newest `copies`.
     static void rotate(const QString &folder, int copies);

@@ -28,9 +28,9 @@ QString normalised(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toUpper();
 }
 
-// Runs `work`, turning whatever it throws into the operation's one message.
-template<typename Work>
-void asOperation(const QString &message, Work work)
+} // namespace
+
+void BackupRestore::asOperation(const QString &message, const std::function<void()> &work)
 {
     try {
         work();
@@ -48,6 +48,8 @@ void asOperation(const QString &message, Work work)
         throw MaintenanceError(message, QString::fromLocal8Bit(e.what()));
     }
 }
+
+namespace {
 
 // Pages the file holds beyond its content: free pages, or bytes past its last page.
 bool hasSlack(Connection &conn)
@@ -132,17 +134,10 @@ void BackupRestore::restore(const QString &backupPath, const QString &dataPath, 
         Connection old;
         FileHold unusable;
         holdOldFile(old, unusable, dataPath, password);
-        QFile in;
-        const QString refused = RegularFile::open(backupPath.trimmed(), in);
-        if (!refused.isEmpty())
-            throw MaintenanceError(QString(), refused);
         // Decoded next to the data file, so the final step is one rename.
         SafeFile decoded(dataPath), compacted(dataPath);
-        decoded.open();
-        BackupCodec::decode(in, decoded.device());
-        decoded.close();
         Connection candidate;
-        SafeFile &replacement = prepareCandidate(candidate, decoded, compacted, password);
+        SafeFile &replacement = openBackup(backupPath, decoded, compacted, candidate, password);
         const QString journal = dataPath + QStringLiteral("-journal");
         if (QFileInfo::exists(journal) && !QFile::remove(journal))
             throw MaintenanceError(QString(), QStringLiteral("不能删除“%1”").arg(journal));
@@ -150,6 +145,19 @@ void BackupRestore::restore(const QString &backupPath, const QString &dataPath, 
         // The old file's holder goes first: its side file bears the data file's name.
         old.disconnect();
     });
+}
+
+SafeFile &BackupRestore::openBackup(const QString &backupPath, SafeFile &decoded, SafeFile &compacted,
+                                    Connection &candidate, const QString &password)
+{
+    QFile in;
+    const QString refused = RegularFile::open(backupPath.trimmed(), in);
+    if (!refused.isEmpty())
+        throw MaintenanceError(QString(), refused);
+    decoded.open();
+    BackupCodec::decode(in, decoded.device());
+    decoded.close();
+    return prepareCandidate(candidate, decoded, compacted, password);
 }
 
 void BackupRestore::holdOldFile(Connection &old, FileHold &unusable, const QString &dataPath, const QString &password)

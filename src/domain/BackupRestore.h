@@ -12,10 +12,13 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace kvl {
 
 class Connection;
 class FileHold;
+class SafeFile;
 
 class BackupRestore
 {
@@ -45,6 +48,18 @@ public:
     // same-name text.
     static void restore(const QString &backupPath, const QString &dataPath,
                         const QString &password = Schema::databasePassword());
+
+    // The backup `backupPath` decoded into `decoded` (a temporary beside its own target) and
+    // made the program's own as a restore makes it: a later layout refused, foreign
+    // objects dropped, upgraded, checked, compacted into `compacted` when it carries
+    // slack. Returns the temporary that holds the result, `candidate` connected to it.
+    // Throws MaintenanceError or DbError as restore() meets them (before its texts).
+    static SafeFile &openBackup(const QString &backupPath, SafeFile &decoded, SafeFile &compacted,
+                                Connection &candidate, const QString &password = Schema::databasePassword());
+
+    // Runs `work`, turning whatever it throws into a MaintenanceError with `message` (a
+    // later layout and a full disk with their own words), as backup and restore report.
+    static void asOperation(const QString &message, const std::function<void()> &work);
 
 private:
     static void holdOldFile(Connection &old, FileHold &unusable, const QString &dataPath, const QString &password);

@@ -38,6 +38,23 @@ QString conditionText(const EngineError &e, const QString &r)
 
 } // namespace
 
+QString ConnectionLostText(bool saving)
+{
+    if (saving)
+        return QStringLiteral("与服务器的连接已断开，本次保存没有完成，服务器上的数据没有改变。\r\r"
+                              "您录入的内容仍在窗口中。请检查网络和服务器，恢复后再按“保存”，"
+                              "本系统会自动重新连接。");
+    return QStringLiteral("与服务器的连接已断开，本次操作没有完成，服务器上的数据没有改变。\r\r"
+                          "请检查网络和服务器，恢复后再试一次，本系统会自动重新连接。");
+}
+
+QString CommitUnknownText()
+{
+    return QStringLiteral("保存的最后一步，与服务器的连接断开了，不能确定本次保存是否已经完成。\r\r"
+                          "请先不要再按“保存”。服务器恢复后，请关闭此窗口，重新查询，"
+                          "看看是否已经保存；您录入的内容仍在窗口中，可以先记下来。");
+}
+
 QString FileConditionText(const QString &message, const QList<EngineError> &errors)
 {
     const QString r = trimBlanks(upperAscii(message));
@@ -80,6 +97,10 @@ QString DbErrorText(const QString &message, const QString &context, const QList<
         case NativeError::Damaged:
         case NativeError::DiskError:
             return conditionText(err, r);
+        case NativeError::ConnectionLost:
+            return ConnectionLostText(context == QStringLiteral("业务") || context == QStringLiteral("基础资料"));
+        case NativeError::CommitUnknown:
+            return CommitUnknownText();
         case NativeError::Busy:
         case NativeError::BusyAlt:
             return QStringLiteral("系统忙，请稍候再试......");

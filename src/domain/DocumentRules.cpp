@@ -46,11 +46,14 @@ DocumentResult refused(const QString &message, const QString &field, int line = 
     return r;
 }
 
-DocumentResult failed(const DbError &e)
+// `saving`: a save (a delete otherwise), as the text of a broken link to the server tells.
+DocumentResult failed(const DbError &e, bool saving = true)
 {
     DocumentResult r;
     r.outcome = DocumentResult::Failed;
-    r.message = DbErrorText(e.message(), kContext, e.errors());
+    r.message = !saving && e.firstNative() == NativeError::ConnectionLost
+                    ? ConnectionLostText(false)
+                    : DbErrorText(e.message(), kContext, e.errors());
     r.field = kNumber;
     return r;
 }
@@ -515,7 +518,7 @@ DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
         number = st.text(1);
         settled = st.int64(2) != 0;
     } catch (const DbError &e) {
-        return failed(e);
+        return failed(e, false);
     }
     const bool settlement = kind == DocumentKindName(DocumentKind::Settlement);
     // A settlement another settlement took part of (its advance) stays, as a document does.
@@ -543,7 +546,7 @@ DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
         r.number = number;
         return r;
     } catch (const DbError &e) {
-        return failed(e);
+        return failed(e, false);
     }
 }
 

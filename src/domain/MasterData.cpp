@@ -85,11 +85,14 @@ void trim(MasterTable table, MasterValues &values)
             value = Value(trimBlanks(value.toString()));
 }
 
-MasterResult failed(const DbError &e)
+// `saving`: a record stored (a delete otherwise), as the text of a broken link to the server tells.
+MasterResult failed(const DbError &e, bool saving = true)
 {
     MasterResult r;
     r.outcome = MasterResult::Failed;
-    r.message = DbErrorText(e.message(), kContext, e.errors());
+    r.message = !saving && e.firstNative() == NativeError::ConnectionLost
+                    ? ConnectionLostText(false)
+                    : DbErrorText(e.message(), kContext, e.errors());
     return r;
 }
 
@@ -358,7 +361,7 @@ MasterResult DeleteMasterRecord(Connection &conn, MasterTable table, const Maste
             binds, true);
         tr.commit();
     } catch (const DbError &e) {
-        return failed(e);
+        return failed(e, false);
     }
     MasterResult r;
     r.id = id;

@@ -2,16 +2,27 @@
 // data file, made on the other side, filled row for row and checked before the commit.
 #include "ServerBooks.h"
 
+#include "AutoBackup.h"
+#include "AutoBackupSettings.h"
+#include "BackupCodec.h"
+#include "BackupRestore.h"
 #include "Connection.h"
 #include "DbErrorText.h"
+#include "MaintenanceError.h"
+#include "MaintenanceTexts.h"
 #include "OwnLayout.h"
+#include "SafeFile.h"
 #include "SchemaUpgrade.h"
 #include "ServerDialect.h"
 #include "ServerPlace.h"
 #include "Statement.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace kvl {
 
@@ -23,6 +34,14 @@ constexpr int kBatchRows = 100;
 QString quoted(const QString &name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// A table's name as the server's statements spell it: the layout folds names of ASCII
+// letters to lower case there (the program's spelling stays in a note on the table).
+QString serverName(const QString &name)
+{
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return quoted(ascii ? name.toLower() : name);
 }
 
 // One table of the layout as the copy reads and writes it.
@@ -288,7 +307,12 @@ MaintenanceResult WriteServerBooksToFile(Connection &server, const QString &path
     } catch (const DbError &e) {
         return outcome(MaintenanceResult::Refused, failureText(e));
     }
+    // Every table read in one snapshot, so a save another clerk commits meanwhile is in the
+    // copy whole or not at all.
+    const bool snapshot = !server.inTransaction();
     try {
+        if (snapshot)
+            server.execNative(QStringLiteral("START TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
         Connection file;
         file.connect(path, password);
         qint64 rows = 0;
@@ -308,10 +332,14 @@ MaintenanceResult WriteServerBooksToFile(Connection &server, const QString &path
             tr.commit();
         }
         file.disconnect();
+        if (snapshot)
+            server.rollback();
         return outcome(MaintenanceResult::Done,
                        QStringLiteral("服务器上的数据已经写成数据文件“%1”，共%2行，逐表核对无误。").arg(path).arg(rows),
                        true);
     } catch (const DbError &e) {
+        if (snapshot)
+            server.rollback();
         QFile::remove(path);
         return outcome(MaintenanceResult::Failed,
                        QStringLiteral("不能把服务器上的数据写成数据文件：\r\r") + failureText(e));
@@ -339,6 +367,136 @@ MaintenanceResult MoveBooksToServerAt(Connection &file, const ServerSettings &se
                       .arg(ServerPlace::fileName()));
     moved.message += QStringLiteral("\r\r本系统将结束。请重新启动本系统，用服务器上的帐户登录。");
     return moved;
+}
+
+MaintenanceResult ReplaceServerBooks(Connection &file, Connection &server)
+{
+    const QString unchanged = QStringLiteral("\r\r服务器上的数据没有改变。");
+    try {
+        if (SchemaUpgrade::fileVersion(file) != SchemaUpgrade::currentVersion()
+            || SchemaUpgrade::fileVersion(server) != SchemaUpgrade::currentVersion())
+            return outcome(MaintenanceResult::Refused,
+                           QStringLiteral("数据的版本与本程序不同，不能恢复到服务器上。") + unchanged);
+        const QList<TableCopy> tables = tablesOf(file);
+        QStringList names;
+        for (const TableCopy &t : tables)
+            names << serverName(t.name);
+        Transaction tr(server);
+        // The rows come from a checked file whole: the rules' triggers (and the change
+        // journal's) wait until every table is filled, as when the books were moved.
+        for (const QString &name : names)
+            server.execNative(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(name));
+        server.execNative(QStringLiteral("TRUNCATE %1").arg(names.join(u',')));
+        QString mismatch;
+        const qint64 rows = copyAndCheck(file, server, &mismatch);
+        if (rows < 0)
+            return outcome(MaintenanceResult::Failed, mismatch + unchanged);
+        for (const QString &name : names)
+            server.execNative(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(name));
+        carryCountersToServer(file, server);
+        tr.commit();
+        return outcome(MaintenanceResult::Done,
+                       QStringLiteral("服务器上的数据已经换成备份中的数据，共%1行，逐表核对无误。").arg(rows), true);
+    } catch (const DbError &e) {
+        return outcome(MaintenanceResult::Failed, failureText(e) + unchanged);
+    }
+}
+
+MaintenanceResult BackupServerBooks(Connection &server, const QString &backupPath, MaintenanceHost &host)
+{
+    host.progress(MaintenanceTexts::backupProgress());
+    QString failure;
+    try {
+        BackupRestore::asOperation(MaintenanceTexts::backupFailed(), [&] {
+            // The books written as a data file beside the backup, then encoded into it; the
+            // backup's name takes the whole of it in one rename, or keeps what it held.
+            SafeFile books(backupPath.trimmed()), out(backupPath.trimmed());
+            books.open();
+            books.close();
+            QFile::remove(books.temporaryPath());
+            const MaintenanceResult written = WriteServerBooksToFile(server, books.temporaryPath());
+            if (written.outcome != MaintenanceResult::Done)
+                throw MaintenanceError(QString(), written.message);
+            QFile data(books.temporaryPath());
+            if (!data.open(QIODevice::ReadOnly))
+                throw MaintenanceError(QString(), data.errorString());
+            out.open();
+            BackupCodec::encode(data, data.size(), out.device());
+            out.commit();
+        });
+    } catch (const MaintenanceError &e) {
+        failure = e.message().isEmpty() ? MaintenanceTexts::backupFailed() : e.message();
+    }
+    host.progress(QString());
+    if (!failure.isEmpty())
+        return outcome(MaintenanceResult::Failed, failure);
+    return outcome(MaintenanceResult::Done, MaintenanceTexts::backupDone());
+}
+
+MaintenanceResult RestoreServerBooks(const QString &backupPath, const ServerSettings &server, MaintenanceHost &host,
+                                     const QString &password)
+{
+    host.progress(MaintenanceTexts::restoreProgress());
+    MaintenanceResult replaced = outcome(MaintenanceResult::Failed, MaintenanceTexts::restoreFailed());
+    QString failure;
+    try {
+        BackupRestore::asOperation(MaintenanceTexts::restoreFailed(), [&] {
+            // Decoded into the system's temporary folder: nothing is written beside the program.
+            const QString scratch = QDir(QDir::tempPath()).filePath(QStringLiteral("KVL.DTA"));
+            SafeFile decoded(scratch), compacted(scratch);
+            Connection candidate;
+            BackupRestore::openBackup(backupPath, decoded, compacted, candidate, password);
+            host.releaseDataFile();
+            Connection books;
+            books.connectServer(server);
+            replaced = ReplaceServerBooks(candidate, books);
+        });
+    } catch (const MaintenanceError &e) {
+        failure = e.message().isEmpty() ? MaintenanceTexts::restoreFailed() : e.message();
+    }
+    host.progress(QString());
+    if (!failure.isEmpty())
+        return outcome(MaintenanceResult::Failed, failure);
+    if (replaced.outcome != MaintenanceResult::Done)
+        return outcome(replaced.outcome, MaintenanceTexts::restoreFailed() + QStringLiteral("\r\r") + replaced.message);
+    return outcome(MaintenanceResult::Done, MaintenanceTexts::restoreDone());
+}
+
+MaintenanceResult RestoreServerAutoBackup(const QString &backupPath, const ServerSettings &server,
+                                          MaintenanceHost &host)
+{
+    if (!host.ask(MaintenanceTexts::autoBackupRestoreQuestion(QFileInfo(backupPath).fileName())))
+        return outcome(MaintenanceResult::Declined, QString());
+    return RestoreServerBooks(backupPath, server, host);
+}
+
+MaintenanceResult AutoBackupServerAtExit(const ServerSettings &server, const QString &dataPath, const QDateTime &now,
+                                         MaintenanceHost &host)
+{
+    Connection books;
+    AutoBackupSettings settings;
+    try {
+        books.connectServer(server);
+        settings = AutoBackupSettings::read(books);
+    } catch (const DbError &) {
+        // Books the program cannot reach now hold no settings to follow.
+        return outcome(MaintenanceResult::Done, QString());
+    }
+    if (!settings.onExit)
+        return outcome(MaintenanceResult::Done, QString());
+    host.progress(MaintenanceTexts::autoBackupProgress());
+    QString failure;
+    try {
+        AutoBackup::makeFromServer(books, settings.folderFor(dataPath), settings.copies, now);
+    } catch (const MaintenanceError &e) {
+        failure = e.message();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    host.progress(QString());
+    if (!failure.isEmpty())
+        return outcome(MaintenanceResult::Failed, MaintenanceTexts::autoBackupFailed(failure));
+    return outcome(MaintenanceResult::Done, QString());
 }
 
 } // namespace kvl

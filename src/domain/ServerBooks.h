@@ -33,4 +33,37 @@ MaintenanceResult MoveBooksToServerAt(Connection &file, const ServerSettings &se
 MaintenanceResult WriteServerBooksToFile(Connection &server, const QString &path,
                                          const QString &password = Schema::databasePassword());
 
+// The books on `server` replaced whole by those of the data file on `file` (of the
+// program's layout, as a restore prepares it) in one transaction: every table of the layout
+// emptied and filled again row for row, the counters of new keys carried, the copy checked
+// table by table as a move checks it. A refusal or failure leaves the books as they were.
+// Needs an account that owns the tables (the one that moved the books there).
+MaintenanceResult ReplaceServerBooks(Connection &file, Connection &server);
+
+// 数据库备份 of the books on a server: the same backup file the data file's backup writes
+// (the books written out as a data file, checked, then encoded), so a backup restores in
+// either place. Read in one snapshot while others go on working. "数据库备份成功！" or
+// "操作过程中出错，没有备份成功！" (a full disk, a name that is not a file: with what to do).
+MaintenanceResult BackupServerBooks(Connection &server, const QString &backupPath, MaintenanceHost &host);
+
+// 数据库恢复 into the books on a server: the backup `backupPath` (taken in either place)
+// decoded and made the program's own exactly as a restore of the data file makes it, then
+// the books replaced by it (ReplaceServerBooks) on a connection of its own signed in with
+// `server`, after the program's own connection was let go. "恢复成功！", or the data
+// file's texts of a refused backup ("操作过程中出错，没有恢复成功！", a later version) with
+// the books unchanged.
+MaintenanceResult RestoreServerBooks(const QString &backupPath, const ServerSettings &server, MaintenanceHost &host,
+                                     const QString &password = Schema::databasePassword());
+
+// The same from one of the automatic backups, after the question naming it.
+MaintenanceResult RestoreServerAutoBackup(const QString &backupPath, const ServerSettings &server,
+                                          MaintenanceHost &host);
+
+// The automatic backup at the end of the program on a server: when the books' settings ask
+// for it, a backup of the books signed in with `server` into the automatic backups' folder
+// (beside `dataPath`, the data file's place, unless the settings name another), with the data
+// file's naming and rotation. Done with nothing to show, or Failed with "自动备份没有成功：".
+MaintenanceResult AutoBackupServerAtExit(const ServerSettings &server, const QString &dataPath, const QDateTime &now,
+                                         MaintenanceHost &host);
+
 } // namespace kvl

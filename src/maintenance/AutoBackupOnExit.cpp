@@ -2,6 +2,7 @@
 
 #include "MaintenanceBoxes.h"
 #include "ProgramSession.h"
+#include "ServerBooks.h"
 #include "Zzlsjk.h"
 
 #include <QDateTime>
@@ -10,10 +11,13 @@ namespace kvl {
 
 void AutoBackupOnExit(QWidget *parent)
 {
-    // The data file beside the program is not the books when they are on a server.
-    if (session().onServer())
-        return;
     MaintenanceBoxes boxes(parent);
+    // On a server the books are read from it, into the same folder beside the program.
+    if (session().onServer()) {
+        boxes.show(
+            AutoBackupServerAtExit(*session().server(), TFMzlsjk::dataFilePath(), QDateTime::currentDateTime(), boxes));
+        return;
+    }
     boxes.show(AutoBackupAtExit(TFMzlsjk::dataFilePath(), QDateTime::currentDateTime(), boxes));
 }
 

@@ -19,6 +19,7 @@
 #include "ProgramParameters.h"
 #include "ProgramSession.h"
 #include "Schema.h"
+#include "ServerBooks.h"
 #include "ServerMoveDialog.h"
 #include "Zlogin.h"
 #include "datakvl.h"
@@ -403,6 +404,12 @@ void TFMzlsjk::BzdbfhfClick()
     }
     MaintenanceBoxes boxes(this);
     const QString file = item->data(0, Qt::UserRole).toString();
+    if (session().onServer()) {
+        // As 数据恢复 on a server: the maintenance lock is taken around this call.
+        if (boxes.show(RestoreServerAutoBackup(file, *session().server(), boxes)) != MaintenanceResult::Declined)
+            FormCreate();
+        return;
+    }
     // The restored file's password applies at once: FormCreate asks for it.
     if (boxes.show(RestoreAutoBackup(file, dataFilePath(), boxes)) != MaintenanceResult::Declined)
         FormCreate();
@@ -487,6 +494,16 @@ void TFMzlsjk::BbfClick()
     if (!chosen.accepted)
         return;
     MaintenanceBoxes boxes(this);
+    if (session().onServer()) {
+        // The books on the server written out as the same backup file; nobody has to stop.
+        Connection *books = openDataFile();
+        if (!books) {
+            Messages::warning(MaintenanceTexts::dataFileNotConnected(), this);
+            return;
+        }
+        boxes.show(BackupServerBooks(*books, chosen.file, boxes));
+        return;
+    }
     if (boxes.show(BackupDataFile(dataFilePath(), chosen.file, boxes)) != MaintenanceResult::Refused)
         FormCreate();
 }
@@ -509,6 +526,13 @@ void TFMzlsjk::BhfClick()
     if (!chosen.accepted)
         return;
     MaintenanceBoxes boxes(this);
+    if (session().onServer()) {
+        // Replacing the books needs them to itself: the maintenance lock (of the clerks'
+        // lane) is taken around this call, refusing while another clerk is signed in.
+        boxes.show(RestoreServerBooks(chosen.file, *session().server(), boxes));
+        FormCreate();
+        return;
+    }
     // The restored file's password applies at once: FormCreate asks for it.
     if (boxes.show(RestoreDataFile(chosen.file, dataFilePath(), boxes)) != MaintenanceResult::Refused)
         FormCreate();

@@ -43,17 +43,8 @@ public:
                     QStringLiteral("--auth-local=trust"), QStringLiteral("--auth-host=scram-sha-256"),
                     QStringLiteral("--pwfile=") + root + QStringLiteral("/pw"), QStringLiteral("-E"),
                     QStringLiteral("UTF8"), QStringLiteral("--no-locale"), QStringLiteral("--no-sync")});
-        if (m_ok) {
-            // The server's own durability is not what these tests look at.
-            const QString options =
-                QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
-                               "-c full_page_writes=off -c max_connections=30")
-                    .arg(m_socket)
-                    .arg(m_port);
-            m_ok = run(tool(QStringLiteral("pg_ctl")),
-                       {QStringLiteral("-D"), m_data, QStringLiteral("-l"), root + QStringLiteral("/log"),
-                        QStringLiteral("-w"), QStringLiteral("-o"), options, QStringLiteral("start")});
-        }
+        if (m_ok)
+            m_ok = start();
         if (m_ok)
             watchOver();
         else
@@ -73,6 +64,32 @@ public:
     bool started() const { return m_ok; }
     QString output() const { return m_output; }
     static QString password() { return QStringLiteral("kvl-test-口令"); }
+
+    // The server stopped as a shop's server stops (every link cut, the transactions under way
+    // rolled back), and started again on the same folder, socket and port.
+    bool stop()
+    {
+        return run(tool(QStringLiteral("pg_ctl")),
+                   {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+                    QStringLiteral("stop")});
+    }
+    bool start()
+    {
+        // The server's own durability is not what these tests look at.
+        const QString options =
+            QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
+                           "-c full_page_writes=off -c max_connections=30")
+                .arg(m_socket)
+                .arg(m_port);
+        return run(tool(QStringLiteral("pg_ctl")),
+                   {QStringLiteral("-D"), m_data, QStringLiteral("-l"), m_dir.path() + QStringLiteral("/log"),
+                    QStringLiteral("-w"), QStringLiteral("-o"), options, QStringLiteral("start")});
+    }
+    bool restart() { return stop() && start(); }
+    bool running()
+    {
+        return run(tool(QStringLiteral("pg_ctl")), {QStringLiteral("-D"), m_data, QStringLiteral("status")});
+    }
 
     // Through the socket folder, without a password.
     ServerSettings local(const QString &database) const

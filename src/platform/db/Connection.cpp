@@ -417,8 +417,8 @@ void Connection::commit()
 void Connection::rollback()
 {
     // Keeps the error list: callers roll back first and read the errors afterwards.
-    if (m_server && m_server->inTransaction())
-        m_server->runQuietly("ROLLBACK");
+    if (m_server)
+        m_server->rollback();
     else if (inTransaction())
         rawExec(m_db, "ROLLBACK");
 }

@@ -5,6 +5,8 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
+
 namespace kvl {
 
 namespace {
@@ -29,6 +31,21 @@ constexpr qint32 kCheckFailed = 275;
 constexpr qint32 kNotNullFailed = 1299;
 
 void ignoreNotice(void *, const char *) {}
+
+QByteArray firstWord(const QByteArray &sql)
+{
+    const QByteArray t = sql.trimmed();
+    qsizetype end = 0;
+    while (end < t.size() && std::isalpha(static_cast<unsigned char>(t[end])))
+        ++end;
+    return t.left(end).toUpper();
+}
+
+bool succeeded(pg_result *r)
+{
+    const ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
 
 } // namespace
 
@@ -203,18 +220,57 @@ ServerLink::~ServerLink()
 bool ServerLink::inTransaction() const
 {
     const PGTransactionStatusType s = PQtransactionStatus(m_pg);
-    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    return m_clientTransaction || s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+bool ServerLink::broken() const
+{
+    return PQstatus(m_pg) != CONNECTION_OK;
+}
+
+void ServerLink::rollback()
+{
+    const PGTransactionStatusType s = PQtransactionStatus(m_pg);
+    if (!broken() && (s == PQTRANS_INTRANS || s == PQTRANS_INERROR))
+        runQuietly("ROLLBACK");
+    m_clientTransaction = false;
+}
+
+bool ServerLink::reopen()
+{
+    PQreset(m_pg);
+    if (broken())
+        return false;
+    PQsetNoticeProcessor(m_pg, ignoreNotice, nullptr);
+    runQuietly("SET client_min_messages = warning");
+    forgetNames();
+    return true;
+}
+
+EngineError ServerLink::lost()
+{
+    // The server's own words stay out of what the clerk reads.
+    return {NativeError::ConnectionLost, QStringLiteral("与服务器的连接已断开，这次的操作没有完成。")};
 }
 
 bool ServerLink::runQuietly(const char *sql)
 {
+    // The caller's transaction ends with a ROLLBACK (not one to a savepoint) or a COMMIT
+    // whatever the answer, and begins with a BEGIN that went through.
+    const QByteArray text(sql);
+    const QByteArray head = firstWord(text);
+    if ((head == "ROLLBACK" && !text.toUpper().contains(" TO ")) || head == "COMMIT")
+        m_clientTransaction = false;
     PGresult *r = PQexec(m_pg, sql);
     const ExecStatusType s = PQresultStatus(r);
     PQclear(r);
-    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    const bool ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    if (ok && (head == "BEGIN" || head == "START"))
+        m_clientTransaction = true;
+    return ok;
 }
 
-ServerResult ServerLink::run(const QByteArray &sql, const std::vector<Value> &params, EngineError *error)
+pg_result *ServerLink::execute(const QByteArray &sql, const std::vector<Value> &params)
 {
     std::vector<QByteArray> texts(params.size());
     std::vector<const char *> values(params.size(), nullptr);
@@ -255,18 +311,101 @@ ServerResult ServerLink::run(const QByteArray &sql, const std::vector<Value> &pa
         values[i] = texts[i].constData();
         lengths[i] = int(texts[i].size());
     }
-    PGresult *r = PQexecParams(m_pg, sql.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
-                               formats.data(), 0);
-    const ExecStatusType s = PQresultStatus(r);
-    if (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK) {
-        const QByteArray head = sql.trimmed().left(8).toUpper();
-        if (head.startsWith("CREATE") || head.startsWith("ALTER") || head.startsWith("DROP")
-            || head.startsWith("COMMENT"))
+    return PQexecParams(m_pg, sql.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
+                        formats.data(), 0);
+}
+
+ServerResult ServerLink::run(const QByteArray &sql, const std::vector<Value> &params, EngineError *error)
+{
+    const QByteArray head = firstWord(sql);
+    const bool opens = head == "BEGIN" || head == "START";
+    const bool ends = head == "COMMIT" || head == "END" || head == "ROLLBACK" || head == "ABORT";
+    if (broken()) {
+        // The server ended the caller's transaction with the link: it fails whole.
+        if (m_clientTransaction) {
+            if (ends)
+                m_clientTransaction = false;
+            *error = lost();
+            return ServerResult();
+        }
+        if (!reopen()) {
+            *error = lost();
+            return ServerResult();
+        }
+    }
+    if ((head == "COMMIT" || head == "END") && m_clientTransaction)
+        return commitKnowingOutcome(sql, error);
+    PGresult *r = execute(sql, params);
+    if (!succeeded(r) && broken() && !m_clientTransaction && (opens || head == "SELECT")) {
+        // Found broken by a statement that wrote nothing: once more on a new link.
+        PQclear(r);
+        r = reopen() ? execute(sql, params) : nullptr;
+    }
+    if (succeeded(r)) {
+        if (opens)
+            m_clientTransaction = true;
+        else if (ends)
+            m_clientTransaction = false;
+        if (head == "CREATE" || head == "ALTER" || head == "DROP" || head == "COMMENT")
             forgetNames();
         return ServerResult(r);
     }
-    *error = errorOf(r);
+    if (ends)
+        m_clientTransaction = false;
+    *error = broken() ? lost() : errorOf(r);
     PQclear(r);
+    return ServerResult();
+}
+
+ServerResult ServerLink::commitKnowingOutcome(const QByteArray &sql, EngineError *error)
+{
+    // The transaction's number, when it wrote anything, to ask after it should the
+    // answer to the COMMIT be lost.
+    QByteArray xid;
+    if (PQtransactionStatus(m_pg) == PQTRANS_INTRANS) {
+        PGresult *x = PQexec(m_pg, "SELECT txid_current_if_assigned()");
+        if (PQresultStatus(x) == PGRES_TUPLES_OK && PQntuples(x) == 1 && !PQgetisnull(x, 0, 0))
+            xid = PQgetvalue(x, 0, 0);
+        PQclear(x);
+    }
+    PGresult *r = broken() ? nullptr : execute(sql, {});
+    m_clientTransaction = false;
+    if (succeeded(r))
+        return ServerResult(r);
+    if (!broken()) {
+        *error = errorOf(r);
+        PQclear(r);
+        return ServerResult();
+    }
+    PQclear(r);
+    // Nothing written, or the link broke before the COMMIT went: the server rolled back.
+    if (xid.isEmpty()) {
+        *error = lost();
+        return ServerResult();
+    }
+    // The COMMIT went and its answer did not come: what became of it, asked on a new link.
+    if (reopen()) {
+        const QByteArray ask = "SELECT txid_status(" + xid + ")";
+        QByteArray status;
+        for (int attempt = 0; attempt < 25 && !broken(); ++attempt) {
+            PGresult *st = PQexec(m_pg, ask.constData());
+            status = PQresultStatus(st) == PGRES_TUPLES_OK && PQntuples(st) == 1 ? QByteArray(PQgetvalue(st, 0, 0))
+                                                                                 : QByteArray();
+            if (status == "committed")
+                return ServerResult(st);
+            PQclear(st);
+            if (status != "in progress")
+                break;
+            // The old link's backend is still finishing it.
+            PQclear(PQexec(m_pg, "SELECT pg_sleep(0.2)"));
+        }
+        if (status == "aborted") {
+            *error = lost();
+            return ServerResult();
+        }
+    }
+    *error = {NativeError::CommitUnknown,
+              QStringLiteral("与服务器的连接在提交时断开，不能确定这次的操作是否已经完成。")};
     return ServerResult();
 }
 
@@ -294,8 +433,10 @@ EngineError ServerLink::errorOf(pg_result *res) const
         return {NativeError::DiskFull, msg};
     if (code == "28P01" || code == "28000")
         return {NativeError::BadPassword, QStringLiteral("密码无效。")};
-    // A link that broke (the server stopped, the network went) is the disk of the books gone.
-    if (code.isEmpty() || code.startsWith("08") || code.startsWith("57P") || PQstatus(m_pg) != CONNECTION_OK)
+    // A link that broke (the server stopped, the network went, the backend was ended).
+    if (code.startsWith("08") || code.startsWith("57P") || PQstatus(m_pg) != CONNECTION_OK)
+        return lost();
+    if (code.isEmpty())
         return {NativeError::DiskError, msg};
     return {kGenericError, msg};
 }

@@ -69,12 +69,27 @@ public:
     ServerLink(const ServerLink &) = delete;
     ServerLink &operator=(const ServerLink &) = delete;
 
+    // In a transaction the caller began (also when the link broke under it and the caller
+    // has not yet rolled it back).
     bool inTransaction() const;
     // Runs one statement of the server's dialect with its parameters; on failure the
     // result is empty and `error` says what failed.
+    //
+    // A broken link (the server stopped or restarted, the network gone, the backend ended)
+    // is opened again on the next statement outside a transaction, and a BEGIN or a SELECT
+    // that found it broken runs once more on the new link. Inside a transaction nothing is
+    // run again: the server rolled the transaction back, every statement fails as
+    // ConnectionLost until the caller rolls back, and only then is the link opened again, so
+    // no part of a transaction is ever written alone. A COMMIT whose answer is lost is asked
+    // after on a new link: done, ConnectionLost (not committed) or CommitUnknown.
     ServerResult run(const QByteArray &sql, const std::vector<Value> &params, EngineError *error);
     // A statement without parameters whose failure the caller does not need.
     bool runQuietly(const char *sql);
+    // Ends the caller's transaction: rolled back on the server, or over already when the
+    // link broke under it.
+    void rollback();
+    // The link is known to be broken (found so by the last statement).
+    bool broken() const;
 
     // The names as the program spells them of a table and of its column, from the
     // notes the layout left on them; the server's own names when there are none.
@@ -89,10 +104,16 @@ private:
     explicit ServerLink(pg_conn *pg, ServerSettings settings) : m_pg(pg), m_settings(std::move(settings)) {}
     void readNames();
     EngineError errorOf(pg_result *res) const;
+    // The link opened again with the same settings; false when the server cannot be reached.
+    bool reopen();
+    pg_result *execute(const QByteArray &sql, const std::vector<Value> &params);
+    ServerResult commitKnowingOutcome(const QByteArray &sql, EngineError *error);
+    static EngineError lost();
 
     pg_conn *m_pg = nullptr;
     ServerSettings m_settings;
     bool m_namesRead = false;
+    bool m_clientTransaction = false;
     QHash<quint32, QString> m_tables;
     QHash<quint64, QString> m_columns;
 };
