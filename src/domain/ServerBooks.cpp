@@ -2,6 +2,7 @@
 // data file, made on the other side, filled row for row and checked before the commit.
 #include "ServerBooks.h"
 
+#include "ChangeJournal.h"
 #include "Connection.h"
 #include "DbErrorText.h"
 #include "OwnLayout.h"
@@ -268,6 +269,8 @@ MaintenanceResult MoveBooksToServer(Connection &file, Connection &server)
                 for (const QString &one : ServerDialect::layoutStatements(sql))
                     server.execNative(one);
         carryCountersToServer(file, server);
+        // Clerks write at the same time there: the journal numbered as they commit.
+        server.execNative(ChangeJournal::serverOrderSql());
         server.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaUpgrade::fileVersion(file)));
         tr.commit();
         return outcome(MaintenanceResult::Done,

@@ -27,7 +27,8 @@ namespace kvl::test {
 class TestServer
 {
 public:
-    TestServer()
+    // `options`: further settings of the server's own ("-c name=value ..."), after the test's.
+    explicit TestServer(const QString &options = QString())
     {
         m_dir.setAutoRemove(true);
         const QString root = m_dir.path();
@@ -45,14 +46,15 @@ public:
                     QStringLiteral("UTF8"), QStringLiteral("--no-locale"), QStringLiteral("--no-sync")});
         if (m_ok) {
             // The server's own durability is not what these tests look at.
-            const QString options =
+            m_options =
                 QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
-                               "-c full_page_writes=off -c max_connections=30")
+                               "-c full_page_writes=off -c max_connections=30 %3")
                     .arg(m_socket)
-                    .arg(m_port);
+                    .arg(m_port)
+                    .arg(options);
             m_ok = run(tool(QStringLiteral("pg_ctl")),
                        {QStringLiteral("-D"), m_data, QStringLiteral("-l"), root + QStringLiteral("/log"),
-                        QStringLiteral("-w"), QStringLiteral("-o"), options, QStringLiteral("start")});
+                        QStringLiteral("-w"), QStringLiteral("-o"), m_options, QStringLiteral("start")});
         }
         if (m_ok)
             watchOver();
@@ -83,6 +85,18 @@ public:
     ServerSettings overTcp(const QString &database) const
     {
         return ServerSettings{QStringLiteral("127.0.0.1"), m_port, database, QStringLiteral("kvl"), password()};
+    }
+
+    // Stops the server at once, as a power cut would (every connection dropped, transactions
+    // not committed rolled back when it starts), and starts it again; true when it runs.
+    bool restart()
+    {
+        m_ok = m_ok
+               && run(tool(QStringLiteral("pg_ctl")),
+                      {QStringLiteral("-D"), m_data, QStringLiteral("-l"), m_dir.path() + QStringLiteral("/log"),
+                       QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-o"),
+                       m_options, QStringLiteral("restart")});
+        return m_ok;
     }
 
     // A new empty database; its settings for the socket.
@@ -164,7 +178,7 @@ private:
     }
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/kvl-server-XXXXXX")};
-    QString m_data, m_socket, m_output;
+    QString m_data, m_socket, m_output, m_options;
     quint16 m_port = 0;
     bool m_ok = false;
     bool m_asNobody = false;
