@@ -191,6 +191,10 @@ std::unique_ptr<ServerLink> ServerLink::open(const ServerSettings &settings, Eng
     PQsetNoticeProcessor(pg, ignoreNotice, nullptr);
     std::unique_ptr<ServerLink> link(new ServerLink(pg, settings));
     link->runQuietly("SET client_min_messages = warning");
+    // The program's statements are short and run again and again: compiling a plan to
+    // machine code, which the server does for a plan it deems costly (the correlated
+    // sums of the statistics), took seconds before the first row and gave nothing back.
+    link->runQuietly("SET jit = off");
     return link;
 }
 
