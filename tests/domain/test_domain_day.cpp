@@ -1718,6 +1718,44 @@ private slots:
         QCOMPARE(after, before);
     }
 
+    // A clerk asked whether to delete a shipment while another clerk settles it: once he
+    // answers 是 the deletion is refused as for any settled document, and the shipment, its
+    // lines and the settlement's link stay (the settlement still equals its net).
+    void documentSettledWhileItsDeletionIsAsked()
+    {
+        Day day;
+        const DocumentResult ch =
+            day.save(draft(DocumentKind::Shipment, QStringLiteral("CH00000001"), {line(1, U, 100 * U, 100 * U)}));
+        QCOMPARE(ch.outcome, DocumentResult::Done);
+        Connection second;
+        if (onServer())
+            second.connectServer(day.conn.server()->settings());
+        Connection &other = onServer() ? second : day.conn;
+        struct SettledMeanwhile : Questions
+        {
+            Connection &other;
+            qint64 shipment;
+            DocumentResult settled;
+            SettledMeanwhile(Connection &o, qint64 id) : other(o), shipment(id) {}
+            bool ask(const QString &) override
+            {
+                DocumentDraft jz = draft(DocumentKind::Settlement, QStringLiteral("结00000001"), {});
+                jz.settles = {shipment};
+                settled = SaveSettlementDocument(other, jz);
+                return true;
+            }
+        } meanwhile(other, ch.id);
+        const DocumentResult r = DeleteDocument(day.conn, ch.id, meanwhile);
+        QCOMPARE(meanwhile.settled.outcome, DocumentResult::Done);
+        QCOMPARE(r.outcome, DocumentResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("此单已经结帐，不能删除！"));
+        QCOMPARE(day.text(QStringLiteral("SELECT (SELECT count(*) FROM sfk)||'/'||(SELECT count(*) FROM kcmx)||'/'||"
+                                         "(SELECT count(*) FROM jzmx WHERE sfid_mx=%1)||'/'||"
+                                         "(SELECT 结帐、应付款金额（进货） FROM sfk WHERE 类别='结帐')")
+                              .arg(ch.id)),
+                 QStringLiteral("2/1/1/%1").arg(100 * U));
+    }
+
     // Two clerks save the same document from the same reading at the same moment: one save
     // wins, the other is refused, never both written (the first holds the row until it ends).
     void sameDocumentSavedByTwoClerksAtOnce()
