@@ -629,6 +629,8 @@ int runAll(const Options &o, const QString &self)
     bool killed = false, restarted = false;
     int follows = 0;
     double slowestFollow = 0;
+    QElapsedTimer sinceFollow;
+    sinceFollow.start();
     QList<int> killedClerks;
     for (;;) {
         // A clerk's end is heard through the event loop.
@@ -663,7 +665,11 @@ int runAll(const Options &o, const QString &self)
             std::printf("server stopped at once and started again at %.1f s (%.1f s down)\n",
                         double(run.elapsed()) / 1000, double(down.elapsed()) / 1000);
         }
-        // The reader follows what the clerks committed.
+        // The reader follows what the clerks committed, every other second as a clerk's
+        // statistics window open beside his work might.
+        if (follows > 0 && sinceFollow.elapsed() < 2000)
+            continue;
+        sinceFollow.start();
         try {
             slowestFollow =
                 std::max(slowestFollow,
@@ -772,11 +778,14 @@ int runAll(const Options &o, const QString &self)
                 present.insert(numbers.text(0));
                 duplicates += numbers.int64(1) > 1 ? 1 : 0;
             }
-            QSet<QString> deletedNumbers;
+            QSet<QString> deletedNumbers, deletedDone;
             for (int i = 0; i < o.clerks; ++i)
-                for (const Action &a : readLog(logOf(i)))
+                for (const Action &a : readLog(logOf(i))) {
                     if (a.action == QLatin1String("intent"))
-                        deletedNumbers.insert(a.what.section(u' ', 1));
+                        deletedNumbers.insert(a.what.section(u' ', 1, 1));
+                    if (a.action == QLatin1String("delete") && a.outcome == QLatin1String("done"))
+                        deletedDone.insert(a.what.section(u' ', 1, 1));
+                }
             qint64 gaps = 0, beyond = 0;
             QStringList missing;
             for (qint64 n = before[k] + 1; n <= after; ++n) {
@@ -789,16 +798,23 @@ int runAll(const Options &o, const QString &self)
             }
             if (!missing.isEmpty())
                 std::printf("    missing: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
+            // A number proposed before another clerk saved and then deleted a document under
+            // it is free again when its save comes: the rule keeps a free number as typed, so
+            // the deleted document's number is taken again and the counter's is left unused.
+            qint64 takenAgain = 0;
+            for (const QString &n : deletedDone)
+                takenAgain += n.startsWith(DocumentNumberPrefix(kinds[k])) && present.contains(n) ? 1 : 0;
             beyond = scalarOf(conn, QStringLiteral("SELECT count(*) FROM sfk WHERE 类别='%1' AND 单号>'%2'")
                                         .arg(kind, ProposedNumber(DocumentNumberPrefix(kinds[k]), after - 1)));
-            check(duplicates == 0 && gaps == 0 && beyond == 0,
-                  QStringLiteral("%1: numbers %2..%3 handed out, %4 twice, %5 missing without a deletion, %6 past the "
-                                 "counter")
+            check(duplicates == 0 && gaps == takenAgain && beyond == 0,
+                  QStringLiteral("%1: numbers %2..%3 handed out, %4 twice, %5 missing without a deletion (%6 of a "
+                                 "deleted document's number taken again), %7 past the counter")
                       .arg(kind)
                       .arg(before[k] + 1)
                       .arg(after)
                       .arg(duplicates)
                       .arg(gaps)
+                      .arg(takenAgain)
                       .arg(beyond));
         }
     }
@@ -817,16 +833,23 @@ int runAll(const Options &o, const QString &self)
                                                     "lines)")
                                          .arg(unequal)
                                          .arg(bare));
-    const qint64 netOff = scalarOf(
-        conn, QStringLiteral("SELECT count(*) FROM sfk s WHERE s.类别='结帐' AND s.结帐、应付款金额（进货）<>"
-                             "coalesce((SELECT sum(CASE d.类别 WHEN '出货' THEN coalesce(j.结帐金额, "
-                             "d.应收款金额（出货）) WHEN '进货' THEN -coalesce(j.结帐金额, d.结帐、应付款金额（进货）) "
-                             "END) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE j.sf_id=s.id), 0)"));
+    const QString netOffSql =
+        QStringLiteral("FROM sfk s WHERE s.类别='结帐' AND s.结帐、应付款金额（进货）<>"
+                       "coalesce((SELECT sum(CASE d.类别 WHEN '出货' THEN coalesce(j.结帐金额, "
+                       "d.应收款金额（出货）) WHEN '进货' THEN -coalesce(j.结帐金额, d.结帐、应付款金额（进货）) "
+                       "END) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE j.sf_id=s.id), 0)");
+    const qint64 netOff = scalarOf(conn, QStringLiteral("SELECT count(*) ") + netOffSql);
     check(netOff == 0, QStringLiteral("every settlement equal to the net of what it links (%1 not)").arg(netOff));
+    if (netOff > 0) {
+        Statement which(conn, QStringLiteral("SELECT s.id, s.单号, s.备注 ") + netOffSql + QStringLiteral(" LIMIT 5"));
+        while (which.next())
+            std::printf("    %lld %s %s\n", static_cast<long long>(which.int64(0)), qPrintable(which.text(1)),
+                        qPrintable(which.text(2)));
+    }
     const qint64 orphans = scalarOf(
-        conn, QStringLiteral("SELECT (SELECT count(*) FROM kcmx WHERE sf_id NOT IN (SELECT id FROM sfk)) + "
-                             "(SELECT count(*) FROM jzmx WHERE sf_id NOT IN (SELECT id FROM sfk) OR sfid_mx NOT IN "
-                             "(SELECT id FROM sfk))"));
+        conn, QStringLiteral("SELECT (SELECT count(*) FROM kcmx k WHERE NOT EXISTS (SELECT 1 FROM sfk WHERE "
+                             "sfk.id=k.sf_id)) + (SELECT count(*) FROM jzmx j WHERE NOT EXISTS (SELECT 1 FROM sfk "
+                             "WHERE sfk.id=j.sf_id) OR NOT EXISTS (SELECT 1 FROM sfk WHERE sfk.id=j.sfid_mx))"));
     check(orphans == 0, QStringLiteral("no line or link without its document (%1)").arg(orphans));
 
     // Each clerk's books as it was told: what it saved and did not delete is there, and
