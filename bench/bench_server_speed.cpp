@@ -235,7 +235,9 @@ int main(int argc, char **argv)
     std::printf("data file (%s):\n", qPrintable(file));
     measure(o.repeat, &Figure::file, figures);
 
-    test::TestServer server;
+    // Durable as a shop's server is: a commit written to the disk before it is answered,
+    // as the data file's is.
+    test::TestServer server(QStringLiteral("-c fsync=on -c synchronous_commit=on -c full_page_writes=on"));
     if (!server.started())
         qFatal("the server did not start: %s", qPrintable(server.output()));
     const ServerSettings books = server.newDatabase();
