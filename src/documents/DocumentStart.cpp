@@ -58,7 +58,7 @@ QByteArray StartEditDocument(qint64 partnerId)
     // clerk may have changed the document since, or deleted it.
     QByteArray stamp = RecordStamp::ofDocument(dm.ConKVL, id);
     if (stamp.isEmpty())
-        throw DbError(QStringLiteral("{B}该单据已被其他用户删除。{E}"));
+        throw DbError(QStringLiteral("{B}") + RecordStamp::documentDeletedText() + QStringLiteral("{E}"));
     dm.DataSfk.edit();
     dm.DataSfk.postWritten();
     if (dm.DataSfk.value(Sfk::kind).toString() == DocumentKindName(DocumentKind::Settlement)) {

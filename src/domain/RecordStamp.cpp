@@ -74,4 +74,9 @@ QString recordChangedText()
     return QStringLiteral("该记录已被其他用户修改，请关闭后重新打开。");
 }
 
+QString documentDeletedText()
+{
+    return QStringLiteral("该单据已被其他用户删除。");
+}
+
 } // namespace kvl::RecordStamp

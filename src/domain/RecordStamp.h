@@ -32,6 +32,9 @@ void holdRow(Connection &conn, const QString &table, qint64 id);
 // The refusal of a master record another clerk changed since it was read.
 QString recordChangedText();
 
+// What a clerk who opens a document another clerk deleted since his list was read is told.
+QString documentDeletedText();
+
 } // namespace RecordStamp
 
 } // namespace kvl

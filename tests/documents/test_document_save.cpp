@@ -1,8 +1,9 @@
 // Saving shipments and purchases against a real data file: what lands in the
 // file row by row, each refusal, the numbering, and a save that fails and is
 // tried again.
-#include "DocumentsFixture.h"
+#include "DbErrorText.h"
 #include "DocumentSave.h"
+#include "DocumentsFixture.h"
 #include "LineArithmetic.h"
 #include "MessageRecorder.h"
 
@@ -212,6 +213,30 @@ private slots:
         QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id=%1 AND je=%2").arg(id).arg(12345 * U)), qint64(1));
         QCOMPARE(d.scalar(QStringLiteral("SELECT 应收款金额（出货） FROM sfk WHERE id=%1").arg(id)),
                  d.scalar(QStringLiteral("SELECT sum(je) FROM kcmx WHERE sf_id=%1").arg(id)));
+    }
+
+    // 修改 opens what the books hold now, not what the list read: written meanwhile (as
+    // another clerk would), the editor shows the new remark; deleted meanwhile, it does not
+    // open, and says so.
+    void editorOpensWhatTheBooksHoldNow()
+    {
+        DocumentsData d;
+        const qint64 id = d.scalar("SELECT min(id) FROM sfk WHERE dw_id=1 AND 类别='出货'");
+        d.conn().exec(QStringLiteral("UPDATE sfk SET 备注='乙改的' WHERE id=%1").arg(id));
+        d.startEdit(id);
+        QCOMPARE(d.dm().DataSfk.value("备注").toString(), QStringLiteral("乙改的"));
+        d.dm().DataSfk.cancel();
+
+        d.conn().exec(QStringLiteral("DELETE FROM kcmx WHERE sf_id=%1; DELETE FROM sfk WHERE id=%1").arg(id));
+        QVERIFY(d.dm().DataSfk.locate(QStringLiteral("id"), Value::integer(id)));
+        try {
+            StartEditDocument(d.partner);
+            QFAIL("a deleted document opened");
+        } catch (const DbError &e) {
+            QCOMPARE(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()),
+                     QStringLiteral("该单据已被其他用户删除。"));
+        }
+        QCOMPARE(d.dm().DataSfk.state(), Dataset::State::Browse);
     }
 
     void emptyStaffBoxClearsStaff()
