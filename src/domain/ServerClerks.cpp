@@ -244,6 +244,10 @@ void setUp(Connection &server)
     server.execNative(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC;"
                                      "GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2, %3;")
                           .arg(identifier(database), identifier(manager), identifier(clerk)));
+    // The guards first, so that they too become the manager group's with everything else.
+    server.execNative(QString::fromUtf8(kGuards).arg(QStringLiteral("只有管理员才能修改系统参数（编号只能向前）。"),
+                                                     QStringLiteral("此单已经结帐，不能删除！"),
+                                                     QStringLiteral("只有管理员才能成批删除单据（整理数据库）。")));
     server.execNative(QString::fromUtf8(kGrants));
     QStringList writes;
     for (const char *t : kClerkWrites)
@@ -253,9 +257,6 @@ void setUp(Connection &server)
     // Of PH only the counters, which advance inside his saves.
     native(server,
            QStringLiteral("GRANT UPDATE (dw, zg, sp, sfk, dh_ysk, dh_yfk, dh_sk) ON ph TO %1").arg(identifier(clerk)));
-    server.execNative(QString::fromUtf8(kGuards).arg(QStringLiteral("只有管理员才能修改系统参数（编号只能向前）。"),
-                                                     QStringLiteral("此单已经结帐，不能删除！"),
-                                                     QStringLiteral("只有管理员才能成批删除单据（整理数据库）。")));
     server.server()->forgetNames();
 }
 

@@ -322,6 +322,18 @@ private slots:
         QVERIFY(ServerClerks::setSuspended(zhao, odd, false).done);
         QCOMPARE(signIn(odd, QStringLiteral("o-2")), QString());
 
+        // Made again by a 管理员 who did not move the books (as after the layout is made anew),
+        // the roles stand as they were and still hold a 业务员 to his work.
+        ServerClerks::setUp(zhao);
+        QCOMPARE(ServerClerks::list(boss).size(), 3);
+        {
+            Connection clerk;
+            clerk.connectServer(account(db, odd, QStringLiteral("o-2")));
+            QCOMPARE(ServerClerks::roleOf(clerk), ClerkRole::Clerk);
+            QCOMPARE(refusalOf(clerk, QStringLiteral("UPDATE PH SET UserName='别家'")),
+                     MaintenanceTexts::notPermitted());
+        }
+
         // Another shop's books on the same server: his account is not one of their clerks.
         const QString other = movedBooks();
         QVERIFY(ServerClerks::managerGroup(other) != ServerClerks::managerGroup(db));
