@@ -76,28 +76,25 @@ END $f$;
 DROP TRIGGER IF EXISTS kvl_guard_settled ON sfk;
 CREATE TRIGGER kvl_guard_settled BEFORE DELETE ON sfk FOR EACH ROW EXECUTE FUNCTION kvl_guard_settled();
 CREATE OR REPLACE FUNCTION kvl_guard_one_document() RETURNS trigger LANGUAGE plpgsql AS $f$
+DECLARE documents bigint;
 BEGIN
-  IF (SELECT count(*) FROM gone) > 1 AND NOT kvl_is_manager() THEN
+  -- The documents the statement deleted (TG_ARGV[0]: the column naming each one's document).
+  EXECUTE format('SELECT count(DISTINCT %I) FROM gone', TG_ARGV[0]) INTO documents;
+  IF documents > 1 AND NOT kvl_is_manager() THEN
     RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', MESSAGE = '{B}%3{E}';
   END IF;
   RETURN NULL;
 END $f$;
-CREATE OR REPLACE FUNCTION kvl_guard_one_document_parts() RETURNS trigger LANGUAGE plpgsql AS $f$
-BEGIN
-  IF (SELECT count(DISTINCT sf_id) FROM gone) > 1 AND NOT kvl_is_manager() THEN
-    RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', MESSAGE = '{B}%3{E}';
-  END IF;
-  RETURN NULL;
-END $f$;
+DROP FUNCTION IF EXISTS kvl_guard_one_document_parts();
 DROP TRIGGER IF EXISTS kvl_guard_one_document ON sfk;
 CREATE TRIGGER kvl_guard_one_document AFTER DELETE ON sfk REFERENCING OLD TABLE AS gone
-  FOR EACH STATEMENT EXECUTE FUNCTION kvl_guard_one_document();
+  FOR EACH STATEMENT EXECUTE FUNCTION kvl_guard_one_document('id');
 DROP TRIGGER IF EXISTS kvl_guard_one_document ON kcmx;
 CREATE TRIGGER kvl_guard_one_document AFTER DELETE ON kcmx REFERENCING OLD TABLE AS gone
-  FOR EACH STATEMENT EXECUTE FUNCTION kvl_guard_one_document_parts();
+  FOR EACH STATEMENT EXECUTE FUNCTION kvl_guard_one_document('sf_id');
 DROP TRIGGER IF EXISTS kvl_guard_one_document ON jzmx;
 CREATE TRIGGER kvl_guard_one_document AFTER DELETE ON jzmx REFERENCING OLD TABLE AS gone
-  FOR EACH STATEMENT EXECUTE FUNCTION kvl_guard_one_document_parts();
+  FOR EACH STATEMENT EXECUTE FUNCTION kvl_guard_one_document('sf_id');
 )SQL";
 
 // The objects of the books made over to the manager group, so that every 管理员 (not only

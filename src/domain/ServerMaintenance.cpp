@@ -11,15 +11,6 @@ namespace kvl {
 
 namespace {
 
-MaintenanceResult result(MaintenanceResult::Outcome outcome, const QString &message, bool information = false)
-{
-    MaintenanceResult r;
-    r.outcome = outcome;
-    r.message = message;
-    r.information = information;
-    return r;
-}
-
 // The books held for `work` after `question`; refused before the question while another
 // clerk is signed in.
 template<typename Work>
@@ -28,18 +19,18 @@ MaintenanceResult alone(Connection &server, MaintenanceHost &host, const QString
 {
     ServerExclusive::Hold hold(server);
     if (!hold.held())
-        return result(MaintenanceResult::Refused, hold.refused());
+        return {MaintenanceResult::Refused, hold.refused(), false};
     if (!host.ask(question))
-        return result(MaintenanceResult::Declined, QString());
+        return {MaintenanceResult::Declined, QString(), false};
     host.progress(progress);
     try {
         work();
     } catch (const DbError &e) {
         host.progress(QString());
-        return result(MaintenanceResult::Failed, DbErrorText(e.message(), context, e.errors()));
+        return {MaintenanceResult::Failed, DbErrorText(e.message(), context, e.errors()), false};
     }
     host.progress(QString());
-    return result(MaintenanceResult::Done, done, true);
+    return {MaintenanceResult::Done, done, true};
 }
 
 } // namespace

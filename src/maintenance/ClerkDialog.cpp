@@ -1,19 +1,13 @@
 // The dialog of one clerk's account.
 #include "ClerkDialog.h"
 
-#include "CancelKey.h"
-#include "EnterAsTab.h"
+#include "FormDialog.h"
 #include "HelpTopic.h"
 #include "Messages.h"
-#include "ModalResult.h"
 #include "ServerClerks.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kvl {
 
@@ -55,11 +49,6 @@ TFMczy::TFMczy(Connection &server, const QString &name, QWidget *parent)
         e->setEchoMode(QLineEdit::Password);
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     }
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setAutoDefault(false);
-    Breturn->setObjectName(QStringLiteral("Breturn"));
-    Breturn->setAutoDefault(false);
-
     auto *form = new QFormLayout;
     const std::pair<QWidget *, QString> rows[] = {{yhm, QStringLiteral("用户名")},
                                                   {js, QStringLiteral("角色")},
@@ -69,21 +58,7 @@ TFMczy::TFMczy(Connection &server, const QString &name, QWidget *parent)
         w->setAccessibleName(label);
         form->addRow(label, w);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BOk);
-    buttons->addWidget(Breturn);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(10);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(BOk, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(Breturn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    EnterAsTab::install(this);
-    CancelKey::attach(Breturn, this);
+    LayOutFormDialog(*this, form, BOk, Breturn);
     (m_new ? yhm : kl)->setFocus();
 }
 
