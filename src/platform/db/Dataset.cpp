@@ -661,9 +661,10 @@ qint64 Dataset::findStoredRow(int field, const Value &key) const
             const Value v = storedValue(r, field);
             if (v.isNull())
                 continue;
-            if (v.type() == ValueType::Integer)
-                m_keyIndex.ints.insert(v.toInt(), r); // keeps the first row of a key, as below
-            else
+            if (v.type() == ValueType::Integer) {
+                if (!m_keyIndex.ints.contains(v.toInt()))
+                    m_keyIndex.ints.insert(v.toInt(), r); // keeps the first row of a key, as below
+            } else
                 m_keyIndex.allIntegers = false;
             if (!m_keyIndex.rows.contains(v.toString()))
                 m_keyIndex.rows.insert(v.toString(), r);
@@ -676,6 +677,42 @@ qint64 Dataset::findStoredRow(int field, const Value &key) const
     }
     const auto it = m_keyIndex.rows.constFind(key.toString());
     return it == m_keyIndex.rows.constEnd() ? -1 : qint64(*it);
+}
+
+// Keys of stored integers (the ids a lookup follows) spanning no more than a few times the
+// source's rows: each key's rank is read from a table over the span, not hashed per row.
+bool Dataset::denseLookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows,
+                                  const std::vector<quint32> &ranks, const Column &shown,
+                                  std::vector<qint64> &out) const
+{
+    const Dataset &src = *f.lookup.dataset;
+    const int k = fieldIndex(f.lookup.keyField), kf = src.fieldIndex(f.lookup.lookupKeyField);
+    if (m_fields[k].isLookup() || src.m_fields[kf].isLookup())
+        return false;
+    const Column &keys = (*m_columns)[size_t(m_fields[k].column)];
+    const Column &srcKeys = (*src.m_columns)[size_t(src.m_fields[kf].column)];
+    if (keys.type() != ValueType::Integer || srcKeys.type() != ValueType::Integer || src.m_base.empty())
+        return false;
+    qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
+    for (const quint32 sr : src.m_base)
+        if (!srcKeys.isNull(sr)) {
+            lo = std::min(lo, srcKeys.intAt(sr));
+            hi = std::max(hi, srcKeys.intAt(sr));
+        }
+    if (lo > hi || quint64(hi) - quint64(lo) > quint64(src.m_base.size()) * 4 + 1024)
+        return false;
+    const qint64 none = ranks[StringPool::kNull];
+    constexpr qint64 kUnset = -1;
+    std::vector<qint64> byKey(size_t(hi - lo) + 1, kUnset);
+    for (const quint32 sr : src.m_base) // the first row of a key, as findStoredRow()
+        if (!srcKeys.isNull(sr) && byKey[size_t(srcKeys.intAt(sr) - lo)] == kUnset)
+            byKey[size_t(srcKeys.intAt(sr) - lo)] = qint64(ranks[shown.textIndex(sr)]);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const qint64 key = keys.isNull(rows[i]) ? 0 : keys.intAt(rows[i]);
+        const qint64 rank = keys.isNull(rows[i]) || key < lo || key > hi ? kUnset : byKey[size_t(key - lo)];
+        out[i] = rank == kUnset ? none : rank;
+    }
+    return true;
 }
 
 bool Dataset::lookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows, std::vector<qint64> &out) const
@@ -696,6 +733,8 @@ bool Dataset::lookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows
     const std::vector<quint32> &ranks = rc.pool().ranks();
     const qint64 none = ranks[StringPool::kNull];
     out.resize(rows.size());
+    if (denseLookupSortKeys(f, rows, ranks, rc, out))
+        return true;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Value key = storedValue(rows[i], k);
         const qint64 sr = key.isNull() ? -1 : src->findStoredRow(kf, key);
@@ -1301,6 +1340,30 @@ void Dataset::cancelUpdates()
 
 // ---- sort and filter ------------------------------------------------------------------------------------
 
+namespace {
+
+// NULLs sort first: they were keyed as the smallest number there is, which stretches the
+// keys' range to the full 64 bits and the radix sort to four passes. Keyed instead just
+// below the smallest value, a column of amounts with a few blanks sorts in as few passes
+// as one without.
+void nullsJustBelow(std::vector<qint64> &keys)
+{
+    constexpr qint64 kNull = std::numeric_limits<qint64>::min();
+    qint64 lo = std::numeric_limits<qint64>::max();
+    bool nulls = false;
+    for (const qint64 k : keys) {
+        if (k == kNull)
+            nulls = true;
+        else
+            lo = std::min(lo, k);
+    }
+    if (!nulls || lo == kNull + 1 || lo == std::numeric_limits<qint64>::max())
+        return;
+    std::replace(keys.begin(), keys.end(), kNull, lo - 1);
+}
+
+} // namespace
+
 void Dataset::sortKeys(const SortOrder::Part &part, const std::vector<quint32> &rows, SortOrder::Keys &out) const
 {
     const int fi = fieldIndex(part.field);
@@ -1331,6 +1394,7 @@ void Dataset::sortKeys(const SortOrder::Part &part, const std::vector<quint32> &
     case ValueType::Float:
         for (size_t i = 0; i < rows.size(); ++i)
             out.values[i] = c.isNull(at(i)) ? std::numeric_limits<qint64>::min() : floatKey(c.realAt(at(i)));
+        nullsJustBelow(out.values);
         break;
     case ValueType::Bytes:
         std::fill(out.values.begin(), out.values.end(), 0);
@@ -1338,8 +1402,31 @@ void Dataset::sortKeys(const SortOrder::Part &part, const std::vector<quint32> &
     default:
         for (size_t i = 0; i < rows.size(); ++i)
             out.values[i] = c.isNull(at(i)) ? std::numeric_limits<qint64>::min() : c.intAt(at(i));
+        nullsJustBelow(out.values);
         break;
     }
+}
+
+void Dataset::prepareSortKeys(int field) const
+{
+    if (!isActive() || field < 0 || field >= m_fields.size())
+        return;
+    const FieldDef &f = m_fields[field];
+    const Dataset *ds = this;
+    int column = f.column;
+    if (f.isLookup()) {
+        ds = f.lookup.dataset;
+        const int rf = ds && ds->isActive() ? ds->fieldIndex(f.lookup.resultField) : -1;
+        if (rf < 0 || ds->m_fields[rf].isLookup())
+            return;
+        column = ds->m_fields[rf].column;
+    }
+    if (column < 0)
+        return;
+    const Column &c = (*ds->m_columns)[size_t(column)];
+    if (c.type() != ValueType::Text)
+        return;
+    c.pool().ranks();
 }
 
 bool Dataset::passesFilter(quint32 row) const
@@ -1404,6 +1491,7 @@ void Dataset::setFilterText(const QString &text)
     if (isActive())
         checkBrowseMode();
     m_filter = std::move(parsed);
+    ++m_filterGeneration;
     if (isActive() && m_filtered) {
         rebuildView(0xFFFFFFFFu);
         notifyReset();
@@ -1415,6 +1503,7 @@ void Dataset::setFiltered(bool on)
 {
     if (on == m_filtered)
         return;
+    ++m_filterGeneration;
     if (!isActive()) {
         m_filtered = on;
         return;

@@ -138,6 +138,14 @@ public:
 
     // ---- state and navigation --------------------------------------------------
     State state() const { return m_state; }
+    // What the rows in view hold: it changes with every change of the stored rows (an open,
+    // a fetch, a post, a delete) and of the filter, and not when the same rows are only put
+    // in another order. A figure over the view taken at one mark holds while it stands.
+    std::pair<quint64, quint64> viewContentMark() const { return {m_dataGeneration, m_filterGeneration}; }
+    // Makes ready now what a sort by `field` needs of its own (the collation ranks of a text
+    // column's texts, or of the texts a lookup shows), so that the first sort by it costs no
+    // more than the next.
+    void prepareSortKeys(int field) const;
     bool modified() const { return m_modified; }
     bool isEmpty() const { return m_view.empty(); }
     bool bof() const { return m_bof; }
@@ -300,6 +308,8 @@ private:
     Value lookupValue(const FieldDef &f, const Value &key) const;
     qint64 findStoredRow(int field, const Value &key) const;
     bool lookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows, std::vector<qint64> &out) const;
+    bool denseLookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows, const std::vector<quint32> &ranks,
+                             const Column &shown, std::vector<qint64> &out) const;
     std::vector<Value> checkedBuffer() const;
     void keepPosted(std::vector<Value> &row);
     DatasetWriter &writer();
@@ -368,6 +378,7 @@ private:
     bool m_suppressed = false;
     quint64 m_generation = 0;         // advances at every open
     quint64 m_dataGeneration = 0;     // advances at every change of stored rows
+    quint64 m_filterGeneration = 0;   // advances at every change of the filter
 
     struct KeyIndex
     {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -40,43 +42,70 @@ QList<SortOrder::Part> SortOrder::parse(const QString &text)
 // largest when descending), so only the digits that differ are sorted: a date a few
 // thousand apart takes one pass, a money figure three. A comparison sort of a million rows
 // spends most of its time missing the cache; these passes read and write in order.
+namespace {
+
+// One part's stable passes over keys of type K (32 bits when the part's range fits, so a
+// pass moves less memory): at most 16 bits a pass, the bits the range needs spread evenly
+// over the passes (a rank of a few hundred thousand takes two passes of ten bits, whose
+// counts stay in the cache, not one of sixteen and one of three), and every pass's counts
+// taken in one read of the keys.
+template<class K>
+void sortPart(const SortOrder::Keys &part, qint64 lo, quint64 range, std::vector<quint32> &pos,
+              std::vector<quint32> &posNext)
+{
+    const size_t n = pos.size();
+    const qint64 *v = part.values.data();
+    const auto key = std::make_unique_for_overwrite<K[]>(n);
+    const auto keyNext = std::make_unique_for_overwrite<K[]>(n);
+    K *from = key.get(), *to = keyNext.get();
+    for (size_t i = 0; i < n; ++i) {
+        const quint64 d = quint64(v[pos[i]]) - quint64(lo);
+        from[i] = K(part.descending ? range - d : d);
+    }
+    constexpr int kMaxDigitBits = 16;
+    const int bits = 64 - std::countl_zero(range);
+    const int passes = (bits + kMaxDigitBits - 1) / kMaxDigitBits;
+    const int digitBits = (bits + passes - 1) / passes;
+    const size_t buckets = size_t(1) << digitBits;
+    const K mask = K(buckets - 1);
+    std::vector<size_t> counts(buckets * size_t(passes), 0);
+    for (size_t i = 0; i < n; ++i)
+        for (int p = 0; p < passes; ++p)
+            ++counts[size_t(p) * buckets + ((from[i] >> (p * digitBits)) & mask)];
+    for (int p = 0; p < passes; ++p) {
+        size_t *c = counts.data() + size_t(p) * buckets;
+        size_t sum = 0;
+        for (size_t b = 0; b < buckets; ++b)
+            sum += std::exchange(c[b], sum);
+        const int shift = p * digitBits;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t at = c[(from[i] >> shift) & mask]++;
+            to[at] = from[i];
+            posNext[at] = pos[i];
+        }
+        std::swap(from, to);
+        pos.swap(posNext);
+    }
+}
+
+} // namespace
+
 void SortOrder::sort(std::vector<quint32> &rows, const std::vector<Keys> &keys)
 {
     const size_t n = rows.size();
     if (keys.empty() || n < 2)
         return;
-    constexpr int kDigitBits = 16;
-    constexpr size_t kBuckets = size_t(1) << kDigitBits;
     std::vector<quint32> pos(n), posNext(n);
     std::iota(pos.begin(), pos.end(), 0u);
-    std::vector<quint64> key(n), keyNext(n);
-    std::vector<size_t> counts(kBuckets);
     for (auto part = keys.rbegin(); part != keys.rend(); ++part) {
-        const qint64 *v = part->values.data();
         const auto [lo, hi] = std::minmax_element(part->values.begin(), part->values.end());
         if (*lo == *hi)
             continue;
         const quint64 range = quint64(*hi) - quint64(*lo);
-        for (size_t i = 0; i < n; ++i) {
-            const quint64 d = quint64(v[pos[i]]) - quint64(*lo);
-            key[i] = part->descending ? range - d : d;
-        }
-        const int bits = 64 - std::countl_zero(range);
-        for (int shift = 0; shift < bits; shift += kDigitBits) {
-            std::fill(counts.begin(), counts.end(), 0);
-            for (size_t i = 0; i < n; ++i)
-                ++counts[(key[i] >> shift) & (kBuckets - 1)];
-            size_t sum = 0;
-            for (size_t &c : counts)
-                sum += std::exchange(c, sum);
-            for (size_t i = 0; i < n; ++i) {
-                const size_t to = counts[(key[i] >> shift) & (kBuckets - 1)]++;
-                keyNext[to] = key[i];
-                posNext[to] = pos[i];
-            }
-            key.swap(keyNext);
-            pos.swap(posNext);
-        }
+        if (range <= std::numeric_limits<quint32>::max())
+            sortPart<quint32>(*part, *lo, range, pos, posNext);
+        else
+            sortPart<quint64>(*part, *lo, range, pos, posNext);
     }
     std::vector<quint32> out(n);
     for (size_t i = 0; i < n; ++i)

@@ -212,19 +212,41 @@ void sortKeyed(std::vector<quint32> &order, const Key &key)
     order.swap(sorted);
 }
 
+// The collator of the order a Chinese desktop sorts text in, one per thread.
+const QCollator &chineseCollator()
+{
+    thread_local const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    return collator;
+}
+
 } // namespace
 
-const std::vector<quint32> &StringPool::ranks() const
+bool StringPool::sortsBefore(quint32 a, quint32 b, bool plain) const
 {
-    if (m_ranks.size() == size())
-        return m_ranks;
-    const quint32 n = size();
-    std::vector<quint32> order(n - 1);
-    std::iota(order.begin(), order.end(), 1u);
-    bool plain = true;
-    for (quint32 e = 1; e < n && plain; ++e)
-        plain = lettersAndDigits(bytes(e));
     if (plain) {
+        thread_local std::string ka, kb;
+        ka.clear();
+        kb.clear();
+        appendCollationKey(bytes(a), ka);
+        appendCollationKey(bytes(b), kb);
+        return ka < kb;
+    }
+    const int c = chineseCollator().compare(text(a), text(b));
+    if (c != 0)
+        return c < 0;
+    // Texts the collation calls equal (case variants) still get a fixed order.
+    return std::lexicographical_compare(bytes(a).begin(), bytes(a).end(), bytes(b).begin(), bytes(b).end());
+}
+
+void StringPool::sortAll() const
+{
+    const quint32 n = size();
+    m_order.resize(n - 1);
+    std::iota(m_order.begin(), m_order.end(), 1u);
+    m_plain = true;
+    for (quint32 e = 1; e < n && m_plain; ++e)
+        m_plain = lettersAndDigits(bytes(e));
+    if (m_plain) {
         // A column of codes is sorted by keys of its own, made many times faster than the
         // collator's, which cost most of the first sort of a column of distinct numbers.
         std::string keys;
@@ -234,35 +256,67 @@ const std::vector<quint32> &StringPool::ranks() const
             at[e + 1] = quint32(keys.size());
         }
         const auto key = [&](quint32 e) { return std::string_view(keys).substr(at[e], at[e + 1] - at[e]); };
-        sortKeyed(order, key);
+        sortKeyed(m_order, key);
     } else {
-        QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+        const QCollator &collator = chineseCollator();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(n);
         keys.push_back(collator.sortKey(QString()));
         for (quint32 e = 1; e < n; ++e)
             keys.push_back(collator.sortKey(text(e)));
-        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        std::sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) {
             const int c = keys[a].compare(keys[b]);
             if (c != 0)
                 return c < 0;
-            // Texts the collation calls equal (case variants) still get a fixed order.
             return std::lexicographical_compare(bytes(a).begin(), bytes(a).end(), bytes(b).begin(), bytes(b).end());
         });
     }
-    m_ranks.assign(n, 0);
-    quint32 rank = 1;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && bytes(order[i]) != bytes(order[i - 1]))
-            ++rank;
-        m_ranks[order[i]] = rank;
+}
+
+bool StringPool::placeNewEntries() const
+{
+    const auto oldCount = qsizetype(m_order.size());
+    const quint32 first = quint32(oldCount) + 1, n = size();
+    // Many new texts: sorting all of them again is no slower.
+    if (oldCount == 0 || n - first > std::max<quint32>(256, quint32(oldCount) / 16))
+        return false;
+    std::vector<quint32> added(n - first);
+    std::iota(added.begin(), added.end(), first);
+    if (m_plain && !std::all_of(added.begin(), added.end(), [&](quint32 e) { return lettersAndDigits(bytes(e)); }))
+        return false; // the column is no longer one of codes: the collator orders it all
+    const auto before = [&](quint32 a, quint32 b) { return sortsBefore(a, b, m_plain); };
+    std::sort(added.begin(), added.end(), before);
+    std::vector<quint32> merged;
+    merged.reserve(n - 1);
+    auto from = m_order.cbegin();
+    for (const quint32 e : added) {
+        const auto at = std::upper_bound(from, m_order.cend(), e, before);
+        merged.insert(merged.end(), from, at);
+        merged.push_back(e);
+        from = at;
     }
+    merged.insert(merged.end(), from, m_order.cend());
+    m_order.swap(merged);
+    return true;
+}
+
+const std::vector<quint32> &StringPool::ranks() const
+{
+    if (m_ranks.size() == size())
+        return m_ranks;
+    if (!placeNewEntries())
+        sortAll();
+    // Texts in a pool differ, so each has a rank of its own; NULL ranks 0.
+    m_ranks.assign(size(), 0);
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_ranks[m_order[i]] = quint32(i + 1);
     return m_ranks;
 }
 
 size_t StringPool::memoryBytes() const
 {
-    return m_arena.capacity() + (m_offsets.capacity() + m_hashes.capacity() + m_ranks.capacity()) * sizeof(quint32)
+    return m_arena.capacity()
+           + (m_offsets.capacity() + m_hashes.capacity() + m_ranks.capacity() + m_order.capacity()) * sizeof(quint32)
            + m_slots.capacity() * sizeof(quint64);
 }
 

@@ -37,7 +37,8 @@ public:
 
     // Collation ranks of every entry in the order a Chinese desktop sorts text
     // (pinyin for Chinese characters); equal texts share a rank, NULL ranks lowest.
-    // Computed once and kept until the pool grows.
+    // Computed once; when the pool has grown by a few texts since (rows put in place after
+    // a save), only those are placed among the others.
     const std::vector<quint32> &ranks() const;
 
     size_t memoryBytes() const;
@@ -47,12 +48,19 @@ private:
     static quint32 hashOf(const char *p, qsizetype len);
     quint32 internHashed(const char *utf8, qsizetype len);
     void grow();
+    // Whether entry `a` sorts before entry `b`: by the code keys when `plain`, else by the collator.
+    bool sortsBefore(quint32 a, quint32 b, bool plain) const;
+    void sortAll() const;
+    // Places the entries from m_order's end on (those added since) among the others.
+    bool placeNewEntries() const;
 
     std::vector<char> m_arena;
     std::vector<quint32> m_offsets; // entry i spans [m_offsets[i], m_offsets[i + 1])
     std::vector<quint32> m_hashes;  // per entry, for growing the table
     std::vector<quint64> m_slots;   // open addressing: hash << 32 | entry index; 0 empty
     mutable std::vector<quint32> m_ranks;
+    mutable std::vector<quint32> m_order; // entries but NULL, in collation order, as ranked last
+    mutable bool m_plain = false;         // ranked last by the code keys
     quint32 m_last = kNull; // the entry the last intern() gave
 };
 

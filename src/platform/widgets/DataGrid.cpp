@@ -14,7 +14,6 @@
 #include "PostedMessage.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -22,6 +21,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTimer>
+#include <algorithm>
 
 namespace kvl {
 
@@ -77,6 +78,7 @@ void DataGrid::setDataset(Dataset *dataset)
     DataGridModel *old = m_model;
     disconnect(m_currentLink);
     m_dataset = dataset;
+    m_storedSums = StoredSums();
     m_model = dataset ? new DataGridModel(dataset, this) : nullptr;
     setModel(m_model);
     delete old;
@@ -134,6 +136,35 @@ void DataGrid::afterModelReset()
     // Opening the dataset gives the columns their fields, and so their default widths.
     fitToWidth();
     selectDatasetRow();
+    prepareSortKeysLater();
+}
+
+void DataGrid::prepareSortKeysLater()
+{
+    // Over many rows, the first click on a text column's title would rank all its texts
+    // first: that is done while the clerk looks at the rows, a column a turn, each short
+    // enough to leave the window answering.
+    constexpr int kManyRows = 10000;
+    m_keysToPrepare.clear();
+    if (!m_dataset || !m_dataset->isActive() || m_dataset->recordCount() < kManyRows)
+        return;
+    for (int column : visibleColumns())
+        m_keysToPrepare << m_dataset->fieldIndex(gridColumn(column).fieldName);
+    prepareNextSortKeys();
+}
+
+void DataGrid::prepareNextSortKeys()
+{
+    if (m_preparingKeys || m_keysToPrepare.isEmpty())
+        return;
+    m_preparingKeys = true;
+    QTimer::singleShot(0, this, [this] {
+        m_preparingKeys = false;
+        if (m_keysToPrepare.isEmpty() || !m_dataset)
+            return;
+        m_dataset->prepareSortKeys(m_keysToPrepare.takeFirst());
+        prepareNextSortKeys();
+    });
 }
 
 // ---- columns ------------------------------------------------------------------------
@@ -614,8 +645,20 @@ void DataGrid::computeSums() const
     }
     if (summed.empty())
         return;
-    for (const auto &[c, field] : summed)
-        m_sums[c] = m_dataset->moneySum(field);
+    const Dataset &ds = *m_dataset;
+    const bool editing = ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert;
+    if (m_storedSums.dataset != &ds || m_storedSums.content != ds.viewContentMark() || editing)
+        m_storedSums = StoredSums{&ds, ds.viewContentMark(), {}};
+    for (const auto &[c, field] : summed) {
+        // A looked-up value follows another dataset, and an edited row its buffer: added each time.
+        if (editing || ds.fields()[field].isLookup()) {
+            m_sums[c] = ds.moneySum(field);
+            continue;
+        }
+        const auto kept = m_storedSums.byField.constFind(field);
+        m_sums[c] = kept != m_storedSums.byField.constEnd() ? *kept : ds.moneySum(field);
+        m_storedSums.byField.insert(field, m_sums[c]);
+    }
 }
 
 bool DataGrid::footerSum(int row, int column, qint64 *units) const

@@ -10,6 +10,7 @@
 #include "GridColumn.h"
 #include "Money.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 
@@ -213,6 +214,8 @@ private:
     void invalidateFooter();
     void computeSums() const;
     void refreshCurrentRow();
+    void prepareSortKeysLater();
+    void prepareNextSortKeys();
     int footerHeight() const;
     void snapBesideFrozen(int value);
     void fitToWidth();
@@ -242,6 +245,18 @@ private:
     QColor m_footerColour;
     mutable bool m_sumsValid = false;
     mutable std::vector<std::optional<Money>> m_sums; // per grid column; nullopt: out of range
+    // Sums of stored money columns by field, and the view's content they were taken over: a
+    // click on a column title re-sorts the rows without adding them up again.
+    struct StoredSums
+    {
+        const Dataset *dataset = nullptr;
+        std::pair<quint64, quint64> content;
+        QHash<int, std::optional<Money>> byField;
+    };
+    mutable StoredSums m_storedSums;
+    // Fields whose sort keys are still to be made ready, one a turn of the event loop.
+    QList<int> m_keysToPrepare;
+    bool m_preparingKeys = false;
 
     QList<SortMark> m_sortMarks;
     bool m_multiSort = true;

@@ -674,6 +674,44 @@ private slots:
         QVERIFY(lines.value(QStringLiteral("kcsp_spmc")).isNull());
     }
 
+    // Sorted by a looked-up name, the lines stand as the joined statement sorts them: goods
+    // keys close together (read from a table over them) or far apart (hashed), a line whose
+    // goods are gone and one without goods first, as a NULL name sorts.
+    void sortByLookupAsTheJoin_data()
+    {
+        QTest::addColumn<qint64>("farKey");
+        QTest::newRow("keys close together") << qint64(7);
+        QTest::newRow("keys far apart") << qint64(9000000000);
+    }
+    void sortByLookupAsTheJoin()
+    {
+        QFETCH(qint64, farKey);
+        m_conn->exec(QStringLiteral(
+                         "INSERT INTO 商品资料(id, 商品编号, 商品名称) VALUES (%1, 'SP9', '阿胶'), (5, 'SP5', 'Zinc');"
+                         "INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES (1, %1, 1, 1, 1), (1, 5, 1, 1, 1),"
+                         " (1, 404, 1, 1, 1), (1, NULL, 1, 1, 1), (1, 2, 1, 1, 1)")
+                         .arg(farKey));
+        Dataset goods(*m_conn);
+        goods.setSql(QStringLiteral("select * from 商品资料"));
+        goods.open();
+        Dataset lines(*m_conn);
+        lines.setSql(QStringLiteral("select * from kcmx"));
+        FieldDef name;
+        name.name = QStringLiteral("kcsp_spmc");
+        name.lookup = {QStringLiteral("kcsp_id"), &goods, QStringLiteral("id"), QStringLiteral("商品名称")};
+        lines.setFieldDefs({name});
+        lines.open();
+        Dataset joined(*m_conn);
+        joined.setSql(QStringLiteral("select kcmx.id, 商品资料.商品名称 as kcsp_spmc from kcmx "
+                                     "left join 商品资料 on 商品资料.id = kcmx.kcsp_id"));
+        joined.open();
+        for (const QString &sort : {QStringLiteral("kcsp_spmc, id"), QStringLiteral("kcsp_spmc DESC, id DESC")}) {
+            lines.setSortText(sort);
+            joined.setSortText(sort);
+            QCOMPARE(column(lines, QStringLiteral("id")), column(joined, QStringLiteral("id")));
+        }
+    }
+
     void masterDetailFollowsUnlessFrozen()
     {
         auto master = sfk();

@@ -36,6 +36,7 @@ private slots:
         QTest::newRow("descending ties") << 5000 << "d" << QList<qint64>{-3, 3};
         QTest::newRow("two parts") << 20000 << "ad" << QList<qint64>{0, 40};
         QTest::newRow("three parts") << 20000 << "dad" << QList<qint64>{-5, 5};
+        QTest::newRow("ranks, two passes of ten bits") << 50000 << "a" << QList<qint64>{0, 330000};
         QTest::newRow("money-sized") << 100000 << "d" << QList<qint64>{-2000000000000, 9000000000000};
         QTest::newRow("whole range") << 100000 << "a" << QList<qint64>{kMin, kMax};
         QTest::newRow("nulls among values") << 70000 << "da" << QList<qint64>{kMin, kMin, 0, 1, kMax};
@@ -81,16 +82,33 @@ private slots:
 
     // A column of codes and numbers ranks without the collator's keys: the same ranks as
     // the collator gives, case variants, prefixes and digits among letters included; and a
-    // column with one Chinese text among them goes by the collator.
+    // column with one Chinese text among them goes by the collator. Ranked once, then grown
+    // by a few texts (rows put in place after a save), the new texts take their places
+    // among the old; a column of codes that gains a Chinese text, or grows by many, is
+    // ranked again whole.
     void textRanksAsTheCollationOrders_data()
     {
         QTest::addColumn<QString>("extra");
-        QTest::newRow("codes only") << QString();
-        QTest::newRow("with Chinese") << QStringLiteral("张三");
+        QTest::addColumn<QStringList>("later");
+        const QStringList codes{QStringLiteral("CH00005"), QStringLiteral("a"), QStringLiteral("zz9"),
+                                QStringLiteral("0"), QStringLiteral("Ch0001x")};
+        QTest::newRow("codes only") << QString() << QStringList();
+        QTest::newRow("with Chinese") << QStringLiteral("张三") << QStringList();
+        QTest::newRow("codes, then a few codes") << QString() << codes;
+        QTest::newRow("Chinese, then a few texts")
+            << QStringLiteral("张三")
+            << codes + QStringList{QStringLiteral("李四"), QStringLiteral("2026-12-14 09:30:00")};
+        QTest::newRow("codes, then a Chinese text")
+            << QString() << QStringList{QStringLiteral("王五"), QStringLiteral("b")};
+        QStringList many;
+        for (int i = 0; i < 400; ++i)
+            many << QStringLiteral("N%1").arg(i * 7919 % 1000);
+        QTest::newRow("codes, then many") << QString() << many;
     }
     void textRanksAsTheCollationOrders()
     {
         QFETCH(QString, extra);
+        QFETCH(QStringList, later);
         QRandomGenerator rng(7);
         const QString alphabet = QStringLiteral("0129aAbBzZcC");
         StringPool pool;
@@ -112,7 +130,11 @@ private slots:
             texts << extra;
         for (const QString &t : std::as_const(texts))
             pool.intern(t);
+        pool.ranks();
+        for (const QString &t : std::as_const(later))
+            pool.intern(t);
         const std::vector<quint32> &ranks = pool.ranks();
+        QCOMPARE(ranks.size(), size_t(pool.size()));
 
         QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
         std::vector<quint32> order(pool.size() - 1);
@@ -121,6 +143,7 @@ private slots:
             const int c = collator.compare(pool.text(a), pool.text(b));
             return c != 0 ? c < 0 : pool.bytes(a) < pool.bytes(b);
         });
+        QCOMPARE(ranks[StringPool::kNull], 0u);
         for (size_t i = 1; i < order.size(); ++i)
             QVERIFY2(ranks[order[i - 1]] < ranks[order[i]],
                      qPrintable(pool.text(order[i - 1]) + u' ' + pool.text(order[i])));

@@ -249,6 +249,27 @@ private slots:
         QVERIFY(grid.footerSum(0, receivable, &units));
         QCOMPARE(units, sqlSum(QStringLiteral("where 类别='出货'")));
         QCOMPARE(grid.footerText(0, kind), QString::number(ds.recordCount()));
+        // ...through every change of them, a new order alone keeping the figure.
+        const auto footerIs = [&](const QString &where) {
+            qint64 shown = 0;
+            return grid.footerSum(0, receivable, &shown) && shown == sqlSum(where);
+        };
+        ds.setSortText(QStringLiteral("应收款金额（出货） DESC"));
+        QVERIFY(footerIs(QStringLiteral("where 类别='出货'")));
+        ds.setFilterText(QStringLiteral("类别='进货'"));
+        QVERIFY(footerIs(QStringLiteral("where 类别='进货'")));
+        ds.setFiltered(false);
+        QVERIFY(footerIs(QString()));
+        ds.first();
+        ds.edit();
+        const qint64 was = ds.value(QStringLiteral("应收款金额（出货）")).toMoney().value_or(Money()).units();
+        ds.setValue(QStringLiteral("应收款金额（出货）"), Value::money(was + 7));
+        QVERIFY(grid.footerSum(0, receivable, &units));
+        QCOMPARE(units, sqlSum(QString()) + 7); // the row being edited counts as typed
+        ds.post();
+        QVERIFY(footerIs(QString()));
+        ds.setSortText(QString());
+        QVERIFY(footerIs(QString()));
 
         // Pickers show no footer.
         grid.setFooterRowCount(0);
