@@ -79,12 +79,13 @@ public:
     // Through the socket folder, without a password.
     ServerSettings local(const QString &database) const
     {
-        return ServerSettings{m_socket, m_port, database, QStringLiteral("kvl"), QString()};
+        return ServerSettings{m_socket, m_port, database, QStringLiteral("kvl"), QString(), QString()};
     }
     // Over TCP, with the password.
     ServerSettings overTcp(const QString &database) const
     {
-        return ServerSettings{QStringLiteral("127.0.0.1"), m_port, database, QStringLiteral("kvl"), password()};
+        return ServerSettings{QStringLiteral("127.0.0.1"), m_port,     database,
+                              QStringLiteral("kvl"),       password(), QString()};
     }
 
     // Stops the server at once, as a power cut would (every connection dropped, transactions
