@@ -106,6 +106,8 @@ QString createSql()
 QString serverOrderSql()
 {
     // Names as the server spells the journal's: quoted, as every name with Chinese characters.
+    // The numbering runs as the books' owner: a 业务员 saves without any right to the clock,
+    // which he could otherwise set back under the other clerks' views.
     const QString table = u'"' + Journal::table + u'"', serial = u'"' + Journal::serial + u'"';
     const QStringList followedTables = [] {
         QStringList out;
@@ -119,7 +121,8 @@ INSERT INTO kvl_journal_clock SELECT pg_current_xact_id()::text::bigint, coalesc
 CREATE SEQUENCE kvl_journal_pending;
 ALTER TABLE %1 ALTER COLUMN %2 DROP IDENTITY;
 ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT -nextval('kvl_journal_pending');
-CREATE FUNCTION kvl_journal_number() RETURNS trigger LANGUAGE plpgsql AS $f$
+CREATE FUNCTION kvl_journal_number() RETURNS trigger LANGUAGE plpgsql
+  SECURITY DEFINER SET search_path FROM CURRENT AS $f$
 DECLARE
   pending bigint;
   base bigint;
@@ -137,7 +140,8 @@ BEGIN
 END $f$;
 CREATE CONSTRAINT TRIGGER kvl_journal_number AFTER INSERT ON %1 DEFERRABLE INITIALLY DEFERRED
   FOR EACH ROW EXECUTE FUNCTION kvl_journal_number();
-CREATE FUNCTION kvl_journal_emptied() RETURNS trigger LANGUAGE plpgsql AS $f$
+CREATE FUNCTION kvl_journal_emptied() RETURNS trigger LANGUAGE plpgsql
+  SECURITY DEFINER SET search_path FROM CURRENT AS $f$
 BEGIN
   UPDATE kvl_journal_clock SET books = pg_current_xact_id()::text::bigint;
   RETURN NULL;
