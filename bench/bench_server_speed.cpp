@@ -77,17 +77,7 @@ DocumentDraft fiveLines(Connection &conn, qint64 partner, int round)
     d.partnerId = partner;
     d.date = QDate::currentDate();
     d.number = ProposeDocumentNumber(conn, DocumentKind::Shipment);
-    Statement goods(conn,
-                    QStringLiteral("SELECT id, 商品名称 FROM 商品资料 ORDER BY id LIMIT 5 OFFSET %1").arg(round * 5));
-    while (goods.next()) {
-        DraftLine l;
-        l.goodsId = goods.int64(0);
-        l.goodsName = goods.text(1);
-        l.quantity = 3 * 10000;
-        l.price = 12 * 10000;
-        l.amount = 36 * 10000;
-        d.lines << l;
-    }
+    d.lines = bench::goodsLines(conn, 5, round * 5, 3, 12);
     return d;
 }
 
