@@ -192,7 +192,7 @@ int main(int argc, char **argv)
     const BenchOptions o = BenchOptions::read(app.arguments(), {QString(), 1, 3});
     const QString dir = o.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/kvl-server-speed") : o.dir;
     QDir().mkpath(dir);
-    const int divisor = std::max(1, int(1 / std::max(0.001, o.scale) + 0.5));
+    const int divisor = o.divisor();
     const QString sample = divisor == 1 ? largeSample(dir + QStringLiteral("/KVL.DTA"))
                                         : scaledSample(dir + QStringLiteral("/KVL-%1.DTA").arg(divisor), divisor);
 

@@ -506,7 +506,7 @@ int runAll(const Options &o, const QString &self)
     // The sample: the large one, or a share of its documents for a quick run.
     const QString dir = o.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/kvl-load") : o.dir;
     QDir().mkpath(dir);
-    const int divisor = std::max(1, int(1 / std::max(0.001, o.scale) + 0.5));
+    const int divisor = bench::divisorOf(o.scale);
     const QString sample = divisor == 1
                                ? bench::largeSample(dir + QStringLiteral("/KVL.DTA"))
                                : bench::scaledSample(dir + QStringLiteral("/KVL-%1.DTA").arg(divisor), divisor);
