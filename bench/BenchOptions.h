@@ -5,14 +5,23 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kvl::bench {
+
+// A scale of the large sample as the divisor of its documents: 1 the whole, 10 a tenth.
+inline int divisorOf(double scale)
+{
+    return std::max(1, int(std::lround(1 / std::max(0.001, scale))));
+}
 
 struct BenchOptions
 {
     QString dir;
     double scale = 1;
     int repeat = 3;
+
+    int divisor() const { return divisorOf(scale); }
 
     // `defaults` where an option is not given.
     static BenchOptions read(const QStringList &args, BenchOptions defaults)

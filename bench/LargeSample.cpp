@@ -51,6 +51,24 @@ QString scaledSample(const QString &path, int divisor)
     return path;
 }
 
+QList<DraftLine> goodsLines(Connection &conn, int count, int offset, int quantity, int price)
+{
+    QList<DraftLine> lines;
+    Statement goods(
+        conn,
+        QStringLiteral("SELECT id, 商品名称 FROM 商品资料 ORDER BY id LIMIT %1 OFFSET %2").arg(count).arg(offset));
+    while (goods.next()) {
+        DraftLine l;
+        l.goodsId = goods.int64(0);
+        l.goodsName = goods.text(1);
+        l.quantity = qint64(quantity) * 10000;
+        l.price = qint64(price) * 10000;
+        l.amount = qint64(quantity) * price * 10000;
+        lines << l;
+    }
+    return lines;
+}
+
 qint64 saveShipment(Connection &conn)
 {
     struct Yes : Questions
@@ -67,17 +85,7 @@ qint64 saveShipment(Connection &conn)
     }
     draft.date = QDate::currentDate();
     draft.number = QStringLiteral("BN%1").arg(++saved, 8, 10, QLatin1Char('0'));
-    Statement goods(conn,
-                    QStringLiteral("SELECT id, 商品名称 FROM 商品资料 ORDER BY id LIMIT 3 OFFSET %1").arg(saved % 50));
-    while (goods.next()) {
-        DraftLine l;
-        l.goodsId = goods.int64(0);
-        l.goodsName = goods.text(1);
-        l.quantity = 2 * 10000;
-        l.price = 15 * 10000;
-        l.amount = 30 * 10000;
-        draft.lines << l;
-    }
+    draft.lines = goodsLines(conn, 3, saved % 50, 2, 15);
     const DocumentResult r = SaveGoodsDocument(conn, draft, yes);
     if (r.outcome != DocumentResult::Done) {
         std::printf("shipment not saved: %s\n", qPrintable(r.message));

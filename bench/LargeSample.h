@@ -2,6 +2,9 @@
 // given path, or a file written once with kvl-mkdata's large sample.
 #pragma once
 
+#include "DocumentDraft.h"
+
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -23,6 +26,9 @@ QString scaledSample(const QString &path, int divisor);
 // Saves a new shipment of three lines through the rules, as 保存 in its editor does;
 // returns its id (0: refused, with the reason printed).
 qint64 saveShipment(Connection &conn);
+
+// `count` lines of the sample's goods from the `offset`th on, each `quantity` at `price` (whole units).
+QList<DraftLine> goodsLines(Connection &conn, int count, int offset, int quantity, int price);
 
 double elapsedMs(const std::function<void()> &fn);
 

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "OwnerOnly.h"
 #include "ProgramSession.h"
+#include "ServerExclusive.h"
 #include "ServerLogin.h"
 #include "ServerPlace.h"
 #include "SingleInstance.h"
@@ -93,6 +94,9 @@ bool signInToServer(const ServerSettings &place)
                                    try {
                                        Connection trial;
                                        trial.connectServer(account);
+                                       // An operation that has the books to itself lets nobody in.
+                                       if (QString held = ServerExclusive::heldByOther(trial); !held.isEmpty())
+                                           return held;
                                    } catch (const DbError &e) {
                                        return ServerPlace::signInRefusal(e, account);
                                    }

@@ -179,10 +179,10 @@ QDialog *WorkingWindows::maintenanceDialog()
 bool WorkingWindows::runMaintenanceDialog(QWidget *mainWindow)
 {
     Registry &r = registry();
-    // Its operations work on the data file beside the program, which is not the books
-    // when they are on a server: none of them may run there on the wrong file.
-    if (session().onServer()) {
-        Messages::warning(QStringLiteral("数据库在服务器上，本机不能进行数据库维护。"), mainWindow);
+    // On a server only a 管理员 maintains the books (the server holds a 业务员's account to
+    // his work whatever he reaches); the dialog then offers what works there.
+    if (!session().isManager()) {
+        Messages::warning(ServerClerks::maintenanceRefused(), mainWindow);
         return false;
     }
     if (r.maintenanceOpen || !r.maintenance)

@@ -10,6 +10,8 @@
 #include "ProgramSession.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
+#include "ServerClerks.h"
+#include "ServerExclusive.h"
 #include "Statement.h"
 #include "Statistics.h"
 #include "Tables.h"
@@ -317,10 +319,19 @@ void TDataModKvl::create()
     session().setConnected(false);
     try {
         ConKVL.disconnect();
-        if (session().onServer())
+        if (session().onServer()) {
             ConKVL.connectServer(*session().server());
-        else
+            // Held for as long as the program is signed in: no operation takes the books to
+            // itself meanwhile; refused while one has them.
+            if (const QString held = ServerExclusive::signIn(ConKVL); !held.isEmpty()) {
+                ConKVL.disconnect();
+                Messages::warning(held);
+                return;
+            }
+        } else {
             ConKVL.connect(QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
+        }
+        session().setRole(ServerClerks::roleOf(ConKVL));
         SchemaUpgrade::upgrade(ConKVL);
         // Nothing in memory follows the journal yet: what it held before this run goes.
         ChangeJournal::trim(ConKVL, ChangeJournal::lastSerial(ConKVL));

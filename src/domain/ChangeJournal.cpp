@@ -103,10 +103,80 @@ QString createSql()
     return sql;
 }
 
+QString serverOrderSql()
+{
+    // Names as the server spells the journal's: quoted, as every name with Chinese characters.
+    // The numbering runs as the books' owner: a 业务员 saves without any right to the clock,
+    // which he could otherwise set back under the other clerks' views.
+    const QString table = u'"' + Journal::table + u'"', serial = u'"' + Journal::serial + u'"';
+    const QStringList followedTables = [] {
+        QStringList out;
+        for (const Followed &f : followed())
+            out << f.table;
+        return out;
+    }();
+    QString sql = QStringLiteral(R"SQL(
+CREATE TABLE kvl_journal_clock (books bigint NOT NULL, serial bigint NOT NULL);
+INSERT INTO kvl_journal_clock SELECT pg_current_xact_id()::text::bigint, coalesce(max(%2), 0) FROM %1;
+CREATE SEQUENCE kvl_journal_pending;
+ALTER TABLE %1 ALTER COLUMN %2 DROP IDENTITY;
+ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT -nextval('kvl_journal_pending');
+CREATE FUNCTION kvl_journal_number() RETURNS trigger LANGUAGE plpgsql
+  SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE
+  pending bigint;
+  base bigint;
+BEGIN
+  -- The transaction's first entry numbers them all; the later ones find theirs done.
+  IF NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = NEW.%2) THEN
+    RETURN NULL;
+  END IF;
+  SELECT count(*) INTO pending FROM %1 WHERE %2 < 0;
+  UPDATE kvl_journal_clock SET serial = serial + pending RETURNING serial - pending INTO base;
+  UPDATE %1 AS e SET %2 = base + p.n
+    FROM (SELECT %2 AS was, row_number() OVER (ORDER BY %2 DESC) AS n FROM %1 WHERE %2 < 0) AS p
+    WHERE e.%2 = p.was;
+  RETURN NULL;
+END $f$;
+CREATE CONSTRAINT TRIGGER kvl_journal_number AFTER INSERT ON %1 DEFERRABLE INITIALLY DEFERRED
+  FOR EACH ROW EXECUTE FUNCTION kvl_journal_number();
+CREATE FUNCTION kvl_journal_emptied() RETURNS trigger LANGUAGE plpgsql
+  SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+BEGIN
+  UPDATE kvl_journal_clock SET books = pg_current_xact_id()::text::bigint;
+  RETURN NULL;
+END $f$;
+)SQL")
+                      .arg(table, serial);
+    for (const QString &t : followedTables)
+        sql += QStringLiteral("CREATE TRIGGER kvl_journal_emptied AFTER TRUNCATE ON \"%1\" "
+                              "FOR EACH STATEMENT EXECUTE FUNCTION kvl_journal_emptied();\n")
+                   .arg(t);
+    return sql;
+}
+
+ServerClock serverClock(Connection &conn)
+{
+    ServerClock out;
+    ServerLink *link = conn.server();
+    if (!link)
+        return out;
+    EngineError error;
+    const ServerResult r =
+        link->run(QByteArrayLiteral("SELECT books, serial, kvl_layout_version() FROM kvl_journal_clock"), {}, &error);
+    if (r.get() && r.rows() == 1 && !r.isNull(0, 0)) {
+        out.books = r.value(0, 0).toInt();
+        out.serial = r.value(0, 1).toInt();
+        out.layout = r.value(0, 2).toInt();
+    }
+    return out;
+}
+
 qint64 lastSerial(Connection &conn)
 {
     try {
-        Statement st(conn, QStringLiteral("SELECT max(%1) FROM %2").arg(Journal::serial, Journal::table));
+        // Entries below zero are the reader's own transaction's, numbered when it commits.
+        Statement st(conn, QStringLiteral("SELECT max(%1) FROM %2 WHERE %1 > 0").arg(Journal::serial, Journal::table));
         return st.next() && !st.isNull(0) ? st.int64(0) : 0;
     } catch (const DbError &) {
         return -1;
@@ -120,7 +190,8 @@ Since since(Connection &conn, qint64 serial)
     {
         // The oldest entry kept: one after the serial asked (or none at all) and
         // nothing between can have gone.
-        Statement oldest(conn, QStringLiteral("SELECT min(%1) FROM %2").arg(Journal::serial, Journal::table));
+        Statement oldest(conn,
+                         QStringLiteral("SELECT min(%1) FROM %2 WHERE %1 > 0").arg(Journal::serial, Journal::table));
         out.complete = !oldest.next() || oldest.isNull(0) || oldest.int64(0) <= serial + 1;
     }
     if (!out.complete)
@@ -168,11 +239,12 @@ void trim(Connection &conn, qint64 caughtUp)
         return;
     try {
         {
-            Statement oldest(conn, QStringLiteral("SELECT min(%1) FROM %2").arg(Journal::serial, Journal::table));
+            Statement oldest(
+                conn, QStringLiteral("SELECT min(%1) FROM %2 WHERE %1 > 0").arg(Journal::serial, Journal::table));
             if (!oldest.next() || oldest.isNull(0) || oldest.int64(0) > caughtUp - 2 * kKept)
                 return;
         }
-        Statement drop(conn, QStringLiteral("DELETE FROM %1 WHERE %2 < ? AND %2 < (SELECT max(%2) FROM %1)")
+        Statement drop(conn, QStringLiteral("DELETE FROM %1 WHERE %2 > 0 AND %2 < ? AND %2 < (SELECT max(%2) FROM %1)")
                                  .arg(Journal::table, Journal::serial));
         drop.bind(1, Value::integer(keepFrom));
         drop.exec();

@@ -20,6 +20,26 @@ namespace ChangeJournal {
 // The table and its triggers, as the layout holds them.
 QString createSql();
 
+// On a database server, where clerks write at the same time, a serial taken when a row is
+// written could become visible after a larger one: a reader that had passed it would miss
+// that entry for good. These statements (in the server's own dialect, run once after the
+// journal's table and triggers are made) number each transaction's entries as it commits
+// instead, from one counter row that the committing transaction holds to its end: serials
+// then grow in the order transactions commit, and whoever sees a serial sees every smaller
+// one. The counter row also names this making of the books (a number no other making
+// shares), renewed when a followed table is emptied whole: rows that left without an entry.
+QString serverOrderSql();
+
+// The state of the books on a server, in one look: the making of the books (0 when they
+// have no counter row or it cannot be read) and the newest serial handed out.
+struct ServerClock
+{
+    qint64 books = 0;
+    qint64 serial = 0;
+    qint64 layout = 0; // the layout's version
+};
+ServerClock serverClock(Connection &conn);
+
 // The serial of the newest entry; 0 when there is none, -1 for a file without a
 // journal (or that cannot be read). Read it before the rows it stands for: an entry
 // made meanwhile is then read again, never missed.

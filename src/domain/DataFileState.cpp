@@ -1,6 +1,7 @@
 // Reading the state of the data file.
 #include "DataFileState.h"
 
+#include "ChangeJournal.h"
 #include "Connection.h"
 
 #include <sqlite3.h>
@@ -9,8 +10,20 @@ namespace kvl {
 
 DataFileState DataFileState::of(Connection &c)
 {
-    sqlite3 *db = c.handle();
     DataFileState s;
+    if (c.isServer()) {
+        if (c.inTransaction())
+            return s;
+        const ChangeJournal::ServerClock clock = ChangeJournal::serverClock(c);
+        if (clock.books == 0)
+            return s; // books moved before the journal was numbered on commit
+        s.shared = true;
+        s.opening = quint64(clock.books);
+        s.writes = clock.serial;
+        s.layout = int(clock.layout);
+        return s;
+    }
+    sqlite3 *db = c.handle();
     if (!db || !sqlite3_get_autocommit(db))
         return s;
     s.opening = c.openSerial();
@@ -25,6 +38,11 @@ DataFileState DataFileState::of(Connection &c)
         s.writes = -1;
     sqlite3_finalize(st);
     return s;
+}
+
+DataFileState DataFileState::ofRowsReadSince(const DataFileState &before, Connection &c)
+{
+    return before.shared ? before : of(c);
 }
 
 } // namespace kvl

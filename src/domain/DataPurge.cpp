@@ -48,8 +48,7 @@ void purgeSettledForGood(Connection &conn, const Value &day)
     // change journal, and a purge of years need not note every document twice.
     run("update sfk set 结帐=False where 结帐 IS NOT False");
     run("update sfk set 结帐=True where id in (select o.id from 单据未结 o join sfk d on d.id = o.id where "
-        "o.未结金额 = 0 and (o.已结金额 > 0 or d.类别 = '结帐') and (d.类别 <> '结帐' or :zdrq is null or "
-        "d.制单日期 <= :zdrq))");
+        "o.未结金额 = 0 and (o.已结金额 > 0 or d.类别 = '结帐') and (d.类别 <> '结帐' or d.制单日期 <= :zdrq))");
     while (run("update sfk set 结帐=False where 结帐=True and exists(select 1 from jzmx j join sfk t on "
                "t.id = (case when j.sf_id = sfk.id then j.sfid_mx else j.sf_id end) where (j.sf_id = sfk.id or "
                "j.sfid_mx = sfk.id) and t.结帐=False)")
@@ -66,7 +65,9 @@ void purgeSettledForGood(Connection &conn, const Value &day)
 
 void DataPurge::purgeAllSettled(Connection &conn)
 {
-    purgeSettledForGood(conn, Value());
+    // A day after every date a document can carry (a NULL compared with a date would need
+    // its type told to a server).
+    purgeSettledForGood(conn, Value(QStringLiteral("9999-12-31 23:59:59")));
 }
 
 void DataPurge::purgeSettledUpTo(Connection &conn, const QDate &day)

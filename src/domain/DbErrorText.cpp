@@ -2,6 +2,7 @@
 // between {B} and {E}, or the text for the class of each engine error.
 #include "DbErrorText.h"
 
+#include "MaintenanceTexts.h"
 #include "TextBlanks.h"
 
 namespace kvl {
@@ -26,8 +27,7 @@ QString lockedText(const QString &r)
 {
     const qsizetype from = r.indexOf(QStringLiteral("器 '"));
     const qsizetype to = r.indexOf(QStringLiteral("' 上"));
-    const QString name = from >= 0 && to >= from + 3 ? r.mid(from + 3, to - from - 3) : QString();
-    return QStringLiteral("数据库被［") + name + QStringLiteral("］上的用户锁定，请稍后再试......");
+    return MaintenanceTexts::lockedBy(from >= 0 && to >= from + 3 ? r.mid(from + 3, to - from - 3) : QString());
 }
 
 // The condition's own text, or empty for an error of another class.
@@ -106,6 +106,8 @@ QString DbErrorText(const QString &message, const QString &context, const QList<
             return QStringLiteral("系统忙，请稍候再试......");
         case NativeError::Collision:
             return QStringLiteral("其它用户正在新建记录，请稍候再试......");
+        case NativeError::NotPermitted:
+            return MaintenanceTexts::notPermitted();
         default:
             r = numbered(err);
             break;

@@ -501,29 +501,44 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
     }
 }
 
+namespace {
+
+// Whether a settlement takes part of document `id` (a number of its own, or a part above zero).
+bool takenBySettlement(Connection &conn, qint64 id)
+{
+    Statement st(conn,
+                 QStringLiteral("SELECT EXISTS(SELECT 1 FROM jzmx JOIN sfk AS sfk_1 ON jzmx.sf_id=sfk_1.id "
+                                "WHERE jzmx.sfid_mx=? AND (trim(ifnull(sfk_1.单号,''))<>'' OR jzmx.结帐金额>0))"));
+    st.bind(1, Value::integer(id));
+    return st.next() && st.int64(0) != 0;
+}
+
+DocumentResult settledNotDeleted()
+{
+    return refused(QStringLiteral("此单已经结帐，不能删除！"), QString());
+}
+
+} // namespace
+
 DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
 {
     QString kind, number;
     bool settled = false;
     try {
-        Statement st(
-            conn, QStringLiteral(
-                      "SELECT sfk.类别, sfk.单号, EXISTS(SELECT 1 FROM jzmx JOIN sfk AS sfk_1 ON jzmx.sf_id=sfk_1.id "
-                      "WHERE jzmx.sfid_mx=sfk.id AND (trim(ifnull(sfk_1.单号,''))<>'' OR jzmx.结帐金额>0)) "
-                      "FROM sfk WHERE sfk.id=?"));
+        Statement st(conn, QStringLiteral("SELECT 类别, 单号 FROM sfk WHERE id=?"));
         st.bind(1, Value::integer(id));
         if (!st.next())
             return {};
         kind = st.text(0);
         number = st.text(1);
-        settled = st.int64(2) != 0;
+        settled = takenBySettlement(conn, id);
     } catch (const DbError &e) {
         return failed(e, false);
     }
     const bool settlement = kind == DocumentKindName(DocumentKind::Settlement);
     // A settlement another settlement took part of (its advance) stays, as a document does.
     if (settled)
-        return refused(QStringLiteral("此单已经结帐，不能删除！"), QString());
+        return settledNotDeleted();
     if (!questions.ask(QStringLiteral("删除") + kind + QStringLiteral("单：") + number
                        + QStringLiteral("\r\r记录删除后不能恢复，删除吗？"))) {
         DocumentResult r;
@@ -532,6 +547,11 @@ DocumentResult DeleteDocument(Connection &conn, qint64 id, Questions &questions)
     }
     try {
         Transaction t(conn);
+        // Another clerk may have settled it while the question was open: the row held (a
+        // settlement holds the documents it takes the same way), it is asked once more.
+        RecordStamp::holdRow(conn, Sfk::table, id);
+        if (takenBySettlement(conn, id))
+            return settledNotDeleted();
         // Lines or links and the document go together or not at all.
         Statement details(conn, settlement ? QStringLiteral("DELETE FROM jzmx WHERE sf_id=?")
                                            : QStringLiteral("DELETE FROM kcmx WHERE sf_id=?"));

@@ -67,10 +67,16 @@ inline QString restoreFailed()
     return QStringLiteral("操作过程中出错，没有恢复成功！");
 }
 
-// Compaction: another computer's user holds the file, or any other failure.
+// Another computer's user holds the file (its compaction), or is signed in to the books on
+// a server that an operation needs to itself; the one text of both.
 inline QString lockedBy(const QString &machine)
 {
     return QStringLiteral("数据库被［") + machine + QStringLiteral("］上的用户锁定，请稍后再试......");
+}
+// The server refused the signed-in clerk's account this work.
+inline QString notPermitted()
+{
+    return QStringLiteral("您的帐户没有权限进行这项操作，只有管理员才能这样做。");
 }
 inline QString openConflict(const QString &engineText)
 {

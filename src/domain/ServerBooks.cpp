@@ -6,6 +6,7 @@
 #include "AutoBackupSettings.h"
 #include "BackupCodec.h"
 #include "BackupRestore.h"
+#include "ChangeJournal.h"
 #include "Connection.h"
 #include "DbErrorText.h"
 #include "MaintenanceError.h"
@@ -13,6 +14,7 @@
 #include "OwnLayout.h"
 #include "SafeFile.h"
 #include "SchemaUpgrade.h"
+#include "ServerClerks.h"
 #include "ServerDialect.h"
 #include "ServerPlace.h"
 #include "Statement.h"
@@ -263,6 +265,8 @@ MaintenanceResult MoveBooksToServer(Connection &file, Connection &server)
                                               "请为本系统新建一个空的数据库，再迁移。")
                                    .arg(server.path()));
         }
+        if (const QString cannot = ServerClerks::cannotSetUp(server); !cannot.isEmpty())
+            return outcome(MaintenanceResult::Refused, cannot);
         const QList<TableCopy> tables = tablesOf(file);
         Transaction tr(server);
         server.execNative(ServerDialect::supportSql());
@@ -287,7 +291,11 @@ MaintenanceResult MoveBooksToServer(Connection &file, Connection &server)
                 for (const QString &one : ServerDialect::layoutStatements(sql))
                     server.execNative(one);
         carryCountersToServer(file, server);
+        // Clerks write at the same time there: the journal numbered as they commit.
+        server.execNative(ChangeJournal::serverOrderSql());
         server.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaUpgrade::fileVersion(file)));
+        // The mover becomes the books' first 管理员.
+        ServerClerks::setUp(server);
         tr.commit();
         return outcome(MaintenanceResult::Done,
                        QStringLiteral("数据已经全部迁移到服务器上的数据库“%1”，共%2行，逐表核对无误。")

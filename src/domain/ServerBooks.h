@@ -18,8 +18,9 @@ class Connection;
 // The books of the data file on `file` copied into the empty database on `server`: its
 // layout made, the rows copied, the counters of new keys carried, the copy checked, all
 // in one transaction, so a refusal or failure leaves the database as empty as it was.
-// Refused when the database holds tables already or the file's layout is not this
-// program's.
+// The clerks' groups and grants are made with them (ServerClerks::setUp), the mover the
+// first 管理员. Refused when the database holds tables already, the file's layout is not
+// this program's, or the account may not make the clerks' roles.
 MaintenanceResult MoveBooksToServer(Connection &file, Connection &server);
 
 // What 迁移到服务器 does: signs in to `server`, moves the books of `file` there as above

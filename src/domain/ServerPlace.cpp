@@ -34,6 +34,8 @@ std::optional<ServerSettings> read(const QString &folder)
     s.port = ok && port > 0 && port < 65536 ? port : 5432;
     s.database = file.value(QStringLiteral("database")).toString().trimmed();
     s.user = file.value(QStringLiteral("user")).toString().trimmed();
+    // The name others are told this computer by; none: the system's own name for it.
+    s.computer = file.value(QStringLiteral("computer")).toString().trimmed();
     if (s.host.isEmpty() || s.database.isEmpty())
         return std::nullopt;
     return s;
@@ -56,6 +58,10 @@ QString signInRefusal(const DbError &e, const ServerSettings &account)
 {
     if (e.firstNative() == NativeError::BadPassword)
         return QStringLiteral("用户名或密码不正确,请重新录入！");
+    if (e.firstNative() == NativeError::NotPermitted)
+        return QStringLiteral("帐户“%1”不能登录服务器上的数据库“%2”（已经停用，或不是这个数据库的操作员），"
+                              "请与管理员联系。")
+            .arg(account.user, account.database);
     if (e.firstNative() == NativeError::NotDataFile)
         return QStringLiteral("服务器上没有数据库“%1”，请管理员检查本机的服务器设置。").arg(account.database);
     return QStringLiteral("不能连接服务器“%1:%2”上的数据库，请检查网络，或请管理员检查服务器。")

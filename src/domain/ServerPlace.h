@@ -1,7 +1,8 @@
 // Where the books are: without a word, in the data file KVL.DTA; with the small file
 // KVL.SRV beside it, on the server that file names. The file keeps the server, the port,
 // the database and the last clerk who signed in, never a password: each clerk gives his
-// own when the program starts.
+// own when the program starts. A line "computer=..." names this computer to the other
+// clerks ("数据库被［前台］上的用户锁定..."); without it the system's name for it.
 #pragma once
 
 #include "ServerLink.h"

@@ -4,6 +4,7 @@
 // caller's own); the session only points to it.
 #pragma once
 
+#include "ServerClerks.h"
 #include "ServerLink.h"
 
 #include <QByteArray>
@@ -45,6 +46,10 @@ public:
     const std::optional<ServerSettings> &server() const { return m_server; }
     void setServer(std::optional<ServerSettings> server) { m_server = std::move(server); }
     bool onServer() const { return m_server.has_value(); }
+    // The signed-in clerk's role: 管理员 on a data file; on a server as its grants say.
+    ClerkRole role() const { return m_role; }
+    void setRole(ClerkRole role) { m_role = role; }
+    bool isManager() const { return m_role == ClerkRole::Manager; }
 
     bool connected() const { return m_connected; }
     void setConnected(bool connected) { m_connected = connected; }
@@ -65,6 +70,7 @@ private:
     QString m_bbh36;
     QByteArray m_backgroundPicture;
     std::optional<ServerSettings> m_server;
+    ClerkRole m_role = ClerkRole::Manager;
     bool m_connected = false;
     Connection *m_connection = nullptr;
 };

@@ -91,7 +91,7 @@ void StatisticsNames::ensureCurrent() const
         ++mark.reads[i];
     }
     mark.serial = serial;
-    mark.state = DataFileState::of(conn);
+    mark.state = DataFileState::ofRowsReadSince(now, conn);
 }
 
 int StatisticsNames::readCount(const Dataset &names)

@@ -71,7 +71,7 @@ const Dataset::Snapshot &StatisticsSnapshot::current(Dataset &ds, const HeldRows
         if (h->m_state.sameFileAs(now)) {
             h->m_state = DataFileState();
             if (h->follow(ds, held)) {
-                h->m_state = DataFileState::of(conn);
+                h->m_state = DataFileState::ofRowsReadSince(now, conn);
                 return h->m_rows;
             }
         }
@@ -96,7 +96,7 @@ const Dataset::Snapshot &StatisticsSnapshot::current(Dataset &ds, const HeldRows
     h->m_rowsRead += qint64(h->m_rows.rows().size());
     if (h->m_serial >= 0)
         ChangeJournal::trim(conn, h->m_serial);
-    h->m_state = DataFileState::of(conn);
+    h->m_state = DataFileState::ofRowsReadSince(now, conn);
     // Refreshes no longer read these pages; the engine's cache need not keep years
     // of them, nor the process the memory they and the old rows took.
     if (sqlite3 *db = conn.handle())

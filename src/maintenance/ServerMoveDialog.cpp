@@ -1,8 +1,7 @@
 // The dialog of 迁移到服务器.
 #include "ServerMoveDialog.h"
 
-#include "CancelKey.h"
-#include "EnterAsTab.h"
+#include "FormDialog.h"
 #include "HelpTopic.h"
 #include "MaintenanceBoxes.h"
 #include "Messages.h"
@@ -10,12 +9,8 @@
 #include "ProgramSession.h"
 #include "ServerBooks.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kvl {
 
@@ -50,31 +45,12 @@ TFMfwq::TFMfwq(Connection &file, QWidget *parent)
     dk->setValidator(new QIntValidator(1, 65535, dk));
     kl->setEchoMode(QLineEdit::Password);
     kl->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setAutoDefault(false);
-    Breturn->setObjectName(QStringLiteral("Breturn"));
-    Breturn->setAutoDefault(false);
-
     auto *form = new QFormLayout;
     for (QLineEdit *e : {fwq, dk, sjk, yhm, kl}) {
         e->setMinimumWidth(260);
         form->addRow(e->accessibleName(), e);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BOk);
-    buttons->addWidget(Breturn);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(10);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(BOk, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(Breturn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    EnterAsTab::install(this);
-    CancelKey::attach(Breturn, this);
+    LayOutFormDialog(*this, form, BOk, Breturn);
     fwq->setFocus();
 }
 

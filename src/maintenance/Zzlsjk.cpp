@@ -8,7 +8,9 @@
 #include "AutoBackupSettings.h"
 #include "BackupRestore.h"
 #include "CancelKey.h"
+#include "ClerkDialog.h"
 #include "DateBox.h"
+#include "DbErrorText.h"
 #include "EnterAsTab.h"
 #include "HelpTopic.h"
 #include "MaintenanceBoxes.h"
@@ -20,6 +22,8 @@
 #include "ProgramSession.h"
 #include "Schema.h"
 #include "ServerBooks.h"
+#include "ServerClerks.h"
+#include "ServerMaintenance.h"
 #include "ServerMoveDialog.h"
 #include "Zlogin.h"
 #include "datakvl.h"
@@ -30,13 +34,14 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -175,6 +180,18 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     FolderDialog.mode = FileDialogRequest::Mode::Folder;
     FolderDialog.title = MaintenanceTexts::autoBackupFolderTitle();
 
+    GroupBox7 = named<QGroupBox>("GroupBox7", this, QStringLiteral(" 操作员 "));
+    czyList = named<QTreeWidget>("czyList", GroupBox7);
+    czyList->setHeaderLabels({QStringLiteral("用户名"), QStringLiteral("角色"), QStringLiteral("状态")});
+    czyList->setAccessibleName(QStringLiteral("操作员"));
+    czyList->setRootIsDecorated(false);
+    czyList->setSelectionMode(QAbstractItemView::SingleSelection);
+    czyList->setFixedHeight(130);
+    czyList->header()->setSectionResizeMode(QHeaderView::Stretch);
+    Bczyadd = button("Bczyadd", QStringLiteral("增加(&A)..."), GroupBox7);
+    Bczykl = button("Bczykl", QStringLiteral("重设口令(&P)..."), GroupBox7);
+    Bczyty = button("Bczyty", QStringLiteral("停用(&T)"), GroupBox7);
+
     BSave = button("BSave", QStringLiteral("确定(&Yes)"), this);
     RzBitBtn1 = button("RzBitBtn1", QStringLiteral("取消(&Esc)"), this);
 
@@ -207,6 +224,15 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     connect(Bsj, &QPushButton::clicked, this, [this] { BsjClick(); });
     connect(Bzdbfml, &QPushButton::clicked, this, [this] { BzdbfmlClick(); });
     connect(Bzdbfhf, &QPushButton::clicked, this, [this] { BzdbfhfClick(); });
+    connect(Bczyadd, &QPushButton::clicked, this, [this] { BczyaddClick(); });
+    connect(Bczykl, &QPushButton::clicked, this, [this] { BczyklClick(); });
+    connect(Bczyty, &QPushButton::clicked, this, [this] { BczytyClick(); });
+    connect(czyList, &QTreeWidget::currentItemChanged, this, [this] {
+        QTreeWidgetItem *item = czyList->currentItem();
+        Bczyty->setText(item && item->data(2, Qt::UserRole).toBool() ? QStringLiteral("启用(&T)")
+                                                                     : QStringLiteral("停用(&T)"));
+    });
+    showServerPlace();
 
     FormCreate();
 }
@@ -296,13 +322,25 @@ void TFMzlsjk::buildLayout()
     automatic->addWidget(Bzdbfhf, 2, 4, Qt::AlignBottom);
     automatic->setColumnStretch(1, 1);
 
+    auto *clerks = new QGridLayout(GroupBox7);
+    clerks->setContentsMargins(14, 12, 14, 14);
+    clerks->setHorizontalSpacing(10);
+    clerks->setVerticalSpacing(8);
+    clerks->addWidget(czyList, 0, 0, 4, 1);
+    clerks->addWidget(Bczyadd, 0, 1);
+    clerks->addWidget(Bczykl, 1, 1);
+    clerks->addWidget(Bczyty, 2, 1);
+    clerks->setColumnStretch(0, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
     layout->addLayout(top, 1);
     layout->addWidget(GroupBox6);
+    layout->addWidget(GroupBox7);
     layout->addLayout(buttons);
-    for (QPushButton *b : {Bbf, Bhf, Bsj, xtchj, Bfwq, SpeedButton1, BSave, RzBitBtn1, Bzdbfml, Bzdbfhf})
+    for (QPushButton *b :
+         {Bbf, Bhf, Bsj, xtchj, Bfwq, SpeedButton1, BSave, RzBitBtn1, Bzdbfml, Bzdbfhf, Bczyadd, Bczykl, Bczyty})
         b->setMinimumWidth(112);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -323,13 +361,101 @@ bool TFMzlsjk::FormCreate()
     for (QWidget *w : std::initializer_list<QWidget *>{kl, kl2, Lkl, Lkl2})
         w->setEnabled(!session().loginPassword().isEmpty());
 
-    if (!session().loginPassword().trimmed().isEmpty()
+    listClerks();
+    // On a server each clerk signed in with his own account; the file's password is not asked.
+    if (!session().onServer() && !session().loginPassword().trimmed().isEmpty()
         && !TFmLogin::ask(session().loginPassword(), isVisible() ? this : parentWidget(),
                           TFmLogin::maintenanceCaption())) {
         endProgram();
         return false;
     }
     return true;
+}
+
+void TFMzlsjk::showServerPlace()
+{
+    const bool server = session().onServer();
+    GroupBox7->setVisible(server);
+    if (!server)
+        return;
+    // What works on the data file beside the program (the automatic backup at exit, its
+    // login password, moving it) is not the books'. Backup, restore and import of a server's
+    // books are not offered here yet: their buttons stay, disabled.
+    for (QWidget *w : std::initializer_list<QWidget *>{Bbf, Bhf, Bsj, Bfwq})
+        w->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{GroupBox6, xtdl, Lkl, kl, Lkl2, kl2})
+        w->setVisible(false);
+}
+
+void TFMzlsjk::listClerks()
+{
+    czyList->clear();
+    if (!session().onServer() || !openDataFile())
+        return;
+    QList<ClerkAccount> clerks;
+    try {
+        clerks = ServerClerks::list(*openDataFile());
+    } catch (const DbError &e) {
+        Messages::warning(DbErrorText(e.message(), QString(), e.errors()), this);
+        return;
+    }
+    for (const ClerkAccount &a : clerks) {
+        auto *item = new QTreeWidgetItem(
+            czyList, {a.name, ClerkRoleName(a.role), a.suspended ? QStringLiteral("停用") : QStringLiteral("正常")});
+        item->setData(2, Qt::UserRole, a.suspended);
+    }
+    if (czyList->topLevelItemCount() > 0)
+        czyList->setCurrentItem(czyList->topLevelItem(0));
+}
+
+QString TFMzlsjk::currentClerk() const
+{
+    QTreeWidgetItem *item = czyList->currentItem();
+    return item ? item->text(0) : QString();
+}
+
+void TFMzlsjk::BczyaddClick()
+{
+    if (!openDataFile())
+        return;
+    TFMczy dialog(*openDataFile(), QString(), this);
+    if (ModalRunner::exec(dialog) == mrOk)
+        listClerks();
+}
+
+void TFMzlsjk::BczyklClick()
+{
+    const QString name = currentClerk();
+    if (name.isEmpty() || !openDataFile()) {
+        Messages::warning(QStringLiteral("请先选择操作员！"), this);
+        return;
+    }
+    TFMczy dialog(*openDataFile(), name, this);
+    if (ModalRunner::exec(dialog) == mrOk)
+        Messages::information(QStringLiteral("操作员“%1”的口令已经重设。").arg(name), this);
+}
+
+void TFMzlsjk::BczytyClick()
+{
+    QTreeWidgetItem *item = czyList->currentItem();
+    if (!item || !openDataFile()) {
+        Messages::warning(QStringLiteral("请先选择操作员！"), this);
+        return;
+    }
+    const QString name = item->text(0);
+    const bool suspend = !item->data(2, Qt::UserRole).toBool();
+    if (suspend
+        && Messages::question(
+               QStringLiteral("停用操作员“%1”吗？\r\r停用以后，他不能再登录服务器上的数据库。").arg(name), this)
+               != QMessageBox::Yes)
+        return;
+    const ClerkResult r = ServerClerks::setSuspended(*openDataFile(), name, suspend);
+    if (!r.done)
+        Messages::warning(r.message, this);
+    listClerks();
+    for (int i = 0; i < czyList->topLevelItemCount(); ++i)
+        if (czyList->topLevelItem(i)->text(0) == name)
+            czyList->setCurrentItem(czyList->topLevelItem(i));
 }
 
 void TFMzlsjk::readParameters()
@@ -561,12 +687,22 @@ void TFMzlsjk::SpeedButton1Click()
                                : RadioButton3->isChecked() ? SettledPurge::UpToDay
                                                            : SettledPurge::None;
     MaintenanceBoxes boxes(this);
+    if (session().onServer()) {
+        if (openDataFile())
+            boxes.show(TidyServerBooks(*openDataFile(), purge, rq->date(), boxes));
+        return;
+    }
     boxes.show(TidyDataFile(openDataFile(), purge, rq->date(), dataFilePath(), boxes));
 }
 
 void TFMzlsjk::xtchjClick()
 {
     MaintenanceBoxes boxes(this);
+    if (session().onServer()) {
+        if (openDataFile() && boxes.show(RebuildServerBooks(*openDataFile(), boxes)) == MaintenanceResult::Done)
+            FormCreate();
+        return;
+    }
     if (boxes.show(RebuildDataFile(openDataFile(), dataFilePath(), boxes)) != MaintenanceResult::Declined)
         FormCreate();
 }

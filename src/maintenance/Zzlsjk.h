@@ -1,5 +1,6 @@
 // TFMzlsjk: the maintenance dialog (数据库维护) with the system parameters,
-// backup and restore, tidy and rebuild, and the import of an older data file.
+// backup and restore, tidy and rebuild, and the import of an older data file; on books
+// on a server (a 管理员's), what works there and the page 操作员 of the clerks' accounts.
 #pragma once
 
 #include "FileDialogs.h"
@@ -45,6 +46,9 @@ public:
     void BzdbfmlClick();
     void BzdbfhfClick();
     void BfwqClick();
+    void BczyaddClick();
+    void BczyklClick();
+    void BczytyClick();
 
     // The data file this dialog works on: dataDir() + "KVL.DTA".
     static QString dataFilePath();
@@ -95,6 +99,13 @@ public:
     QTreeWidget *zdbfList;
     QPushButton *Bzdbfhf;
 
+    // 操作员: the clerks of books on a server (shown there alone).
+    QGroupBox *GroupBox7;
+    QTreeWidget *czyList;
+    QPushButton *Bczyadd;
+    QPushButton *Bczykl;
+    QPushButton *Bczyty;
+
     QPushButton *BSave;
     QPushButton *RzBitBtn1;
 
@@ -110,6 +121,10 @@ private:
     void readParameters();
     void readAutoBackup();
     void listAutoBackups();
+    // On a server: only what works there, and the clerks.
+    void showServerPlace();
+    void listClerks();
+    QString currentClerk() const;
 
     bool m_endRequested = false;
 };

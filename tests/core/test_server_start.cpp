@@ -7,6 +7,8 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "ServerBooks.h"
+#include "ServerClerks.h"
+#include "ServerExclusive.h"
 #include "ServerLogin.h"
 #include "ServerPlace.h"
 #include "Startup.h"
@@ -112,12 +114,63 @@ private slots:
         QVERIFY(settings.open(QIODevice::ReadOnly));
         QVERIFY(!settings.readAll().contains(test::TestServer::password().toUtf8()));
 
-        // Maintenance works on the file beside the program: refused on a server.
-        messages.clear();
-        QVERIFY(!WorkingWindows::runMaintenanceDialog(start.mainWindow()));
-        QCOMPARE(messages.texts(), QStringList{QStringLiteral("数据库在服务器上，本机不能进行数据库维护。")});
+        // The mover is the books' 管理员.
+        QCOMPARE(session().role(), ClerkRole::Manager);
         start.mainWindow()->closeWithoutQuestion();
         session().setServer(std::nullopt);
+    }
+
+    // A 业务员 signs in: while a 管理员's operation has the books to itself he is told who
+    // holds them and the dialog stays; once it is done he is in, and 数据库维护 is refused him.
+    void clerkSignsInAsHisRole()
+    {
+        CoreTestData data;
+        data.create(QStringLiteral("远航贸易"), QString(), false);
+        ServerSettings place = m_server.overTcp(m_server.newDatabase().database);
+        Connection boss;
+        {
+            Connection file;
+            file.connect(data.dataFile(), Schema::databasePassword());
+            place.computer = QStringLiteral("账房");
+            boss.connectServer(place);
+            QCOMPARE(MoveBooksToServer(file, boss).outcome, MaintenanceResult::Done);
+            QVERIFY(ServerClerks::add(boss, QStringLiteral("小孙"), ClerkRole::Clerk, QStringLiteral("sun"),
+                                      QStringLiteral("sun"))
+                        .done);
+        }
+        QCOMPARE(ServerExclusive::acquire(boss), QString());
+        place.user = QStringLiteral("小孙");
+        place.password.clear();
+        place.computer.clear();
+        QVERIFY(ServerPlace::write(data.folder(), place));
+
+        MessageRecorder messages;
+        ModalHandlers dialogs;
+        dialogs.enqueue([&](QDialog &d) {
+            auto &login = static_cast<TFmServerLogin &>(d);
+            login.kllr->setText(QStringLiteral("sun"));
+            QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+            ServerExclusive::release(boss);
+            login.kllr->setText(QStringLiteral("sun"));
+            QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+        });
+        StartupOptions options;
+        options.instanceKey = uniqueKey();
+        options.appDir = data.folder();
+        options.wait = [](int) {};
+        Startup start(options);
+        QCOMPARE(start.run(), StartupOutcome::Running);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("数据库被［账房］上的用户锁定，请稍后再试......")});
+        QCOMPARE(session().role(), ClerkRole::Clerk);
+        // Signed in, he holds the books shared: the manager's operation is refused now.
+        QVERIFY(ServerExclusive::acquire(boss).startsWith(QStringLiteral("数据库被［")));
+
+        messages.clear();
+        QVERIFY(!WorkingWindows::runMaintenanceDialog(start.mainWindow()));
+        QCOMPARE(messages.texts(), QStringList{ServerClerks::maintenanceRefused()});
+        start.mainWindow()->closeWithoutQuestion();
+        session().setServer(std::nullopt);
+        session().setRole(ClerkRole::Manager);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "DocumentOpening.h"
 #include "DocumentRules.h"
 #include "FileBytes.h"
+#include "IndependentFigures.h"
 #include "MaintenanceOperations.h"
 #include "MaintenanceTexts.h"
 #include "MasterData.h"
@@ -27,6 +28,7 @@
 #include "Session.h"
 #include "Statement.h"
 #include "Statistics.h"
+#include "StatisticsSnapshot.h"
 #include "Tables.h"
 #include "TestServer.h"
 
@@ -187,15 +189,6 @@ struct OwnSources
     StatisticsSources sources() { return {unsettled, lines, aging, {partners, staff, goods}}; }
     Dataset unsettled, lines, aging, partners, staff, goods;
 };
-
-// The figures of one SQL row: count and sums, as text to compare whole.
-QString figures(qint64 count, std::initializer_list<std::optional<Money>> sums)
-{
-    QStringList out{QString::number(count)};
-    for (const auto &m : sums)
-        out << (m ? QString::number(m->units()) : QStringLiteral("lost"));
-    return out.join(u' ');
-}
 
 // A fresh data file made by kvl-mkdata in `dir`; its path.
 QString freshDataFile(const QTemporaryDir &dir)
@@ -661,11 +654,7 @@ private slots:
         if (!byGoods) {
             const StatisticsRows rows = Statistics::unsettled(own.sources(), open);
             const UnsettledTotals t = Statistics::unsettledTotals(rows);
-            Statement sql(day.conn,
-                          QStringLiteral("SELECT count(*), sum(应收款金额（出货）), sum(结帐、应付款金额（进货）), "
-                                         "sum(应收款金额（出货）-结帐、应付款金额（进货）) FROM sfk WHERE 类别<>'结帐' "
-                                         "AND id NOT IN (SELECT sfid_mx FROM jzmx) AND %1")
-                              .arg(where));
+            Statement sql(day.conn, unsettledSql(where));
             QVERIFY(sql.next());
             QCOMPARE(
                 figures(t.count, {t.receivable, t.payable, t.balance}),
@@ -689,14 +678,7 @@ private slots:
         for (const bool openOnly : {false, true}) {
             lines.checkJZ = openOnly;
             const GoodsTotals t = Statistics::goodsTotals(Statistics::goodsLines(own.sources(), lines));
-            Statement sql(
-                day.conn,
-                QStringLiteral("SELECT count(*), sum(sl), sum(CASE 类别 WHEN '出货' THEN je ELSE 0 END), "
-                               "sum(CASE 类别 WHEN '进货' THEN je ELSE 0 END), "
-                               "sum(CASE WHEN settled THEN 0 WHEN 类别='出货' THEN je ELSE -je END) FROM "
-                               "(SELECT sfk.类别, kcmx.*, sfk.id IN (SELECT sfid_mx FROM jzmx) AS settled FROM kcmx "
-                               "JOIN sfk ON sfk.id=kcmx.sf_id WHERE %1) WHERE NOT (%2 AND settled)")
-                    .arg(where, openOnly ? QStringLiteral("true") : QStringLiteral("false")));
+            Statement sql(day.conn, goodsSql(where, openOnly));
             QVERIFY(sql.next());
             QCOMPARE(figures(t.count, {t.quantity, t.shipped, t.purchased, t.balance}), QStringLiteral("%1 %2 %3 %4 %5")
                                                                                             .arg(sql.int64(0))
@@ -731,41 +713,8 @@ private slots:
         f.jzhrq = asOf;
         f.lb = kind;
         const QList<AgingRow> rows = Statistics::agingRows(Statistics::aging(own.sources(), f, ranges), ranges.size());
-
-        QStringList got;
-        for (const AgingRow &r : rows) {
-            QStringList cells{QString::number(r.partnerId.value_or(-1)), r.code};
-            for (const Money m : r.ranges)
-                cells << QString::number(m.units());
-            cells << (r.total ? QString::number(r.total->units()) : QStringLiteral("-"));
-            got << cells.join(u' ');
-        }
-
-        // Open at the date: dated on or before it, and no settlement dated on or before it links it.
-        const QString day0 = asOf.toString(Qt::ISODate);
-        QString buckets;
-        for (const AgingRange &r : ranges)
-            buckets += QStringLiteral(", ifnull(sum(CASE WHEN age>=%1%2 THEN amount END),0)")
-                           .arg(r.from)
-                           .arg(r.to ? QStringLiteral(" AND age<=%1").arg(*r.to) : QString());
-        Statement sql(
-            day.conn,
-            QStringLiteral("SELECT p.id, p.单位编号%1, sum(amount) FROM (SELECT dw_id, "
-                           "应收款金额（出货）-结帐、应付款金额（进货） AS amount, "
-                           "julianday('%2')-julianday(substr(制单日期,1,10)) AS age FROM sfk d "
-                           "WHERE 类别 IN (%3) AND substr(制单日期,1,10)<='%2' AND NOT EXISTS "
-                           "(SELECT 1 FROM jzmx JOIN sfk s ON s.id=jzmx.sf_id WHERE jzmx.sfid_mx=d.id "
-                           "AND substr(s.制单日期,1,10)<='%2')) JOIN 往来单位 p ON p.id=dw_id "
-                           "GROUP BY p.id ORDER BY p.单位编号")
-                .arg(buckets, day0,
-                     kind == AgingFilter::Receivable ? QStringLiteral("'出货'") : QStringLiteral("'出货','进货'")));
-        QStringList expected;
-        while (sql.next()) {
-            QStringList cells;
-            for (int c = 0; c < ranges.size() + 3; ++c)
-                cells << sql.text(c);
-            expected << cells.join(u' ');
-        }
+        const QStringList got = agingCells(rows);
+        const QStringList expected = agingBySql(day.conn, ranges, asOf, kind);
         QCOMPARE(got, expected);
         QCOMPARE(got.size(), 2);
     }
@@ -1769,6 +1718,44 @@ private slots:
         QCOMPARE(after, before);
     }
 
+    // A clerk asked whether to delete a shipment while another clerk settles it: once he
+    // answers 是 the deletion is refused as for any settled document, and the shipment, its
+    // lines and the settlement's link stay (the settlement still equals its net).
+    void documentSettledWhileItsDeletionIsAsked()
+    {
+        Day day;
+        const DocumentResult ch =
+            day.save(draft(DocumentKind::Shipment, QStringLiteral("CH00000001"), {line(1, U, 100 * U, 100 * U)}));
+        QCOMPARE(ch.outcome, DocumentResult::Done);
+        Connection second;
+        if (onServer())
+            second.connectServer(day.conn.server()->settings());
+        Connection &other = onServer() ? second : day.conn;
+        struct SettledMeanwhile : Questions
+        {
+            Connection &other;
+            qint64 shipment;
+            DocumentResult settled;
+            SettledMeanwhile(Connection &o, qint64 id) : other(o), shipment(id) {}
+            bool ask(const QString &) override
+            {
+                DocumentDraft jz = draft(DocumentKind::Settlement, QStringLiteral("结00000001"), {});
+                jz.settles = {shipment};
+                settled = SaveSettlementDocument(other, jz);
+                return true;
+            }
+        } meanwhile(other, ch.id);
+        const DocumentResult r = DeleteDocument(day.conn, ch.id, meanwhile);
+        QCOMPARE(meanwhile.settled.outcome, DocumentResult::Done);
+        QCOMPARE(r.outcome, DocumentResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("此单已经结帐，不能删除！"));
+        QCOMPARE(day.text(QStringLiteral("SELECT (SELECT count(*) FROM sfk)||'/'||(SELECT count(*) FROM kcmx)||'/'||"
+                                         "(SELECT count(*) FROM jzmx WHERE sfid_mx=%1)||'/'||"
+                                         "(SELECT 结帐、应付款金额（进货） FROM sfk WHERE 类别='结帐')")
+                              .arg(ch.id)),
+                 QStringLiteral("2/1/1/%1").arg(100 * U));
+    }
+
     // Two clerks save the same document from the same reading at the same moment: one save
     // wins, the other is refused, never both written (the first holds the row until it ends).
     void sameDocumentSavedByTwoClerksAtOnce()
@@ -1870,6 +1857,144 @@ private slots:
             QStringLiteral("30/30/30"));
         QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM kcmx")), qint64(4 * kEach));
         QCOMPARE(day.counters(), QStringLiteral("30/30/0/0"));
+    }
+
+    // A clerk's statistics and aging follow what other clerks commit on the server by the
+    // change journal alone: after each change below his figures equal plain SQL, while his
+    // rows are read whole once at the start and once more only when a followed table was
+    // emptied whole; each change re-reads a few rows. One change is committed after a later
+    // one by another clerk: its entries must still be seen, not passed by the later serial.
+    void othersChangesFollowedOnTheServer()
+    {
+        if (!onServer())
+            QSKIP("other clerks need the books on the test's server (KVL_TEST_ENGINE=server)");
+        Day day;
+        const Ledger l = keepLedger(day);
+        Connection &a = day.conn;
+        const ServerSettings books = a.server()->settings();
+        Connection b, c;
+        b.connectServer(books);
+        c.connectServer(books);
+        OwnSources own(b);
+        const QList<AgingRange> ranges = AgingRanges::load(b);
+        const QDate asOf(2026, 5, 6);
+
+        const QDate from(2025, 1, 1), to(2026, 12, 31);
+        auto views = [&] { return figuresByRules(own.sources(), from, to, asOf, ranges); };
+        auto bySql = [&] { return figuresBySql(b, from, to, asOf, ranges); };
+        auto wholeReads = [&] {
+            return QStringLiteral("%1 %2 %3")
+                .arg(StatisticsSnapshot::readCount(own.unsettled))
+                .arg(StatisticsSnapshot::readCount(own.lines))
+                .arg(StatisticsSnapshot::readCount(own.aging));
+        };
+        auto rowsRead = [&] {
+            return StatisticsSnapshot::rowsRead(own.unsettled) + StatisticsSnapshot::rowsRead(own.lines)
+                   + StatisticsSnapshot::rowsRead(own.aging);
+        };
+        QCOMPARE(views(), bySql());
+        QCOMPARE(wholeReads(), QStringLiteral("1 1 1"));
+
+        Answers yes;
+        yes.queued = {true, true, true, true};
+        auto saved = [](const DocumentResult &r) {
+            if (r.outcome != DocumentResult::Done)
+                qFatal("not saved: %s", qPrintable(r.message));
+            return r.id;
+        };
+        auto shipment = [&](Connection &by, qint64 partner, qint64 amount) {
+            DocumentDraft d = draft(DocumentKind::Shipment, ProposeDocumentNumber(by, DocumentKind::Shipment),
+                                    {line(1, U, amount, amount), line(2, 2 * U, amount, 2 * amount)});
+            d.partnerId = partner;
+            Answers none;
+            return saved(SaveGoodsDocument(by, d, none));
+        };
+        qint64 added = 0;
+        const struct
+        {
+            const char *name;
+            std::function<void()> change;
+            QString reads; // whole reads of the three row sets after it
+        } changes[] = {
+            {"shipment saved", [&] { added = shipment(a, 2, 30 * U); }, QStringLiteral("1 1 1")},
+            {"line changed",
+             [&] {
+                 DocumentDraft d = draft(DocumentKind::Shipment, QString(), {line(1, 3 * U, 7 * U, 21 * U)});
+                 d.id = added;
+                 d.partnerId = 2;
+                 d.number = textOf(a, QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(added));
+                 d.lines[0].id = scalar(a, QStringLiteral("SELECT min(id) FROM kcmx WHERE sf_id=%1").arg(added));
+                 saved(SaveGoodsDocument(a, d, yes));
+             },
+             QStringLiteral("1 1 1")},
+            {"document deleted",
+             [&] {
+                 const DocumentResult r = DeleteDocument(a, added, yes);
+                 QCOMPARE(r.outcome, DocumentResult::Done);
+             },
+             QStringLiteral("1 1 1")},
+            {"settlement saved",
+             [&] {
+                 DocumentDraft jz =
+                     draft(DocumentKind::Settlement, ProposeDocumentNumber(a, DocumentKind::Settlement), {});
+                 jz.partnerId = 2;
+                 jz.date = QDate(2026, 5, 2);
+                 jz.settles = {scalar(a, QStringLiteral("SELECT id FROM sfk WHERE dw_id=2 AND 类别='出货'")),
+                               scalar(a, QStringLiteral("SELECT id FROM sfk WHERE dw_id=2 AND 类别='进货'"))};
+                 saved(SaveSettlementDocument(a, jz));
+             },
+             QStringLiteral("1 1 1")},
+            {"settlement deleted",
+             [&] {
+                 const DocumentResult r = DeleteDocument(a, l.settlement, yes);
+                 QCOMPARE(r.outcome, DocumentResult::Done);
+             },
+             QStringLiteral("1 1 1")},
+            {"partner renamed",
+             [&] { a.exec(QStringLiteral("UPDATE 往来单位 SET 单位名称='华南贸易（新）' WHERE id=2")); },
+             QStringLiteral("1 1 1")},
+            {"committed after another clerk's later save",
+             [&] {
+                 // A's change takes its place in the journal first and commits last.
+                 a.beginTransaction();
+                 a.exec(QStringLiteral("UPDATE kcmx SET je=je+%1 WHERE sf_id=%2").arg(5 * U).arg(l.oldShipment));
+                 a.exec(QStringLiteral("UPDATE sfk SET 应收款金额（出货）=应收款金额（出货）+%1 WHERE id=%2")
+                            .arg(5 * U)
+                            .arg(l.oldShipment));
+                 shipment(c, 1, 11 * U);
+                 QCOMPARE(views(), bySql());
+                 a.commit();
+             },
+             QStringLiteral("1 1 1")},
+            {"a followed table emptied whole",
+             [&] {
+                 // Every link gone at once, and with them the settlements (none left as an advance).
+                 Transaction t(a);
+                 a.execNative(QStringLiteral("TRUNCATE jzmx"));
+                 a.exec(QStringLiteral("DELETE FROM sfk WHERE 类别='结帐'"));
+                 t.commit();
+             },
+             QStringLiteral("2 2 2")},
+        };
+        for (const auto &step : changes) {
+            const qint64 before = rowsRead();
+            step.change();
+            const QStringList got = views(), expected = bySql();
+            if (got != expected)
+                qWarning("after \"%s\":", step.name);
+            QCOMPARE(got, expected);
+            QCOMPARE(wholeReads(), step.reads);
+            if (step.reads == QLatin1String("1 1 1"))
+                QVERIFY2(
+                    rowsRead() - before <= 12,
+                    qPrintable(
+                        QStringLiteral("%1: %2 rows read").arg(QLatin1String(step.name)).arg(rowsRead() - before)));
+        }
+        // Nothing written since: nothing read again.
+        const qint64 settledRows = rowsRead();
+        QCOMPARE(views(), bySql());
+        QCOMPARE(rowsRead(), settledRows);
+        QCOMPARE(wholeReads(), QStringLiteral("2 2 2"));
     }
 };
 

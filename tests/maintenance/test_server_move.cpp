@@ -3,15 +3,22 @@
 // program; the books moved whole, the settings file written without the password, and the
 // program told to end so that its next start opens the server.
 #include "AppEvents.h"
+#include "ClerkDialog.h"
 #include "DialogFixture.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
+#include "ServerBooks.h"
+#include "ServerExclusive.h"
 #include "ServerMoveDialog.h"
 #include "ServerPlace.h"
 #include "TestServer.h"
 #include "Zzlsjk.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace kvl;
@@ -129,6 +136,111 @@ private slots:
         Connection books;
         books.connectServer(m_server.local(target.database));
         QCOMPARE(figures(books), before);
+    }
+
+    // 数据库维护 on the books on a server, for a 管理员: only what works there, and the page
+    // 操作员 where clerks are added, given a new password, suspended and let in again; a tidy
+    // while a clerk is signed in is refused naming his computer.
+    void maintenanceOnTheServer()
+    {
+        ServerSettings books = m_server.overTcp(m_server.newDatabase().database);
+        {
+            Connection server;
+            server.connectServer(books);
+            QCOMPARE(MoveBooksToServer(current(), server).outcome, MaintenanceResult::Done);
+        }
+        delete session().data();
+        books.computer = QStringLiteral("账房");
+        session().setServer(books);
+        new TDataModKvl;
+        QVERIFY(session().connected());
+        QCOMPARE(session().role(), ClerkRole::Manager);
+
+        const auto rows = [](TFMzlsjk &d) {
+            QStringList out;
+            for (int i = 0; i < d.czyList->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *item = d.czyList->topLevelItem(i);
+                out << item->text(0) + u' ' + item->text(1) + u' ' + item->text(2);
+            }
+            return out;
+        };
+        const auto select = [](TFMzlsjk &d, const QString &name) {
+            for (int i = 0; i < d.czyList->topLevelItemCount(); ++i)
+                if (d.czyList->topLevelItem(i)->text(0) == name)
+                    d.czyList->setCurrentItem(d.czyList->topLevelItem(i));
+        };
+        const auto signIn = [&](const QString &password) {
+            ServerSettings clerk = books;
+            clerk.user = QStringLiteral("小周");
+            clerk.password = password;
+            clerk.computer = QStringLiteral("仓库");
+            auto c = std::make_unique<Connection>();
+            try {
+                c->connectServer(clerk);
+            } catch (const DbError &) {
+                return std::unique_ptr<Connection>();
+            }
+            return c;
+        };
+
+        MessageRecorder messages;
+        ModalHandlers h;
+        std::unique_ptr<Connection> clerk;
+        h.enqueue([&](QDialog &maintenance) {
+            auto &d = static_cast<TFMzlsjk &>(maintenance);
+            for (QWidget *w : std::initializer_list<QWidget *>{d.Bbf, d.Bhf, d.Bsj, d.Bfwq})
+                QVERIFY(!w->isEnabled());
+            QVERIFY(d.SpeedButton1->isEnabled() && d.xtchj->isEnabled());
+            QVERIFY(d.GroupBox6->isHidden() && d.xtdl->isHidden() && !d.GroupBox7->isHidden());
+            QCOMPARE(rows(d), QStringList{QStringLiteral("kvl 管理员 正常")});
+
+            h.enqueue([&](QDialog &one) {
+                auto &c = static_cast<TFMczy &>(one);
+                QCOMPARE(c.windowTitle(), QStringLiteral("增加操作员"));
+                c.yhm->setText(QStringLiteral("小周"));
+                c.kl->setText(QStringLiteral("z1"));
+                c.kl2->setText(QStringLiteral("z2"));
+                c.BOk->click();
+                QVERIFY(c.isVisible());
+                c.kl2->setText(QStringLiteral("z1"));
+                c.BOk->click();
+            });
+            d.Bczyadd->click();
+            QCOMPARE(rows(d), (QStringList{QStringLiteral("kvl 管理员 正常"), QStringLiteral("小周 业务员 正常")}));
+
+            select(d, QStringLiteral("小周"));
+            h.enqueue([&](QDialog &one) {
+                auto &c = static_cast<TFMczy &>(one);
+                QCOMPARE(c.windowTitle(), QStringLiteral("重设口令"));
+                QVERIFY(c.yhm->isReadOnly());
+                c.kl->setText(QStringLiteral("z3"));
+                c.kl2->setText(QStringLiteral("z3"));
+                c.BOk->click();
+            });
+            d.Bczykl->click();
+            QVERIFY(!signIn(QStringLiteral("z1")));
+
+            messages.queueAnswer(QMessageBox::Yes);
+            d.Bczyty->click();
+            QCOMPARE(rows(d)[1], QStringLiteral("小周 业务员 停用"));
+            QCOMPARE(d.Bczyty->text(), QStringLiteral("启用(&T)"));
+            QVERIFY(!signIn(QStringLiteral("z3")));
+            d.Bczyty->click();
+            QCOMPARE(rows(d)[1], QStringLiteral("小周 业务员 正常"));
+
+            clerk = signIn(QStringLiteral("z3"));
+            QVERIFY(clerk);
+            QCOMPARE(ServerExclusive::signIn(*clerk), QString());
+            d.SpeedButton1->click();
+            d.reject();
+        });
+        OpenMaintenanceDialog(nullptr);
+        QCOMPARE(messages.texts(),
+                 (QStringList{QStringLiteral("两次录入的口令不一样，请重新录入！"),
+                              QStringLiteral("操作员“小周”的口令已经重设。"),
+                              QStringLiteral("停用操作员“小周”吗？\n\n停用以后，他不能再登录服务器上的数据库。"),
+                              QStringLiteral("数据库被［仓库］上的用户锁定，请稍后再试......")}));
+        session().setServer(std::nullopt);
     }
 };
 

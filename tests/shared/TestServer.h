@@ -27,7 +27,8 @@ namespace kvl::test {
 class TestServer
 {
 public:
-    TestServer()
+    // `options`: further settings of the server's own ("-c name=value ..."), after the test's.
+    explicit TestServer(const QString &options = QString())
     {
         m_dir.setAutoRemove(true);
         const QString root = m_dir.path();
@@ -43,6 +44,11 @@ public:
                     QStringLiteral("--auth-local=trust"), QStringLiteral("--auth-host=scram-sha-256"),
                     QStringLiteral("--pwfile=") + root + QStringLiteral("/pw"), QStringLiteral("-E"),
                     QStringLiteral("UTF8"), QStringLiteral("--no-locale"), QStringLiteral("--no-sync")});
+        m_options = QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
+                                   "-c full_page_writes=off -c max_connections=30 %3")
+                        .arg(m_socket)
+                        .arg(m_port)
+                        .arg(options);
         if (m_ok)
             m_ok = start();
         if (m_ok)
@@ -75,15 +81,10 @@ public:
     }
     bool start()
     {
-        // The server's own durability is not what these tests look at.
-        const QString options =
-            QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
-                           "-c full_page_writes=off -c max_connections=30")
-                .arg(m_socket)
-                .arg(m_port);
+        // The server's own durability is not what these tests look at (unless `options` asks).
         return run(tool(QStringLiteral("pg_ctl")),
                    {QStringLiteral("-D"), m_data, QStringLiteral("-l"), m_dir.path() + QStringLiteral("/log"),
-                    QStringLiteral("-w"), QStringLiteral("-o"), options, QStringLiteral("start")});
+                    QStringLiteral("-w"), QStringLiteral("-o"), m_options, QStringLiteral("start")});
     }
     bool restart() { return stop() && start(); }
     bool running()
@@ -94,12 +95,25 @@ public:
     // Through the socket folder, without a password.
     ServerSettings local(const QString &database) const
     {
-        return ServerSettings{m_socket, m_port, database, QStringLiteral("kvl"), QString()};
+        return ServerSettings{m_socket, m_port, database, QStringLiteral("kvl"), QString(), QString()};
     }
     // Over TCP, with the password.
     ServerSettings overTcp(const QString &database) const
     {
-        return ServerSettings{QStringLiteral("127.0.0.1"), m_port, database, QStringLiteral("kvl"), password()};
+        return ServerSettings{QStringLiteral("127.0.0.1"), m_port,     database,
+                              QStringLiteral("kvl"),       password(), QString()};
+    }
+
+    // Stops the server at once, as a power cut would (every connection dropped, transactions
+    // not committed rolled back when it starts), and starts it again; true when it runs.
+    bool restartAtOnce()
+    {
+        m_ok = m_ok
+               && run(tool(QStringLiteral("pg_ctl")),
+                      {QStringLiteral("-D"), m_data, QStringLiteral("-l"), m_dir.path() + QStringLiteral("/log"),
+                       QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-o"),
+                       m_options, QStringLiteral("restart")});
+        return m_ok;
     }
 
     // A new empty database; its settings for the socket.
@@ -181,7 +195,7 @@ private:
     }
 
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/kvl-server-XXXXXX")};
-    QString m_data, m_socket, m_output;
+    QString m_data, m_socket, m_output, m_options;
     quint16 m_port = 0;
     bool m_ok = false;
     bool m_asNobody = false;

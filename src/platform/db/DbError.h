@@ -35,6 +35,7 @@ constexpr qint32 DiskFull = -5;                    // the disk or the user's quo
 constexpr qint32 Damaged = -6;                     // the file's pages are not what the engine wrote
 constexpr qint32 DiskError = -7;                   // the system could not read or write the disk
 constexpr qint32 NewerLayout = -8;                 // a later version of the program wrote the file
+constexpr qint32 NotPermitted = -9;                // the server refused the signed-in account this work
 // The link to a database on a server.
 constexpr qint32 ConnectionLost = -20; // the link broke: what was under way was not written
 constexpr qint32 CommitUnknown = -21;  // the link broke while the server committed: unknown whether it did

@@ -34,10 +34,13 @@ public:
         const int need = widthFor(v);
         if (need > m_width)
             widen(need);
-        // The bytes grow in doubling steps; those past m_size are spare room.
+        // The bytes grow into the room reserved, else in doubling steps; those past m_size
+        // are spare room. (Doubling past a reserve copied a million rows at the first row
+        // a refresh added.)
         const size_t end = size_t(m_size + 1) * size_t(m_width);
         if (end > m_bytes.size())
-            m_bytes.resize(std::max({end, m_bytes.size() * 2, size_t(64)}));
+            m_bytes.resize(m_bytes.capacity() >= end ? m_bytes.capacity()
+                                                     : std::max({end, m_bytes.size() * 2, size_t(64)}));
         put(m_size++, v);
     }
 

@@ -310,6 +310,8 @@ private:
     // The text so far ends with a comparison or an assignment: a value comes next.
     bool afterOperator() const
     {
+        if (m_text.trimmed().endsWith(QLatin1String("DISTINCT FROM")))
+            return true;
         for (qsizetype j = m_text.size() - 1; j >= 0; --j) {
             const QChar c = m_text[j];
             if (c.isSpace())
@@ -329,10 +331,9 @@ private:
             *at = j;
             return wordAt(j).toUpper();
         };
-        auto plain = [](const QString &w) {
-            return w == QLatin1String("NULL") || w == QLatin1String("TRUE") || w == QLatin1String("FALSE")
-                   || w == QLatin1String("DISTINCT");
-        };
+        // TRUE and FALSE are the file's numbers 1 and 0 here too: a flag IS NOT FALSE when it
+        // is 1 or NULL, as the file counts it (the flags hold nothing else).
+        auto plain = [](const QString &w) { return w == QLatin1String("NULL") || w == QLatin1String("DISTINCT"); };
         qsizetype at = 0;
         const QString first = wordAfter(next, &at);
         if (first == QLatin1String("NOT")) {

@@ -3,6 +3,10 @@
 
 #include "EngineConditions.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSysInfo>
+
 #include <libpq-fe.h>
 
 #include <cctype>
@@ -167,11 +171,49 @@ Value ServerResult::value(int row, int col) const
     }
 }
 
+QByteArray ServerLink::clientName(const ServerSettings &settings)
+{
+    static QAtomicInt links;
+    // The server keeps 63 bytes of printable ASCII: the computer's name goes percent-encoded,
+    // cut at a whole character.
+    const QByteArray head =
+        "kvl/" + QByteArray::number(QCoreApplication::applicationPid()) + '.' + QByteArray::number(++links) + '/';
+    const QString computer = settings.computer.isEmpty() ? QSysInfo::machineHostName() : settings.computer;
+    QByteArray name = head;
+    for (const QChar c : computer) {
+        const QByteArray one = QString(c).toUtf8().toPercentEncoding("-_.");
+        if (name.size() + one.size() > 63)
+            break;
+        name += one;
+    }
+    return name;
+}
+
+QString ServerLink::computerOf(const QString &clientName)
+{
+    if (!clientName.startsWith(QLatin1String("kvl/")))
+        return clientName;
+    const qsizetype slash = clientName.indexOf(u'/', 4);
+    return slash < 0 ? QString()
+                     : QString::fromUtf8(QByteArray::fromPercentEncoding(clientName.mid(slash + 1).toLatin1()));
+}
+
+QByteArray ServerLink::encryptPassword(const QString &user, const QString &password) const
+{
+    char *encrypted =
+        PQencryptPasswordConn(m_pg, password.toUtf8().constData(), user.toUtf8().constData(), "scram-sha-256");
+    if (!encrypted)
+        return {};
+    QByteArray out(encrypted);
+    PQfreemem(encrypted);
+    return out;
+}
+
 std::unique_ptr<ServerLink> ServerLink::open(const ServerSettings &settings, EngineError *error)
 {
     const QByteArray host = settings.host.toUtf8(), port = QByteArray::number(settings.port),
                      db = settings.database.toUtf8(), user = settings.user.toUtf8(),
-                     password = settings.password.toUtf8();
+                     password = settings.password.toUtf8(), client = clientName(settings);
     const char *keys[] = {"host",
                           "port",
                           "dbname",
@@ -189,7 +231,7 @@ std::unique_ptr<ServerLink> ServerLink::open(const ServerSettings &settings, Eng
                             password.isEmpty() ? nullptr : password.constData(),
                             "prefer",
                             "UTF8",
-                            "kvl",
+                            client.constData(),
                             "10",
                             nullptr};
     PGconn *pg = PQconnectdbParams(keys, values, 0);
@@ -200,6 +242,8 @@ std::unique_ptr<ServerLink> ServerLink::open(const ServerSettings &settings, Eng
         qint32 native = NativeError::DiskError;
         if (why.contains(QLatin1String("password")) || why.contains(QLatin1String("authentication")))
             native = NativeError::BadPassword;
+        else if (why.contains(QLatin1String("not permitted to log in")) || why.contains(QLatin1String("CONNECT")))
+            native = NativeError::NotPermitted;
         else if (why.contains(QLatin1String("does not exist")))
             native = NativeError::NotDataFile;
         *error = EngineError{native, QStringLiteral("不能连接服务器上的数据库“%1”：%2").arg(settings.describe(), why)};
@@ -208,6 +252,10 @@ std::unique_ptr<ServerLink> ServerLink::open(const ServerSettings &settings, Eng
     PQsetNoticeProcessor(pg, ignoreNotice, nullptr);
     std::unique_ptr<ServerLink> link(new ServerLink(pg, settings));
     link->runQuietly("SET client_min_messages = warning");
+    // The program's statements are short and run again and again: compiling a plan to
+    // machine code, which the server does for a plan it deems costly (the correlated
+    // sums of the statistics), took seconds before the first row and gave nothing back.
+    link->runQuietly("SET jit = off");
     return link;
 }
 
@@ -433,6 +481,8 @@ EngineError ServerLink::errorOf(pg_result *res) const
         return {NativeError::DiskFull, msg};
     if (code == "28P01" || code == "28000")
         return {NativeError::BadPassword, QStringLiteral("密码无效。")};
+    if (code == "42501")
+        return {NativeError::NotPermitted, msg};
     // A link that broke (the server stopped, the network went, the backend was ended).
     if (code.startsWith("08") || code.startsWith("57P") || PQstatus(m_pg) != CONNECTION_OK)
         return lost();

@@ -25,6 +25,9 @@ struct ServerSettings
     QString database;
     QString user;
     QString password;
+    // The computer the clerk works at, as others are told it ("数据库被［…］上的用户锁定");
+    // empty: this computer's own name.
+    QString computer;
 
     // How the books are named in messages: user@host:port/database.
     QString describe() const;
@@ -99,6 +102,16 @@ public:
     void forgetNames() { m_namesRead = false; }
 
     const ServerSettings &settings() const { return m_settings; }
+
+    // The password as the server keeps it (scram-sha-256), encrypted here so that its plain
+    // text never travels in a statement; empty when the library could not.
+    QByteArray encryptPassword(const QString &user, const QString &password) const;
+
+    // What a link tells the server about itself (its application_name): the program, one
+    // mark per link, and the computer, so that another clerk can be told who holds the books.
+    static QByteArray clientName(const ServerSettings &settings);
+    // The computer named in such a name; another client's name as it is.
+    static QString computerOf(const QString &clientName);
 
 private:
     explicit ServerLink(pg_conn *pg, ServerSettings settings) : m_pg(pg), m_settings(std::move(settings)) {}

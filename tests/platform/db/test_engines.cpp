@@ -164,6 +164,11 @@ private slots:
         QTest::newRow("TRUE and FALSE are the numbers of flags, a condition stays")
             << "SELECT id FROM sfk WHERE True AND (dw_id=TRUE OR dw_id IS NULL OR dw_id<>FALSE) ORDER BY id"
             << "1|2|3";
+        QTest::newRow("IS TRUE and IS NOT FALSE of a flag, NULL neither")
+            << "SELECT (SELECT count(*) FROM sfk WHERE dw_id IS TRUE), (SELECT count(*) FROM sfk WHERE dw_id IS NOT "
+               "FALSE), (SELECT count(*) FROM sfk WHERE dw_id IS FALSE), (SELECT count(*) FROM sfk WHERE dw_id IS NOT "
+               "True)"
+            << "2,3,0,1";
         QTest::newRow("numbered parameters, in any order") << "SELECT ?2 - ?1, ?2 FROM PH WHERE dw = ?3"
                                                            << "15,25";
         QTest::newRow("a share floored exactly, past 64 bits in between")

@@ -1,0 +1,931 @@
+// Load test: clerks at once on one set of books on a server. A server of the run's own
+// (as the tests start theirs) gets the large sample, moved there as 迁移到服务器 moves a
+// data file; then each clerk, a process of its own driving the rules without a window,
+// saves shipments and purchases with goods lines, settles documents of partners every
+// clerk writes for, edits documents every clerk edits and deletes some of its own, all at
+// once. Meanwhile two clerks are killed (SIGKILL) in the middle of their work and the
+// server is stopped at once and started again; a clerk whose connection drops signs in
+// again and looks up whether its last save reached the books. A reader follows the
+// statistics and aging by the change journal throughout.
+// Afterwards the books are checked: numbers of each kind unique and without gaps (a
+// number missing is one a clerk deleted), no document linked twice, every header equal
+// to its lines, every settlement equal to the net of what it links, no row left without
+// its document, every clerk's books equal to what it was told (saves and deletions done,
+// refusals and failures written nowhere), and the followed statistics and aging equal to
+// plain SQL. Prints throughput, the slowest saves and the conflicts met.
+// Usage: load_clerks [--dir DIR] [--scale S] [--docs N] [--settlements M] [--clerks K]
+//   DIR keeps the sample data file between runs; S the share of the large sample's
+//   documents (1: all of it); N documents and M settlements per clerk (1000, 200).
+// Exits 1 when a check fails.
+#include "BenchOptions.h"
+#include "IndependentFigures.h"
+#include "LargeSample.h"
+#include "TestServer.h"
+
+#include "AgingRanges.h"
+#include "Connection.h"
+#include "DataFilePassword.h"
+#include "DocumentKind.h"
+#include "DocumentNumber.h"
+#include "DocumentOpening.h"
+#include "DocumentRules.h"
+#include "RecordStamp.h"
+#include "Schema.h"
+#include "ServerBooks.h"
+#include "Statement.h"
+#include "Statistics.h"
+#include "StatisticsSnapshot.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace kvl;
+
+namespace {
+
+struct Options
+{
+    QString dir;
+    double scale = 1;
+    int docs = 1000;
+    int settlements = 200;
+    int clerks = 10;
+};
+
+Options readOptions(const QStringList &args)
+{
+    Options o;
+    const bench::BenchOptions b = bench::BenchOptions::read(args, {});
+    o.dir = b.dir;
+    o.scale = b.scale;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--docs"))
+            o.docs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--settlements"))
+            o.settlements = std::max(0, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--clerks"))
+            o.clerks = std::max(2, args[i + 1].toInt());
+    }
+    return o;
+}
+
+QString argAfter(const QStringList &args, const char *name)
+{
+    const qsizetype i = args.indexOf(QLatin1String(name));
+    return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+}
+
+QList<qint64> idsOf(const QString &text)
+{
+    QList<qint64> out;
+    for (const QString &s : text.split(u',', Qt::SkipEmptyParts))
+        out << s.toLongLong();
+    return out;
+}
+
+QString idText(const QList<qint64> &ids)
+{
+    QStringList out;
+    for (const qint64 id : ids)
+        out << QString::number(id);
+    return out.join(u',');
+}
+
+qint64 scalarOf(Connection &c, const QString &sql)
+{
+    Statement st(c, sql);
+    return st.next() && !st.isNull(0) ? st.int64(0) : 0;
+}
+
+struct AnswerYes : Questions
+{
+    bool ask(const QString &) override { return true; }
+};
+
+// ---------------------------------------------------------------- one clerk
+
+// One line per action, written when the clerk has been told its outcome:
+// action, outcome (done/refused/declined/failed), milliseconds, what it names.
+class ClerkLog
+{
+public:
+    explicit ClerkLog(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644))
+    {}
+    ~ClerkLog() { ::close(m_fd); }
+    ClerkLog(const ClerkLog &) = delete;
+    ClerkLog &operator=(const ClerkLog &) = delete;
+    void write(const QString &action, const QString &outcome, double ms, const QString &what)
+    {
+        QString clean = what;
+        clean.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+        const QByteArray line =
+            QStringLiteral("%1\t%2\t%3\t%4\n").arg(action, outcome).arg(ms, 0, 'f', 2).arg(clean).toUtf8();
+        // One write of the whole line: a clerk killed meanwhile leaves whole lines only.
+        if (::write(m_fd, line.constData(), size_t(line.size())) != line.size())
+            std::perror("clerk log");
+    }
+
+private:
+    int m_fd;
+};
+
+QString outcomeName(DocumentResult::Outcome o)
+{
+    switch (o) {
+    case DocumentResult::Done:
+        return QStringLiteral("done");
+    case DocumentResult::Refused:
+        return QStringLiteral("refused");
+    case DocumentResult::Declined:
+        return QStringLiteral("declined");
+    case DocumentResult::Failed:
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("?");
+}
+
+class Clerk
+{
+public:
+    Clerk(const QStringList &args)
+        : m_index(argAfter(args, "--clerk").toInt()),
+          m_log(argAfter(args, "--log")),
+          m_random(quint32(20261214 + 7919 * m_index))
+    {
+        m_books.host = argAfter(args, "--host");
+        m_books.port = argAfter(args, "--port").toInt();
+        m_books.database = argAfter(args, "--database");
+        m_books.user = argAfter(args, "--user");
+        m_docs = argAfter(args, "--docs").toInt();
+        m_settlements = argAfter(args, "--settlements").toInt();
+        m_sharedPartners = idsOf(argAfter(args, "--shared-partners"));
+        m_sharedDocs = idsOf(argAfter(args, "--shared-docs"));
+        m_ownPartners = idsOf(argAfter(args, "--own-partners"));
+        m_goods = argAfter(args, "--goods").toLongLong();
+    }
+
+    int run()
+    {
+        signIn();
+        const int settleEvery = m_settlements > 0 ? std::max(1, m_docs / m_settlements) : 0;
+        int settled = 0;
+        for (int i = 0; i < m_docs; ++i) {
+            saveDocument(i);
+            if (settleEvery && (i + 1) % settleEvery == 0 && settled < m_settlements)
+                settle(settled++);
+            if ((i + 1) % 10 == 0)
+                editShared(i / 10);
+            if ((i + 1) % 25 == 0)
+                deleteOwn();
+        }
+        while (settled < m_settlements)
+            settle(settled++);
+        return 0;
+    }
+
+private:
+    void signIn()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            try {
+                m_conn.connectServer(m_books);
+                return;
+            } catch (const DbError &e) {
+                if (waited.elapsed() > 120000) {
+                    std::fprintf(stderr, "clerk %d: cannot sign in: %s\n", m_index, qPrintable(e.message()));
+                    std::exit(2);
+                }
+                QThread::msleep(200);
+            }
+        }
+    }
+
+    bool alive()
+    {
+        try {
+            Statement st(m_conn, QStringLiteral("SELECT 1"));
+            return st.next();
+        } catch (const DbError &) {
+            return false;
+        }
+    }
+
+    // After a failure: when the connection is gone, signs in again; then, for a save that
+    // carried `tag`, tells whether it reached the books after all.
+    void recover(const QString &tag)
+    {
+        if (alive())
+            return;
+        signIn();
+        m_log.write(QStringLiteral("signin"), QStringLiteral("done"), 0, QString());
+        if (tag.isEmpty())
+            return;
+        Statement st(m_conn, QStringLiteral("SELECT id, 单号 FROM sfk WHERE 备注=?"));
+        st.bind(1, Value(tag));
+        if (st.next())
+            m_log.write(QStringLiteral("indoubt"), QStringLiteral("committed"), 0,
+                        QStringLiteral("%1 %2 %3").arg(tag).arg(st.int64(0)).arg(st.text(1)));
+        else
+            m_log.write(QStringLiteral("indoubt"), QStringLiteral("absent"), 0, tag);
+    }
+
+    qint64 pick(qint64 from, qint64 to) { return from + qint64(m_random.bounded(quint64(to - from + 1))); }
+
+    DraftLine goodsLine()
+    {
+        DraftLine l;
+        l.goodsId = pick(1, m_goods);
+        l.goodsName = QStringLiteral("商品");
+        const qint64 quantity = pick(1, 20), price = pick(1, 500);
+        l.quantity = quantity * 10000;
+        l.price = price * 10000;
+        l.amount = quantity * price * 10000;
+        return l;
+    }
+
+    void saveDocument(int i)
+    {
+        const bool shipment = (i + m_index) % 2 == 0;
+        const QString tag = QStringLiteral("L%1-%2").arg(m_index).arg(i, 4, 10, QLatin1Char('0'));
+        DocumentDraft d;
+        d.kind = shipment ? DocumentKind::Shipment : DocumentKind::Purchase;
+        // Half for the partners every clerk writes for (and settles), half for its own.
+        const QList<qint64> &partners = i % 2 == 0 ? m_sharedPartners : m_ownPartners;
+        d.partnerId = partners[qsizetype(m_random.bounded(quint32(partners.size())))];
+        d.date = QDate::currentDate();
+        d.remark = tag;
+        const int lines = int(pick(1, 5));
+        for (int l = 0; l < lines; ++l)
+            d.lines << goodsLine();
+        QElapsedTimer t;
+        t.start();
+        DocumentResult r;
+        try {
+            d.number = ProposeDocumentNumber(m_conn, d.kind);
+            AnswerYes yes;
+            r = SaveGoodsDocument(m_conn, d, yes);
+        } catch (const DbError &e) {
+            r.outcome = DocumentResult::Failed;
+            r.message = e.message();
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (r.outcome == DocumentResult::Done) {
+            m_own << r.id;
+            m_log.write(QStringLiteral("save"), QStringLiteral("done"), ms,
+                        QStringLiteral("%1 %2 %3").arg(tag).arg(r.id).arg(r.number));
+            return;
+        }
+        m_log.write(QStringLiteral("save"), outcomeName(r.outcome), ms, tag + u' ' + r.message);
+        recover(tag);
+    }
+
+    void settle(int j)
+    {
+        const QString tag = QStringLiteral("L%1-S%2").arg(m_index).arg(j, 3, 10, QLatin1Char('0'));
+        const qint64 partner = m_sharedPartners[qsizetype(m_random.bounded(quint32(m_sharedPartners.size())))];
+        QElapsedTimer t;
+        t.start();
+        DocumentResult r;
+        try {
+            // The newest open shipments and purchases: the ones the other clerks pick too.
+            QList<SettlementCandidate> open;
+            for (const SettlementCandidate &c : SettlementCandidates(m_conn, partner))
+                if (c.offered() && c.kind != DocumentKindName(DocumentKind::Settlement))
+                    open << c;
+            const qsizetype newest = std::min<qsizetype>(open.size(), 6);
+            DocumentDraft d;
+            d.kind = DocumentKind::Settlement;
+            d.partnerId = partner;
+            d.date = QDate::currentDate();
+            d.remark = tag;
+            const int take = int(pick(1, 3));
+            for (int k = 0; k < take && newest > 0; ++k) {
+                const qint64 id = open[open.size() - 1 - qsizetype(m_random.bounded(quint32(newest)))].id;
+                if (!d.settles.contains(id))
+                    d.settles << id;
+            }
+            d.number = ProposeDocumentNumber(m_conn, d.kind);
+            r = SaveSettlementDocument(m_conn, d);
+        } catch (const DbError &e) {
+            r.outcome = DocumentResult::Failed;
+            r.message = e.message();
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (r.outcome == DocumentResult::Done) {
+            m_log.write(QStringLiteral("settle"), QStringLiteral("done"), ms,
+                        QStringLiteral("%1 %2 %3").arg(tag).arg(r.id).arg(r.number));
+            return;
+        }
+        m_log.write(QStringLiteral("settle"), outcomeName(r.outcome), ms, tag + u' ' + r.message);
+        recover(tag);
+    }
+
+    // One of the documents every clerk edits: read as its editor reads it, a line changed
+    // after a moment's typing, saved against what was read.
+    void editShared(int j)
+    {
+        const qint64 id = m_sharedDocs[qsizetype(m_random.bounded(quint32(m_sharedDocs.size())))];
+        const QString tag = QStringLiteral("E%1-%2").arg(m_index).arg(j, 3, 10, QLatin1Char('0'));
+        QElapsedTimer t;
+        DocumentResult r;
+        try {
+            DocumentDraft d;
+            d.id = id;
+            d.stamp = RecordStamp::ofDocument(m_conn, id);
+            {
+                Statement h(m_conn, QStringLiteral("SELECT 类别, 单号, dw_id FROM sfk WHERE id=?"));
+                h.bind(1, Value::integer(id));
+                if (!h.next())
+                    return;
+                d.kind = h.text(0) == DocumentKindName(DocumentKind::Shipment) ? DocumentKind::Shipment
+                                                                               : DocumentKind::Purchase;
+                d.number = h.text(1);
+                d.partnerId = h.int64(2);
+                d.date = QDate::currentDate(); // made today, before the clerks started
+            }
+            Statement ls(m_conn, QStringLiteral("SELECT id, kcsp_id, sl, dj FROM kcmx WHERE sf_id=? ORDER BY id"));
+            ls.bind(1, Value::integer(id));
+            while (ls.next()) {
+                DraftLine l;
+                l.id = ls.int64(0);
+                l.goodsId = ls.int64(1);
+                l.goodsName = QStringLiteral("商品");
+                l.quantity = ls.int64(2); // ten-thousandths, as stored
+                l.price = ls.int64(3);
+                d.lines << l;
+            }
+            if (d.lines.isEmpty())
+                return;
+            d.lines[0].quantity = pick(1, 20) * 10000;
+            for (DraftLine &l : d.lines)
+                l.amount = Money::fromUnits(*l.price).times(Money::fromUnits(*l.quantity)).value().units();
+            d.remark = tag;
+            QThread::msleep(ulong(pick(2, 15)));
+            t.start();
+            AnswerYes yes;
+            r = SaveGoodsDocument(m_conn, d, yes);
+        } catch (const DbError &e) {
+            r.outcome = DocumentResult::Failed;
+            r.message = e.message();
+        }
+        const double ms = t.isValid() ? double(t.nsecsElapsed()) / 1e6 : 0;
+        m_log.write(
+            QStringLiteral("edit"), outcomeName(r.outcome), ms,
+            QStringLiteral("%1 %2 %3").arg(tag).arg(id).arg(r.outcome == DocumentResult::Done ? QString() : r.message));
+        if (r.outcome != DocumentResult::Done)
+            recover(QString());
+    }
+
+    void deleteOwn()
+    {
+        if (m_own.isEmpty())
+            return;
+        const qint64 id = m_own.takeAt(qsizetype(m_random.bounded(quint32(m_own.size()))));
+        QString number;
+        try {
+            number = [&] {
+                Statement st(m_conn, QStringLiteral("SELECT 单号 FROM sfk WHERE id=?"));
+                st.bind(1, Value::integer(id));
+                return st.next() ? st.text(0) : QString();
+            }();
+        } catch (const DbError &) {
+            recover(QString());
+            return;
+        }
+        // Written before the deletion: a clerk killed before it hears the outcome still
+        // accounts for the number it may have taken out of the books.
+        m_log.write(QStringLiteral("intent"), QStringLiteral("delete"), 0, QStringLiteral("%1 %2").arg(id).arg(number));
+        QElapsedTimer t;
+        t.start();
+        DocumentResult r;
+        AnswerYes yes;
+        r = DeleteDocument(m_conn, id, yes);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        m_log.write(
+            QStringLiteral("delete"), outcomeName(r.outcome), ms,
+            QStringLiteral("%1 %2 %3").arg(id).arg(number, r.outcome == DocumentResult::Done ? QString() : r.message));
+        if (r.outcome != DocumentResult::Done)
+            recover(QString());
+    }
+
+    int m_index;
+    ClerkLog m_log;
+    QRandomGenerator m_random;
+    ServerSettings m_books;
+    Connection m_conn;
+    int m_docs = 0, m_settlements = 0;
+    QList<qint64> m_sharedPartners, m_sharedDocs, m_ownPartners, m_own;
+    qint64 m_goods = 1;
+};
+
+// ---------------------------------------------------------------- the run
+
+struct Action
+{
+    QString action, outcome, what;
+    double ms = 0;
+};
+
+QList<Action> readLog(const QString &path)
+{
+    QList<Action> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QStringList cells = QString::fromUtf8(line).split(u'\t');
+        if (cells.size() == 4)
+            out.append({cells[0], cells[1], cells[3], cells[2].toDouble()});
+    }
+    return out;
+}
+
+int countSaves(const QString &path)
+{
+    int n = 0;
+    for (const Action &a : readLog(path))
+        n += a.action == QLatin1String("save") ? 1 : 0;
+    return n;
+}
+
+// The statistics' own datasets, as a clerk's statistics windows hold them.
+struct Reader
+{
+    explicit Reader(Connection &conn)
+        : unsettled(conn), lines(conn), aging(conn), partners(conn), staff(conn), goods(conn)
+    {
+        sources().define();
+    }
+    StatisticsSources sources() { return {unsettled, lines, aging, {partners, staff, goods}}; }
+    int wholeReads() const
+    {
+        return StatisticsSnapshot::readCount(unsettled) + StatisticsSnapshot::readCount(lines)
+               + StatisticsSnapshot::readCount(aging);
+    }
+    Dataset unsettled, lines, aging, partners, staff, goods;
+};
+
+int failures = 0;
+
+void check(bool ok, const QString &what)
+{
+    std::printf("  %-4s %s\n", ok ? "ok" : "FAIL", qPrintable(what));
+    if (!ok)
+        ++failures;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+int runAll(const Options &o, const QString &self)
+{
+    QElapsedTimer wall;
+    wall.start();
+    // The sample: the large one, or a share of its documents for a quick run.
+    const QString dir = o.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/kvl-load") : o.dir;
+    QDir().mkpath(dir);
+    const int divisor = bench::divisorOf(o.scale);
+    const QString sample = divisor == 1
+                               ? bench::largeSample(dir + QStringLiteral("/KVL.DTA"))
+                               : bench::scaledSample(dir + QStringLiteral("/KVL-%1.DTA").arg(divisor), divisor);
+
+    // A commit the server has answered must outlive the server stopped at once (the test
+    // servers' own setting answers before the commit is written, for speed).
+    test::TestServer server(QStringLiteral("-c synchronous_commit=on"));
+    if (!server.started()) {
+        std::fprintf(stderr, "the server did not start: %s\n", qPrintable(server.output()));
+        return 1;
+    }
+    const ServerSettings books = server.newDatabase();
+    Connection conn;
+    conn.connectServer(books);
+    {
+        Connection file;
+        file.connectReadOnly(sample, Schema::databasePassword());
+        QElapsedTimer t;
+        t.start();
+        const MaintenanceResult moved = MoveBooksToServer(file, conn);
+        if (moved.outcome != MaintenanceResult::Done) {
+            std::fprintf(stderr, "the books did not move: %s\n", qPrintable(moved.message));
+            return 1;
+        }
+        std::printf("books moved to the server in %.1f s: %lld documents, %lld lines\n", double(t.elapsed()) / 1000,
+                    scalarOf(conn, QStringLiteral("SELECT count(*) FROM sfk")),
+                    scalarOf(conn, QStringLiteral("SELECT count(*) FROM kcmx")));
+    }
+
+    // Partners every clerk writes for and settles, a few of each clerk's own, and the
+    // documents every clerk edits (of a partner nobody settles).
+    const qint64 partners = scalarOf(conn, QStringLiteral("SELECT count(*) FROM 往来单位"));
+    const qint64 goods = scalarOf(conn, QStringLiteral("SELECT max(id) FROM 商品资料"));
+    QList<qint64> shared;
+    for (qint64 p = 2; p <= 5; ++p)
+        shared << p;
+    const qint64 editedPartner = 6;
+    QList<qint64> sharedDocs;
+    for (int i = 0; i < 6; ++i) {
+        DocumentDraft d;
+        d.kind = i % 2 ? DocumentKind::Purchase : DocumentKind::Shipment;
+        d.partnerId = editedPartner;
+        d.date = QDate::currentDate();
+        d.number = ProposeDocumentNumber(conn, d.kind);
+        d.remark = QStringLiteral("共同修改-%1").arg(i);
+        for (int l = 0; l < 3; ++l) {
+            DraftLine line;
+            line.goodsId = l + 1;
+            line.goodsName = QStringLiteral("商品");
+            line.quantity = 10000;
+            line.price = 10 * 10000;
+            line.amount = 10 * 10000;
+            d.lines << line;
+        }
+        AnswerYes yes;
+        const DocumentResult r = SaveGoodsDocument(conn, d, yes);
+        if (r.outcome != DocumentResult::Done) {
+            std::fprintf(stderr, "shared document not saved: %s\n", qPrintable(r.message));
+            return 1;
+        }
+        sharedDocs << r.id;
+    }
+    const QString counters = QStringLiteral("SELECT dh_ysk, dh_yfk, dh_sk FROM PH");
+    qint64 before[3];
+    {
+        Statement st(conn, counters);
+        st.next();
+        for (int k = 0; k < 3; ++k)
+            before[k] = st.int64(k);
+    }
+    const qint64 lastIdBefore = scalarOf(conn, QStringLiteral("SELECT max(id) FROM sfk"));
+
+    // The reader: its rows read whole now, followed by the journal from here on.
+    Reader reader(conn);
+    const QList<AgingRange> ranges = AgingRanges::load(conn);
+    const QDate from(2000, 1, 1), to = QDate::currentDate(), asOf = QDate::currentDate();
+    double firstRead = bench::elapsedMs([&] { test::figuresByRules(reader.sources(), from, to, asOf, ranges); });
+    std::printf("reader's first read of the statistics and aging: %.0f ms\n", firstRead);
+
+    // The clerks.
+    const QString logs = dir + QStringLiteral("/load-logs");
+    QDir(logs).removeRecursively();
+    QDir().mkpath(logs);
+    std::vector<std::unique_ptr<QProcess>> clerks;
+    QElapsedTimer run;
+    run.start();
+    for (int i = 0; i < o.clerks; ++i) {
+        QList<qint64> own;
+        for (int k = 0; k < 3; ++k)
+            own << 7 + (i * 3 + k) % std::max<qint64>(1, partners - 7);
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(self, {QStringLiteral("--clerk"),
+                        QString::number(i),
+                        QStringLiteral("--log"),
+                        logs + QStringLiteral("/clerk-%1.log").arg(i),
+                        QStringLiteral("--host"),
+                        books.host,
+                        QStringLiteral("--port"),
+                        QString::number(books.port),
+                        QStringLiteral("--database"),
+                        books.database,
+                        QStringLiteral("--user"),
+                        books.user,
+                        QStringLiteral("--docs"),
+                        QString::number(o.docs),
+                        QStringLiteral("--settlements"),
+                        QString::number(o.settlements),
+                        QStringLiteral("--shared-partners"),
+                        idText(shared),
+                        QStringLiteral("--shared-docs"),
+                        idText(sharedDocs),
+                        QStringLiteral("--own-partners"),
+                        idText(own),
+                        QStringLiteral("--goods"),
+                        QString::number(goods)});
+        clerks.push_back(std::move(p));
+    }
+    const auto logOf = [&](int i) { return logs + QStringLiteral("/clerk-%1.log").arg(i); };
+    bool killed = false, restarted = false;
+    int follows = 0;
+    double slowestFollow = 0;
+    QElapsedTimer sinceFollow;
+    sinceFollow.start();
+    QList<int> killedClerks;
+    for (;;) {
+        // A clerk's end is heard through the event loop.
+        QCoreApplication::processEvents();
+        bool running = false;
+        for (const auto &p : clerks)
+            running = running || p->state() != QProcess::NotRunning;
+        if (!running)
+            break;
+        QThread::msleep(500);
+        // Two clerks killed at a third of their documents, the server stopped at once and
+        // started again at half of all.
+        if (!killed && countSaves(logOf(0)) >= o.docs / 3 && countSaves(logOf(1)) >= o.docs / 3) {
+            for (const int i : {0, 1}) {
+                ::kill(pid_t(clerks[size_t(i)]->processId()), SIGKILL);
+                killedClerks << i;
+            }
+            killed = true;
+            std::printf("clerks 0 and 1 killed at %.1f s\n", double(run.elapsed()) / 1000);
+        }
+        int saves = 0;
+        for (int i = 2; i < o.clerks; ++i)
+            saves += countSaves(logOf(i));
+        if (killed && !restarted && saves >= (o.clerks - 2) * o.docs / 2) {
+            QElapsedTimer down;
+            down.start();
+            if (!server.restartAtOnce()) {
+                std::fprintf(stderr, "the server did not start again: %s\n", qPrintable(server.output()));
+                return 1;
+            }
+            restarted = true;
+            std::printf("server stopped at once and started again at %.1f s (%.1f s down)\n",
+                        double(run.elapsed()) / 1000, double(down.elapsed()) / 1000);
+        }
+        // The reader follows what the clerks committed, every other second as a clerk's
+        // statistics window open beside his work might.
+        if (follows > 0 && sinceFollow.elapsed() < 2000)
+            continue;
+        sinceFollow.start();
+        try {
+            slowestFollow =
+                std::max(slowestFollow,
+                         bench::elapsedMs([&] { test::figuresByRules(reader.sources(), from, to, asOf, ranges); }));
+            ++follows;
+        } catch (const DbError &) {
+            try {
+                conn.connectServer(books);
+            } catch (const DbError &) {}
+        }
+    }
+    for (const auto &p : clerks)
+        p->waitForFinished(-1);
+    const double runSeconds = double(run.elapsed()) / 1000;
+    if (!restarted) {
+        // A run too short to reach the half: the restart still happens, after the clerks.
+        server.restartAtOnce();
+        std::printf("server restarted after the clerks (the run ended before half of it)\n");
+    }
+    conn.connectServer(books);
+
+    // ------------------------------------------------------------ what the clerks did
+    struct Told
+    {
+        QSet<qint64> saved, deleted, intents;
+        QSet<QString> indoubtCommitted;
+        QMap<QString, int> outcomes; // action/outcome → count
+    };
+    std::vector<Told> told(size_t(o.clerks));
+    std::vector<double> saveMs;
+    QMap<QString, int> messages;
+    QSet<QString> editsDone;
+    qint64 documentsSaved = 0, settlementsSaved = 0;
+    for (int i = 0; i < o.clerks; ++i) {
+        Told &t = told[size_t(i)];
+        for (const Action &a : readLog(logOf(i))) {
+            t.outcomes[a.action + u'/' + a.outcome]++;
+            const QStringList w = a.what.split(u' ');
+            if ((a.action == QLatin1String("save") || a.action == QLatin1String("settle"))) {
+                saveMs.push_back(a.ms);
+                if (a.outcome == QLatin1String("done")) {
+                    t.saved.insert(w.value(1).toLongLong());
+                    (a.action == QLatin1String("save") ? documentsSaved : settlementsSaved)++;
+                } else {
+                    messages[a.action + QStringLiteral(" ") + a.outcome + QStringLiteral(": ")
+                             + w.mid(1).join(u' ').left(60)]++;
+                }
+            } else if (a.action == QLatin1String("edit")) {
+                if (a.outcome == QLatin1String("done"))
+                    editsDone.insert(w.value(0));
+                else
+                    messages[QStringLiteral("edit ") + a.outcome + QStringLiteral(": ")
+                             + w.mid(2).join(u' ').left(60)]++;
+            } else if (a.action == QLatin1String("delete")) {
+                if (a.outcome == QLatin1String("done"))
+                    t.deleted.insert(w.value(0).toLongLong());
+                else
+                    messages[QStringLiteral("delete ") + a.outcome + QStringLiteral(": ")
+                             + w.mid(2).join(u' ').left(60)]++;
+            } else if (a.action == QLatin1String("intent")) {
+                t.intents.insert(w.value(0).toLongLong());
+            } else if (a.action == QLatin1String("indoubt") && a.outcome == QLatin1String("committed")) {
+                t.indoubtCommitted.insert(w.value(0));
+                t.saved.insert(w.value(1).toLongLong());
+            }
+        }
+    }
+
+    std::printf("\n%d clerks, %d documents and %d settlements each; %.1f s of work\n", o.clerks, o.docs, o.settlements,
+                runSeconds);
+    std::printf("saved: %lld documents, %lld settlements: %.1f documents a second\n", documentsSaved, settlementsSaved,
+                double(documentsSaved + settlementsSaved) / runSeconds);
+    std::printf("save times: median %.1f ms, 95%% %.1f ms, 99%% %.1f ms, slowest %.1f ms\n", percentile(saveMs, 0.5),
+                percentile(saveMs, 0.95), percentile(saveMs, 0.99), percentile(saveMs, 1.0));
+    std::printf("reader: %d refreshes following the journal, slowest %.1f ms\n", follows, slowestFollow);
+    std::printf("per clerk (action/outcome: count):\n");
+    for (int i = 0; i < o.clerks; ++i) {
+        QStringList parts;
+        for (auto it = told[size_t(i)].outcomes.cbegin(); it != told[size_t(i)].outcomes.cend(); ++it)
+            parts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+        std::printf("  clerk %d%s: %s\n", i, killedClerks.contains(i) ? " (killed)" : "",
+                    qPrintable(parts.join(QStringLiteral(", "))));
+    }
+    std::printf("refusals and failures the clerks were told:\n");
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it)
+        std::printf("  %5d  %s\n", it.value(), qPrintable(it.key()));
+
+    // ------------------------------------------------------------ the books
+    std::printf("\nchecks:\n");
+    {
+        Statement st(conn, counters);
+        st.next();
+        const DocumentKind kinds[3] = {DocumentKind::Shipment, DocumentKind::Purchase, DocumentKind::Settlement};
+        QSet<qint64> deletedAnyhow;
+        for (const Told &t : told)
+            for (const qint64 id : t.intents)
+                deletedAnyhow.insert(id);
+        for (int k = 0; k < 3; ++k) {
+            const qint64 after = st.int64(k);
+            const QString kind = DocumentKindName(kinds[k]);
+            QSet<QString> present;
+            qint64 duplicates = 0;
+            Statement numbers(conn, QStringLiteral("SELECT 单号, count(*) FROM sfk WHERE 类别=? GROUP BY 单号"));
+            numbers.bind(1, Value(kind));
+            while (numbers.next()) {
+                present.insert(numbers.text(0));
+                duplicates += numbers.int64(1) > 1 ? 1 : 0;
+            }
+            QSet<QString> deletedNumbers, deletedDone;
+            for (int i = 0; i < o.clerks; ++i)
+                for (const Action &a : readLog(logOf(i))) {
+                    if (a.action == QLatin1String("intent"))
+                        deletedNumbers.insert(a.what.section(u' ', 1, 1));
+                    if (a.action == QLatin1String("delete") && a.outcome == QLatin1String("done"))
+                        deletedDone.insert(a.what.section(u' ', 1, 1));
+                }
+            qint64 gaps = 0, beyond = 0;
+            QStringList missing;
+            for (qint64 n = before[k] + 1; n <= after; ++n) {
+                const QString number = ProposedNumber(DocumentNumberPrefix(kinds[k]), n - 1); // the n-th
+                if (!present.contains(number) && !deletedNumbers.contains(number)) {
+                    ++gaps;
+                    if (missing.size() < 5)
+                        missing << number;
+                }
+            }
+            if (!missing.isEmpty())
+                std::printf("    missing: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
+            // A number proposed before another clerk saved and then deleted a document under
+            // it is free again when its save comes: the rule keeps a free number as typed, so
+            // the deleted document's number is taken again and the counter's is left unused.
+            qint64 takenAgain = 0;
+            for (const QString &n : deletedDone)
+                takenAgain += n.startsWith(DocumentNumberPrefix(kinds[k])) && present.contains(n) ? 1 : 0;
+            beyond = scalarOf(conn, QStringLiteral("SELECT count(*) FROM sfk WHERE 类别='%1' AND 单号>'%2'")
+                                        .arg(kind, ProposedNumber(DocumentNumberPrefix(kinds[k]), after - 1)));
+            check(duplicates == 0 && gaps == takenAgain && beyond == 0,
+                  QStringLiteral("%1: numbers %2..%3 handed out, %4 twice, %5 missing without a deletion (%6 of a "
+                                 "deleted document's number taken again), %7 past the counter")
+                      .arg(kind)
+                      .arg(before[k] + 1)
+                      .arg(after)
+                      .arg(duplicates)
+                      .arg(gaps)
+                      .arg(takenAgain)
+                      .arg(beyond));
+        }
+    }
+    check(scalarOf(conn, QStringLiteral("SELECT count(*) FROM (SELECT sfid_mx FROM jzmx GROUP BY sfid_mx HAVING "
+                                        "count(*)>1) AS twice"))
+              == 0,
+          QStringLiteral("no document linked twice"));
+    const qint64 unequal = scalarOf(
+        conn, QStringLiteral("SELECT count(*) FROM sfk s LEFT JOIN (SELECT sf_id, sum(je) AS t FROM kcmx GROUP BY "
+                             "sf_id) AS k ON k.sf_id=s.id WHERE s.类别 IN ('出货','进货') AND "
+                             "coalesce(k.t,0)<>s.应收款金额（出货）+s.结帐、应付款金额（进货）"));
+    const qint64 bare = scalarOf(conn, QStringLiteral("SELECT count(*) FROM sfk s WHERE s.类别 IN ('出货','进货') AND "
+                                                      "s.id>%1 AND NOT EXISTS (SELECT 1 FROM kcmx WHERE sf_id=s.id)")
+                                           .arg(lastIdBefore));
+    check(unequal == 0 && bare == 0, QStringLiteral("every header equal to its lines (%1 unequal, %2 new ones without "
+                                                    "lines)")
+                                         .arg(unequal)
+                                         .arg(bare));
+    const QString netOffSql =
+        QStringLiteral("FROM sfk s WHERE s.类别='结帐' AND s.结帐、应付款金额（进货）<>"
+                       "coalesce((SELECT sum(CASE d.类别 WHEN '出货' THEN coalesce(j.结帐金额, "
+                       "d.应收款金额（出货）) WHEN '进货' THEN -coalesce(j.结帐金额, d.结帐、应付款金额（进货）) "
+                       "END) FROM jzmx j JOIN sfk d ON d.id=j.sfid_mx WHERE j.sf_id=s.id), 0)");
+    const qint64 netOff = scalarOf(conn, QStringLiteral("SELECT count(*) ") + netOffSql);
+    check(netOff == 0, QStringLiteral("every settlement equal to the net of what it links (%1 not)").arg(netOff));
+    if (netOff > 0) {
+        Statement which(conn, QStringLiteral("SELECT s.id, s.单号, s.备注 ") + netOffSql + QStringLiteral(" LIMIT 5"));
+        while (which.next())
+            std::printf("    %lld %s %s\n", static_cast<long long>(which.int64(0)), qPrintable(which.text(1)),
+                        qPrintable(which.text(2)));
+    }
+    const qint64 orphans = scalarOf(
+        conn, QStringLiteral("SELECT (SELECT count(*) FROM kcmx k WHERE NOT EXISTS (SELECT 1 FROM sfk WHERE "
+                             "sfk.id=k.sf_id)) + (SELECT count(*) FROM jzmx j WHERE NOT EXISTS (SELECT 1 FROM sfk "
+                             "WHERE sfk.id=j.sf_id) OR NOT EXISTS (SELECT 1 FROM sfk WHERE sfk.id=j.sfid_mx))"));
+    check(orphans == 0, QStringLiteral("no line or link without its document (%1)").arg(orphans));
+
+    // Each clerk's books as it was told: what it saved and did not delete is there, and
+    // nothing else of its own; a killed clerk may have one save it never heard of.
+    for (int i = 0; i < o.clerks; ++i) {
+        const Told &t = told[size_t(i)];
+        QSet<qint64> inBooks;
+        Statement st(conn, QStringLiteral("SELECT id FROM sfk WHERE 备注 LIKE 'L%1-%'").arg(i));
+        while (st.next())
+            inBooks.insert(st.int64(0));
+        QSet<qint64> expected = t.saved;
+        expected.subtract(t.deleted);
+        QSet<qint64> missing = expected, unheard = inBooks;
+        missing.subtract(inBooks);
+        unheard.subtract(expected);
+        // A deletion whose outcome a killed clerk never heard.
+        for (const qint64 id : t.intents)
+            missing.remove(id);
+        const bool wasKilled = killedClerks.contains(i);
+        check(missing.isEmpty() && unheard.size() <= (wasKilled ? 1 : 0),
+              QStringLiteral("clerk %1: %2 documents in the books as told; %3 told saved but missing, %4 never told")
+                  .arg(i)
+                  .arg(inBooks.size())
+                  .arg(missing.size())
+                  .arg(unheard.size()));
+    }
+    {
+        // An edit refused wrote nothing: each shared document carries a done edit's mark or its own.
+        qint64 strange = 0;
+        Statement st(conn, QStringLiteral("SELECT 备注 FROM sfk WHERE id IN (%1)").arg(idText(sharedDocs)));
+        while (st.next())
+            if (!st.text(0).startsWith(QStringLiteral("共同修改")) && !editsDone.contains(st.text(0)))
+                ++strange;
+        check(strange == 0, QStringLiteral("shared documents: every mark is of an edit its clerk was told was saved "
+                                           "(%1 not)")
+                                .arg(strange));
+    }
+
+    // The reader, having followed the journal throughout, against plain SQL; then a reader
+    // that reads everything afresh.
+    {
+        const int wholeBefore = reader.wholeReads();
+        QStringList followed;
+        const double ms =
+            bench::elapsedMs([&] { followed = test::figuresByRules(reader.sources(), from, to, asOf, ranges); });
+        const QStringList bySql = test::figuresBySql(conn, from, to, asOf, ranges);
+        check(followed == bySql, QStringLiteral("statistics and aging followed by the journal equal plain SQL (%1 "
+                                                "partners aged, last refresh %2 ms; whole reads %3 → %4)")
+                                     .arg(followed.size() - 4)
+                                     .arg(ms, 0, 'f', 1)
+                                     .arg(wholeBefore)
+                                     .arg(reader.wholeReads()));
+        if (followed != bySql)
+            for (qsizetype i = 0; i < std::min(followed.size(), bySql.size()); ++i)
+                if (followed[i] != bySql[i]) {
+                    std::printf("    first difference, line %lld:\n      rules %s\n      SQL   %s\n", (long long)i,
+                                qPrintable(followed[i].left(200)), qPrintable(bySql[i].left(200)));
+                    break;
+                }
+        Reader fresh(conn);
+        check(test::figuresByRules(fresh.sources(), from, to, asOf, ranges) == bySql,
+              QStringLiteral("a reader reading everything afresh equals plain SQL"));
+    }
+    std::printf("\n%s (%.0f s in all)\n", failures ? "CHECKS FAILED" : "all checks passed",
+                double(wall.elapsed()) / 1000);
+    return failures ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.contains(QLatin1String("--clerk")))
+        return Clerk(args).run();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return runAll(readOptions(args), app.applicationFilePath());
+}
