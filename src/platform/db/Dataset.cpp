@@ -681,12 +681,11 @@ qint64 Dataset::findStoredRow(int field, const Value &key) const
 
 // Keys of stored integers (the ids a lookup follows) spanning no more than a few times the
 // source's rows: each key's rank is read from a table over the span, not hashed per row.
-bool Dataset::denseLookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows,
+bool Dataset::denseLookupSortKeys(const FieldDef &f, int k, int kf, const std::vector<quint32> &rows,
                                   const std::vector<quint32> &ranks, const Column &shown,
                                   std::vector<qint64> &out) const
 {
     const Dataset &src = *f.lookup.dataset;
-    const int k = fieldIndex(f.lookup.keyField), kf = src.fieldIndex(f.lookup.lookupKeyField);
     if (m_fields[k].isLookup() || src.m_fields[kf].isLookup())
         return false;
     const Column &keys = (*m_columns)[size_t(m_fields[k].column)];
@@ -715,30 +714,39 @@ bool Dataset::denseLookupSortKeys(const FieldDef &f, const std::vector<quint32> 
     return true;
 }
 
+const Column *Dataset::lookupRankedColumn(const FieldDef &f) const
+{
+    // A cut lookup shows a shortened text, which may sort differently: not ranked this way.
+    const Dataset *src = f.lookup.dataset;
+    if (f.size > 0 || !src || !src->isActive())
+        return nullptr;
+    const int rf = src->fieldIndex(f.lookup.resultField);
+    if (rf < 0 || src->m_fields[rf].isLookup())
+        return nullptr;
+    const Column &rc = (*src->m_columns)[size_t(src->m_fields[rf].column)];
+    return rc.type() == ValueType::Text ? &rc : nullptr;
+}
+
 bool Dataset::lookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows, std::vector<qint64> &out) const
 {
     // The collation ranks of the source's own text column serve every row: no text
-    // is built or compared per row. A cut lookup shows a shortened text, which may
-    // sort differently, so it takes the general way.
+    // is built or compared per row; other lookups take the general way.
+    const Column *rc = lookupRankedColumn(f);
+    if (!rc)
+        return false;
     const Dataset *src = f.lookup.dataset;
-    if (f.size > 0 || !src || !src->isActive())
+    const int k = fieldIndex(f.lookup.keyField), kf = src->fieldIndex(f.lookup.lookupKeyField);
+    if (k < 0 || kf < 0)
         return false;
-    const int k = fieldIndex(f.lookup.keyField), kf = src->fieldIndex(f.lookup.lookupKeyField),
-              rf = src->fieldIndex(f.lookup.resultField);
-    if (k < 0 || kf < 0 || rf < 0 || src->m_fields[rf].isLookup())
-        return false;
-    const Column &rc = (*src->m_columns)[size_t(src->m_fields[rf].column)];
-    if (rc.type() != ValueType::Text)
-        return false;
-    const std::vector<quint32> &ranks = rc.pool().ranks();
+    const std::vector<quint32> &ranks = rc->pool().ranks();
     const qint64 none = ranks[StringPool::kNull];
     out.resize(rows.size());
-    if (denseLookupSortKeys(f, rows, ranks, rc, out))
+    if (denseLookupSortKeys(f, k, kf, rows, ranks, *rc, out))
         return true;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Value key = storedValue(rows[i], k);
         const qint64 sr = key.isNull() ? -1 : src->findStoredRow(kf, key);
-        out[i] = sr < 0 ? none : qint64(ranks[rc.textIndex(sr)]);
+        out[i] = sr < 0 ? none : qint64(ranks[rc->textIndex(sr)]);
     }
     return true;
 }
@@ -1412,21 +1420,9 @@ void Dataset::prepareSortKeys(int field) const
     if (!isActive() || field < 0 || field >= m_fields.size())
         return;
     const FieldDef &f = m_fields[field];
-    const Dataset *ds = this;
-    int column = f.column;
-    if (f.isLookup()) {
-        ds = f.lookup.dataset;
-        const int rf = ds && ds->isActive() ? ds->fieldIndex(f.lookup.resultField) : -1;
-        if (rf < 0 || ds->m_fields[rf].isLookup())
-            return;
-        column = ds->m_fields[rf].column;
-    }
-    if (column < 0)
-        return;
-    const Column &c = (*ds->m_columns)[size_t(column)];
-    if (c.type() != ValueType::Text)
-        return;
-    c.pool().ranks();
+    const Column *c = f.isLookup() ? lookupRankedColumn(f) : f.column >= 0 ? &(*m_columns)[size_t(f.column)] : nullptr;
+    if (c && c->type() == ValueType::Text)
+        c->pool().ranks();
 }
 
 bool Dataset::passesFilter(quint32 row) const

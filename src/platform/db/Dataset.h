@@ -308,8 +308,10 @@ private:
     Value lookupValue(const FieldDef &f, const Value &key) const;
     qint64 findStoredRow(int field, const Value &key) const;
     bool lookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows, std::vector<qint64> &out) const;
-    bool denseLookupSortKeys(const FieldDef &f, const std::vector<quint32> &rows, const std::vector<quint32> &ranks,
-                             const Column &shown, std::vector<qint64> &out) const;
+    // The source's text column whose ranks a sort by lookup `f` reads; null when it takes the general way.
+    const Column *lookupRankedColumn(const FieldDef &f) const;
+    bool denseLookupSortKeys(const FieldDef &f, int k, int kf, const std::vector<quint32> &rows,
+                             const std::vector<quint32> &ranks, const Column &shown, std::vector<qint64> &out) const;
     std::vector<Value> checkedBuffer() const;
     void keepPosted(std::vector<Value> &row);
     DatasetWriter &writer();
