@@ -16,8 +16,10 @@
 #include "SchemaUpgrade.h"
 #include "ServerClerks.h"
 #include "ServerDialect.h"
+#include "ServerExclusive.h"
 #include "ServerPlace.h"
 #include "Statement.h"
+#include "Tables.h"
 
 #include <QDir>
 #include <QFile>
@@ -402,6 +404,12 @@ MaintenanceResult ReplaceServerBooks(Connection &file, Connection &server)
         for (const QString &name : names)
             server.execNative(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(name));
         carryCountersToServer(file, server);
+        // The journal's triggers were held back over the TRUNCATE: the books are marked new
+        // by hand, so every clerk's views read them whole, and its clock runs on after the
+        // backup's own entries.
+        server.execNative(QStringLiteral("UPDATE kvl_journal_clock SET books = pg_current_xact_id()::text::bigint, "
+                                         "serial = greatest(serial, (SELECT coalesce(max(%1), 0) FROM %2))")
+                              .arg(quoted(Journal::serial), quoted(Journal::table)));
         tr.commit();
         return outcome(MaintenanceResult::Done,
                        QStringLiteral("服务器上的数据已经换成备份中的数据，共%1行，逐表核对无误。").arg(rows), true);
@@ -446,17 +454,23 @@ MaintenanceResult RestoreServerBooks(const QString &backupPath, const ServerSett
 {
     host.progress(MaintenanceTexts::restoreProgress());
     MaintenanceResult replaced = outcome(MaintenanceResult::Failed, MaintenanceTexts::restoreFailed());
-    QString failure;
+    QString failure, locked;
     try {
         BackupRestore::asOperation(MaintenanceTexts::restoreFailed(), [&] {
             // Decoded into the system's temporary folder: nothing is written beside the program.
             const QString scratch = QDir(QDir::tempPath()).filePath(QStringLiteral("KVL.DTA"));
             SafeFile decoded(scratch), compacted(scratch);
-            Connection candidate;
-            BackupRestore::openBackup(backupPath, decoded, compacted, candidate, password);
             host.releaseDataFile();
             Connection books;
             books.connectServer(server);
+            // The books to this connection alone, or nothing begins.
+            const ServerExclusive::Hold alone(books);
+            if (!alone.held()) {
+                locked = alone.refused();
+                return;
+            }
+            Connection candidate;
+            BackupRestore::openBackup(backupPath, decoded, compacted, candidate, password);
             replaced = ReplaceServerBooks(candidate, books);
         });
     } catch (const MaintenanceError &e) {
@@ -465,6 +479,8 @@ MaintenanceResult RestoreServerBooks(const QString &backupPath, const ServerSett
     host.progress(QString());
     if (!failure.isEmpty())
         return outcome(MaintenanceResult::Failed, failure);
+    if (!locked.isEmpty())
+        return outcome(MaintenanceResult::Refused, locked);
     if (replaced.outcome != MaintenanceResult::Done)
         return outcome(replaced.outcome, MaintenanceTexts::restoreFailed() + QStringLiteral("\r\r") + replaced.message);
     return outcome(MaintenanceResult::Done, MaintenanceTexts::restoreDone());

@@ -61,8 +61,12 @@ QString signIn(Connection &conn)
 {
     if (!conn.isServer())
         return QString();
-    if (yes(conn, QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(kKey)))
+    const QString take = QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(kKey);
+    if (yes(conn, take)) {
+        // A link opened again after a break takes the hold again before it is used.
+        conn.server()->holdOnEveryLink(take.toUtf8());
         return QString();
+    }
     return lockedText(holders(conn, QStringLiteral("ExclusiveLock")));
 }
 

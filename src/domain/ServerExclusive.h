@@ -22,8 +22,10 @@ class Connection;
 namespace ServerExclusive {
 
 // Signing in on `conn`: the shared hold taken; refused (the text naming the computer that
-// holds the books) while an operation has them to itself. Empty: signed in. On a data file
-// nothing to do. Throws DbError when the server fails.
+// holds the books) while an operation has them to itself. Empty: signed in, and a link that
+// breaks and is opened again takes the hold again before it is used (while such an operation
+// runs it cannot, and the program reads the books as out of reach). On a data file nothing
+// to do. Throws DbError when the server fails.
 QString signIn(Connection &conn);
 
 // Refused (the text) while an operation on another connection has the books to itself;

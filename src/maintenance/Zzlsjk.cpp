@@ -531,7 +531,7 @@ void TFMzlsjk::BzdbfhfClick()
     MaintenanceBoxes boxes(this);
     const QString file = item->data(0, Qt::UserRole).toString();
     if (session().onServer()) {
-        // As 数据恢复 on a server: the maintenance lock is taken around this call.
+        // As 数据恢复 on a server, refused while another clerk is signed in.
         if (boxes.show(RestoreServerAutoBackup(file, *session().server(), boxes)) != MaintenanceResult::Declined)
             FormCreate();
         return;
@@ -653,8 +653,7 @@ void TFMzlsjk::BhfClick()
         return;
     MaintenanceBoxes boxes(this);
     if (session().onServer()) {
-        // Replacing the books needs them to itself: the maintenance lock (of the clerks'
-        // lane) is taken around this call, refusing while another clerk is signed in.
+        // Replacing the books needs them to itself: refused while another clerk is signed in.
         boxes.show(RestoreServerBooks(chosen.file, *session().server(), boxes));
         FormCreate();
         return;

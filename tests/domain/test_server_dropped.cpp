@@ -11,6 +11,7 @@
 #include "OneValue.h"
 #include "Schema.h"
 #include "ServerBooks.h"
+#include "ServerExclusive.h"
 #include "Statement.h"
 #include "TestServer.h"
 
@@ -309,6 +310,32 @@ private slots:
         Connection admin;
         admin.connectServer(settings);
         QCOMPARE(stored(admin), QStringLiteral("CH00000001,CH00000002,CH00000003 lines 3 PH 3/3"));
+    }
+
+    // A signed-in clerk's link opened again after a restart holds the books shared again, so
+    // an operation that needs them alone still waits for him; while one has them, his new
+    // link is not used (his save is refused as out of reach), and it is once that ends.
+    void sharedHoldTakenAgainOnANewLink()
+    {
+        const ServerSettings settings = freshBooks();
+        Connection clerk;
+        clerk.connectServer(settings);
+        QCOMPARE(ServerExclusive::signIn(clerk), QString());
+        QVERIFY(m_server.restart());
+        QCOMPARE(saveShipment(clerk).number, QStringLiteral("CH00000001"));
+        Connection boss;
+        boss.connectServer(settings);
+        QCOMPARE(ServerExclusive::othersSignedIn(boss).size(), 1);
+        QVERIFY(!ServerExclusive::acquire(boss).isEmpty());
+
+        QVERIFY(m_server.restart());
+        QCOMPARE(ServerExclusive::acquire(boss), QString());
+        // The editor proposed its number before.
+        QCOMPARE(saveShipment(clerk, QStringLiteral("CH00000002")).message, ConnectionLostText(true));
+        ServerExclusive::release(boss);
+        QCOMPARE(saveShipment(clerk).number, QStringLiteral("CH00000002"));
+        QCOMPARE(ServerExclusive::othersSignedIn(boss).size(), 1);
+        QCOMPARE(stored(boss), QStringLiteral("CH00000001,CH00000002 lines 2 PH 2/2"));
     }
 
     // The server commits and its answer is lost on the way: asked again on a new link the

@@ -7,12 +7,14 @@
 #include "AutoBackupOnExit.h"
 #include "AutoBackupSettings.h"
 #include "BackupCodec.h"
+#include "ChangeJournal.h"
 #include "DialogFixture.h"
 #include "FileDialogAnswers.h"
 #include "MaintenanceOperations.h"
 #include "MaintenanceTexts.h"
 #include "MessageRecorder.h"
 #include "ServerBooks.h"
+#include "ServerExclusive.h"
 #include "TestServer.h"
 #include "Zzlsjk.h"
 
@@ -152,14 +154,19 @@ private slots:
         if (toServer) {
             const ServerSettings to = serverBooks(22);
             QVERIFY(digestOfServer(to) != source);
+            Connection books;
+            books.connectServer(to);
+            const ChangeJournal::ServerClock was = ChangeJournal::serverClock(books);
             const MaintenanceResult restored = RestoreServerBooks(backup, to, host);
             QCOMPARE(restored.message, MaintenanceTexts::restoreDone());
             QCOMPARE(restored.outcome, MaintenanceResult::Done);
             QCOMPARE(digestOfServer(to), source);
-            // The server's own counters came too, and its triggers work again: a change the
-            // journal notes is numbered after the backup's entries, colliding with none.
-            Connection books;
-            books.connectServer(to);
+            // The books are marked new, so a clerk's views read them whole, whatever the
+            // journal's serials; the server's own counters came too, and its triggers work
+            // again: a change the journal notes is numbered after the backup's entries.
+            const ChangeJournal::ServerClock now = ChangeJournal::serverClock(books);
+            QVERIFY(now.books != was.books);
+            QVERIFY(now.serial >= scalar(books, QStringLiteral("SELECT coalesce(max(序号), 0) FROM 变更记录")));
             const qint64 last = scalar(books, QStringLiteral("SELECT coalesce(max(序号), 0) FROM 变更记录"));
             books.exec(QStringLiteral(
                 "UPDATE 往来单位 SET 单位名称 = 单位名称 || '' WHERE id = (SELECT min(id) FROM 往来单位)"));
@@ -170,6 +177,29 @@ private slots:
             QCOMPARE(RestoreDataFile(backup, to, host).outcome, MaintenanceResult::Done);
             QCOMPARE(digestOfFile(to), source);
         }
+    }
+
+    // Replacing the books waits until they are the restorer's alone: refused, naming the
+    // computer of a clerk still signed in, with the books untouched; done once he has gone.
+    void restoreWaitsForTheOtherClerks()
+    {
+        const ServerSettings books = serverBooks(31);
+        const QByteArray before = digestOfServer(books);
+        const QString backup = soundBackup();
+        Host host;
+        {
+            ServerSettings wang = books;
+            wang.computer = QStringLiteral("仓库-2号机");
+            Connection other;
+            other.connectServer(wang);
+            QCOMPARE(ServerExclusive::signIn(other), QString());
+            const MaintenanceResult r = RestoreServerBooks(backup, books, host);
+            QCOMPARE(r.message, QStringLiteral("数据库被［仓库-2号机］上的用户锁定，请稍后再试......"));
+            QCOMPARE(r.outcome, MaintenanceResult::Refused);
+            QCOMPARE(digestOfServer(books), before);
+        }
+        QCOMPARE(RestoreServerBooks(backup, books, host).outcome, MaintenanceResult::Done);
+        QVERIFY(digestOfServer(books) != before);
     }
 
     // What the data file's restore refuses, the server's refuses with the same text, and the

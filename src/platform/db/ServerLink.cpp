@@ -273,7 +273,13 @@ bool ServerLink::inTransaction() const
 
 bool ServerLink::broken() const
 {
-    return PQstatus(m_pg) != CONNECTION_OK;
+    return m_unheld || PQstatus(m_pg) != CONNECTION_OK;
+}
+
+void ServerLink::holdOnEveryLink(const QByteArray &sql)
+{
+    if (!m_holds.contains(sql))
+        m_holds << sql;
 }
 
 void ServerLink::rollback()
@@ -286,12 +292,23 @@ void ServerLink::rollback()
 
 bool ServerLink::reopen()
 {
+    m_unheld = false;
     PQreset(m_pg);
     if (broken())
         return false;
     PQsetNoticeProcessor(m_pg, ignoreNotice, nullptr);
     runQuietly("SET client_min_messages = warning");
     forgetNames();
+    for (const QByteArray &hold : std::as_const(m_holds)) {
+        PGresult *r = PQexec(m_pg, hold.constData());
+        const bool taken =
+            PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && qstrcmp(PQgetvalue(r, 0, 0), "t") == 0;
+        PQclear(r);
+        if (!taken) {
+            m_unheld = true;
+            return false;
+        }
+    }
     return true;
 }
 

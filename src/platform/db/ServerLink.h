@@ -7,6 +7,7 @@
 #include "Value.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -91,8 +92,14 @@ public:
     // Ends the caller's transaction: rolled back on the server, or over already when the
     // link broke under it.
     void rollback();
-    // The link is known to be broken (found so by the last statement).
+    // The link is known to be broken (found so by the last statement), or a new link could
+    // not take again what the session held (holdOnEveryLink).
     bool broken() const;
+    // A statement that takes what a session holds for as long as its link lasts (the books'
+    // shared lock of a signed-in program), run again on every new link; its answer (one
+    // boolean) must be true for the new link to be used. While it is false, the link counts
+    // as broken and the next statement tries again.
+    void holdOnEveryLink(const QByteArray &sql);
 
     // The names as the program spells them of a table and of its column, from the
     // notes the layout left on them; the server's own names when there are none.
@@ -127,6 +134,8 @@ private:
     ServerSettings m_settings;
     bool m_namesRead = false;
     bool m_clientTransaction = false;
+    bool m_unheld = false;
+    QList<QByteArray> m_holds;
     QHash<quint32, QString> m_tables;
     QHash<quint64, QString> m_columns;
 };
