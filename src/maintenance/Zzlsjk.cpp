@@ -186,7 +186,8 @@ TFMzlsjk::TFMzlsjk(QWidget *parent) : QDialog(parent)
     czyList->setAccessibleName(QStringLiteral("操作员"));
     czyList->setRootIsDecorated(false);
     czyList->setSelectionMode(QAbstractItemView::SingleSelection);
-    czyList->setFixedHeight(130);
+    czyList->setFixedHeight(110);
+    czyList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     czyList->header()->setSectionResizeMode(QHeaderView::Stretch);
     Bczyadd = button("Bczyadd", QStringLiteral("增加(&A)..."), GroupBox7);
     Bczykl = button("Bczykl", QStringLiteral("重设口令(&P)..."), GroupBox7);
@@ -303,10 +304,17 @@ void TFMzlsjk::buildLayout()
     buttons->addWidget(BSave);
     buttons->addWidget(RzBitBtn1);
 
+    // The clerks (on a server only) under the parameters, whose login password is the data
+    // file's and not shown there: the dialog keeps within a small screen's height.
+    auto *right = new QVBoxLayout;
+    right->setSpacing(10);
+    right->addWidget(GroupBox5, 1);
+    right->addWidget(GroupBox7);
+
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     top->addLayout(left, 3);
-    top->addWidget(GroupBox5, 2);
+    top->addLayout(right, 2);
 
     auto *automatic = new QGridLayout(GroupBox6);
     automatic->setContentsMargins(14, 12, 14, 14);
@@ -326,21 +334,18 @@ void TFMzlsjk::buildLayout()
     clerks->setContentsMargins(14, 12, 14, 14);
     clerks->setHorizontalSpacing(10);
     clerks->setVerticalSpacing(8);
-    clerks->addWidget(czyList, 0, 0, 4, 1);
-    clerks->addWidget(Bczyadd, 0, 1);
+    clerks->addWidget(czyList, 0, 0, 1, 3);
+    clerks->addWidget(Bczyadd, 1, 0);
     clerks->addWidget(Bczykl, 1, 1);
-    clerks->addWidget(Bczyty, 2, 1);
-    clerks->setColumnStretch(0, 1);
+    clerks->addWidget(Bczyty, 1, 2);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
     layout->addLayout(top, 1);
     layout->addWidget(GroupBox6);
-    layout->addWidget(GroupBox7);
     layout->addLayout(buttons);
-    for (QPushButton *b :
-         {Bbf, Bhf, Bsj, xtchj, Bfwq, SpeedButton1, BSave, RzBitBtn1, Bzdbfml, Bzdbfhf, Bczyadd, Bczykl, Bczyty})
+    for (QPushButton *b : {Bbf, Bhf, Bsj, xtchj, Bfwq, SpeedButton1, BSave, RzBitBtn1, Bzdbfml, Bzdbfhf})
         b->setMinimumWidth(112);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -378,12 +383,12 @@ void TFMzlsjk::showServerPlace()
     GroupBox7->setVisible(server);
     if (!server)
         return;
-    // What works on the data file beside the program (the automatic backup at exit, its
-    // login password, moving it) is not the books'. Backup, restore and import of a server's
-    // books are not offered here yet: their buttons stay, disabled.
-    for (QWidget *w : std::initializer_list<QWidget *>{Bbf, Bhf, Bsj, Bfwq})
+    // Backup, restore and the automatic backup work on the server's books; the data file's
+    // login password and moving it are not the books', and an import reads a data file into
+    // the data file beside the program: its button stays, disabled.
+    for (QWidget *w : std::initializer_list<QWidget *>{Bsj, Bfwq})
         w->setEnabled(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{GroupBox6, xtdl, Lkl, kl, Lkl2, kl2})
+    for (QWidget *w : std::initializer_list<QWidget *>{xtdl, Lkl, kl, Lkl2, kl2})
         w->setVisible(false);
 }
 

@@ -19,6 +19,7 @@
 #include "Zzlsjk.h"
 
 #include <QBuffer>
+#include <QGroupBox>
 #include <QtTest>
 
 using namespace kvl;
@@ -261,6 +262,10 @@ private slots:
         const QString backup = m_app.path(QStringLiteral("20261214.kvl"));
         ProgressLog progress;
         TFMzlsjk d;
+        // Offered on a server, as the automatic backup; an import into the file beside the
+        // program is not.
+        QVERIFY(d.Bbf->isEnabled() && d.Bhf->isEnabled() && !d.GroupBox6->isHidden());
+        QVERIFY(!d.Bsj->isEnabled());
         {
             FileDialogAnswers files;
             files.choose(backup);

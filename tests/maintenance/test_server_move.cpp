@@ -188,10 +188,11 @@ private slots:
         std::unique_ptr<Connection> clerk;
         h.enqueue([&](QDialog &maintenance) {
             auto &d = static_cast<TFMzlsjk &>(maintenance);
-            for (QWidget *w : std::initializer_list<QWidget *>{d.Bbf, d.Bhf, d.Bsj, d.Bfwq})
+            for (QWidget *w : std::initializer_list<QWidget *>{d.Bsj, d.Bfwq})
                 QVERIFY(!w->isEnabled());
-            QVERIFY(d.SpeedButton1->isEnabled() && d.xtchj->isEnabled());
-            QVERIFY(d.GroupBox6->isHidden() && d.xtdl->isHidden() && !d.GroupBox7->isHidden());
+            for (QWidget *w : std::initializer_list<QWidget *>{d.Bbf, d.Bhf, d.SpeedButton1, d.xtchj})
+                QVERIFY(w->isEnabled());
+            QVERIFY(!d.GroupBox6->isHidden() && d.xtdl->isHidden() && !d.GroupBox7->isHidden());
             QCOMPARE(rows(d), QStringList{QStringLiteral("kvl 管理员 正常")});
 
             h.enqueue([&](QDialog &one) {
