@@ -51,6 +51,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 using namespace kvl;
@@ -260,6 +261,31 @@ private:
         return l;
     }
 
+    // Runs `save` of a new document, timed, a DbError taken as its failure, and logs it under
+    // `action`: done with the new id and number, or its outcome and message, after which the
+    // document is looked for by its tag (recover).
+    DocumentResult saveNew(const QString &action, const QString &tag, const std::function<DocumentResult()> &save)
+    {
+        QElapsedTimer t;
+        t.start();
+        DocumentResult r;
+        try {
+            r = save();
+        } catch (const DbError &e) {
+            r.outcome = DocumentResult::Failed;
+            r.message = e.message();
+        }
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (r.outcome == DocumentResult::Done) {
+            m_log.write(action, QStringLiteral("done"), ms,
+                        QStringLiteral("%1 %2 %3").arg(tag).arg(r.id).arg(r.number));
+            return r;
+        }
+        m_log.write(action, outcomeName(r.outcome), ms, tag + u' ' + r.message);
+        recover(tag);
+        return r;
+    }
+
     void saveDocument(int i)
     {
         const bool shipment = (i + m_index) % 2 == 0;
@@ -274,36 +300,20 @@ private:
         const int lines = int(pick(1, 5));
         for (int l = 0; l < lines; ++l)
             d.lines << goodsLine();
-        QElapsedTimer t;
-        t.start();
-        DocumentResult r;
-        try {
+        const DocumentResult r = saveNew(QStringLiteral("save"), tag, [&] {
             d.number = ProposeDocumentNumber(m_conn, d.kind);
             AnswerYes yes;
-            r = SaveGoodsDocument(m_conn, d, yes);
-        } catch (const DbError &e) {
-            r.outcome = DocumentResult::Failed;
-            r.message = e.message();
-        }
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (r.outcome == DocumentResult::Done) {
+            return SaveGoodsDocument(m_conn, d, yes);
+        });
+        if (r.outcome == DocumentResult::Done)
             m_own << r.id;
-            m_log.write(QStringLiteral("save"), QStringLiteral("done"), ms,
-                        QStringLiteral("%1 %2 %3").arg(tag).arg(r.id).arg(r.number));
-            return;
-        }
-        m_log.write(QStringLiteral("save"), outcomeName(r.outcome), ms, tag + u' ' + r.message);
-        recover(tag);
     }
 
     void settle(int j)
     {
         const QString tag = QStringLiteral("L%1-S%2").arg(m_index).arg(j, 3, 10, QLatin1Char('0'));
         const qint64 partner = m_sharedPartners[qsizetype(m_random.bounded(quint32(m_sharedPartners.size())))];
-        QElapsedTimer t;
-        t.start();
-        DocumentResult r;
-        try {
+        saveNew(QStringLiteral("settle"), tag, [&] {
             // The newest open shipments and purchases: the ones the other clerks pick too.
             QList<SettlementCandidate> open;
             for (const SettlementCandidate &c : SettlementCandidates(m_conn, partner))
@@ -322,19 +332,8 @@ private:
                     d.settles << id;
             }
             d.number = ProposeDocumentNumber(m_conn, d.kind);
-            r = SaveSettlementDocument(m_conn, d);
-        } catch (const DbError &e) {
-            r.outcome = DocumentResult::Failed;
-            r.message = e.message();
-        }
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (r.outcome == DocumentResult::Done) {
-            m_log.write(QStringLiteral("settle"), QStringLiteral("done"), ms,
-                        QStringLiteral("%1 %2 %3").arg(tag).arg(r.id).arg(r.number));
-            return;
-        }
-        m_log.write(QStringLiteral("settle"), outcomeName(r.outcome), ms, tag + u' ' + r.message);
-        recover(tag);
+            return SaveSettlementDocument(m_conn, d);
+        });
     }
 
     // One of the documents every clerk edits: read as its editor reads it, a line changed

@@ -6,254 +6,139 @@
 #include <QDir>
 #include <QString>
 
-namespace kvl::MaintenanceTexts {
+namespace kvl {
 
-// The program could not open the data file at its start or after an operation.
-inline QString dataFileNotConnected()
+// One static function a text, on one line where it fits; a text with parts to fill in
+// takes them as arguments.
+struct MaintenanceTexts
 {
-    return QStringLiteral("不能连接数据库！请稍后再试 或 咨询我们。");
-}
+    // The program could not open the data file at its start or after an operation.
+    static QString dataFileNotConnected() { return QStringLiteral("不能连接数据库！请稍后再试 或 咨询我们。"); }
 
-inline QString sameNameAsDataFile()
-{
-    return QStringLiteral("您所录入的文件与系统默认数据库名称相同，请重新录入！");
-}
+    static QString sameNameAsDataFile()
+    {
+        return QStringLiteral("您所录入的文件与系统默认数据库名称相同，请重新录入！");
+    }
 
-inline QString backupDialogTitle()
-{
-    return QStringLiteral("数据备份到哪个文件");
-}
-inline QString restoreDialogTitle()
-{
-    return QStringLiteral("数据从哪个文件中恢复");
-}
-inline QString backupFilter()
-{
-    return QStringLiteral("备份文件(*.kvl)|*.kvl");
-}
-inline QString backupSuffix()
-{
-    return QStringLiteral("kvl");
-}
+    static QString backupDialogTitle() { return QStringLiteral("数据备份到哪个文件"); }
+    static QString restoreDialogTitle() { return QStringLiteral("数据从哪个文件中恢复"); }
+    static QString backupFilter() { return QStringLiteral("备份文件(*.kvl)|*.kvl"); }
+    static QString backupSuffix() { return QStringLiteral("kvl"); }
 
-inline QString backupProgress()
-{
-    return QStringLiteral("正在备份，请稍候......");
-}
-inline QString backupDone()
-{
-    return QStringLiteral("数据库备份成功！");
-}
-inline QString backupFailed()
-{
-    return QStringLiteral("操作过程中出错，没有备份成功！");
-}
-inline QString damagedBackedUpAsIs()
-{
-    return QStringLiteral("数据文件已损坏，不能优化，已把它原样备份到您选定的文件。\r\r"
-                          "请用最近的完好备份恢复数据库（数据库维护→数据恢复）。");
-}
+    static QString backupProgress() { return QStringLiteral("正在备份，请稍候......"); }
+    static QString backupDone() { return QStringLiteral("数据库备份成功！"); }
+    static QString backupFailed() { return QStringLiteral("操作过程中出错，没有备份成功！"); }
+    static QString damagedBackedUpAsIs()
+    {
+        return QStringLiteral("数据文件已损坏，不能优化，已把它原样备份到您选定的文件。\r\r"
+                              "请用最近的完好备份恢复数据库（数据库维护→数据恢复）。");
+    }
 
-inline QString restoreProgress()
-{
-    return QStringLiteral("正在恢复，请稍候......");
-}
-inline QString restoreDone()
-{
-    return QStringLiteral("恢复成功！");
-}
-inline QString restoreFailed()
-{
-    return QStringLiteral("操作过程中出错，没有恢复成功！");
-}
+    static QString restoreProgress() { return QStringLiteral("正在恢复，请稍候......"); }
+    static QString restoreDone() { return QStringLiteral("恢复成功！"); }
+    static QString restoreFailed() { return QStringLiteral("操作过程中出错，没有恢复成功！"); }
 
-// Another computer's user holds the file (its compaction), or is signed in to the books on
-// a server that an operation needs to itself; the one text of both.
-inline QString lockedBy(const QString &machine)
-{
-    return QStringLiteral("数据库被［") + machine + QStringLiteral("］上的用户锁定，请稍后再试......");
-}
-// The server refused the signed-in clerk's account this work.
-inline QString notPermitted()
-{
-    return QStringLiteral("您的帐户没有权限进行这项操作，只有管理员才能这样做。");
-}
-inline QString openConflict(const QString &engineText)
-{
-    return QStringLiteral("数据库打开冲突。") + engineText;
-}
+    // Another computer's user holds the file (its compaction), or is signed in to the books on
+    // a server that an operation needs to itself; the one text of both.
+    static QString lockedBy(const QString &machine)
+    {
+        return QStringLiteral("数据库被［") + machine + QStringLiteral("］上的用户锁定，请稍后再试......");
+    }
+    // The server refused the signed-in clerk's account this work.
+    static QString notPermitted() { return QStringLiteral("您的帐户没有权限进行这项操作，只有管理员才能这样做。"); }
+    static QString openConflict(const QString &engineText) { return QStringLiteral("数据库打开冲突。") + engineText; }
 
-// Parameters.
-inline QString passwordMissing()
-{
-    return QStringLiteral("请录入系统密码！");
-}
-inline QString passwordsDiffer()
-{
-    return QStringLiteral("录入的密码不一样，请重新录入！");
-}
+    // Parameters.
+    static QString passwordMissing() { return QStringLiteral("请录入系统密码！"); }
+    static QString passwordsDiffer() { return QStringLiteral("录入的密码不一样，请重新录入！"); }
 
-// Tidy and rebuild.
-inline QString tidyQuestion()
-{
-    return QStringLiteral("您确定要进行数据整理吗？");
-}
-inline QString tidyProgress()
-{
-    return QStringLiteral("正在整理，请稍候......");
-}
-inline QString tidyDone()
-{
-    return QStringLiteral("数据库整理完毕！");
-}
-inline QString tidyContext()
-{
-    return QStringLiteral("数据整理");
-}
-// The settled documents are gone, the file keeps its old size; `reason` says why, when known.
-inline QString purgedNotCompacted(const QString &reason)
-{
-    QString text = QStringLiteral("已经结帐的单据已经清除，但数据库没有优化（文件仍是原来的大小）。");
-    if (!reason.isEmpty())
-        text += QStringLiteral("\r\r") + reason;
-    return text;
-}
-inline QString rebuildQuestion()
-{
-    return QStringLiteral(
-        "【系统重建】将删除所有已经录入的资料。重建之前请备份您的数据库！\r\r您确定要进行【系统重建】吗？");
-}
-inline QString rebuildProgress()
-{
-    return QStringLiteral("正在重建，请稍候......");
-}
-inline QString rebuildDone()
-{
-    return QStringLiteral("【系统重建】完成！");
-}
-inline QString rebuildContext()
-{
-    return QStringLiteral("系统重建");
-}
+    // Tidy and rebuild.
+    static QString tidyQuestion() { return QStringLiteral("您确定要进行数据整理吗？"); }
+    static QString tidyProgress() { return QStringLiteral("正在整理，请稍候......"); }
+    static QString tidyDone() { return QStringLiteral("数据库整理完毕！"); }
+    static QString tidyContext() { return QStringLiteral("数据整理"); }
+    // The settled documents are gone, the file keeps its old size; `reason` says why, when known.
+    static QString purgedNotCompacted(const QString &reason)
+    {
+        QString text = QStringLiteral("已经结帐的单据已经清除，但数据库没有优化（文件仍是原来的大小）。");
+        if (!reason.isEmpty())
+            text += QStringLiteral("\r\r") + reason;
+        return text;
+    }
+    static QString rebuildQuestion()
+    {
+        return QStringLiteral(
+            "【系统重建】将删除所有已经录入的资料。重建之前请备份您的数据库！\r\r您确定要进行【系统重建】吗？");
+    }
+    static QString rebuildProgress() { return QStringLiteral("正在重建，请稍候......"); }
+    static QString rebuildDone() { return QStringLiteral("【系统重建】完成！"); }
+    static QString rebuildContext() { return QStringLiteral("系统重建"); }
 
-// Import from an older data file.
-inline QString importNeedsEmptyFile()
-{
-    return QStringLiteral("当前数据库中有数据，进行【系统重建】后才能导入老版本的数据。");
-}
-inline QString importDialogTitle()
-{
-    return QStringLiteral("请选择老版本数据库文件");
-}
-inline QString importFilter()
-{
-    return QStringLiteral("数据库文件(*.dta)|*.dta");
-}
-inline QString importSuffix()
-{
-    return QStringLiteral("dta");
-}
-inline QString importCannotConnect()
-{
-    return QStringLiteral("不能连接您选定的这个数据库！");
-}
-inline QString importProgress()
-{
-    return QStringLiteral("正在导入老版本数据，请稍候......");
-}
-inline QString importDocumentsProgress()
-{
-    return QStringLiteral("正在导入【业务】数据......");
-}
-inline QString importLinesProgress()
-{
-    return QStringLiteral("正在导入【业务明细】数据......");
-}
-inline QString importSettlementsProgress()
-{
-    return QStringLiteral("正在导入【结帐明细】数据......");
-}
-inline QString importDone()
-{
-    return QStringLiteral("老版本的数据已经全部成功导入。");
-}
-inline QString importRefused(const QString &fault)
-{
-    return QStringLiteral("老版本数据库中的数据有错误，不能导入：") + fault;
-}
-inline QString importFailed()
-{
-    return QStringLiteral("导入不成功，请稍后再试 或 咨询我们。");
-}
+    // Import from an older data file.
+    static QString importNeedsEmptyFile()
+    {
+        return QStringLiteral("当前数据库中有数据，进行【系统重建】后才能导入老版本的数据。");
+    }
+    static QString importDialogTitle() { return QStringLiteral("请选择老版本数据库文件"); }
+    static QString importFilter() { return QStringLiteral("数据库文件(*.dta)|*.dta"); }
+    static QString importSuffix() { return QStringLiteral("dta"); }
+    static QString importCannotConnect() { return QStringLiteral("不能连接您选定的这个数据库！"); }
+    static QString importProgress() { return QStringLiteral("正在导入老版本数据，请稍候......"); }
+    static QString importDocumentsProgress() { return QStringLiteral("正在导入【业务】数据......"); }
+    static QString importLinesProgress() { return QStringLiteral("正在导入【业务明细】数据......"); }
+    static QString importSettlementsProgress() { return QStringLiteral("正在导入【结帐明细】数据......"); }
+    static QString importDone() { return QStringLiteral("老版本的数据已经全部成功导入。"); }
+    static QString importRefused(const QString &fault)
+    {
+        return QStringLiteral("老版本数据库中的数据有错误，不能导入：") + fault;
+    }
+    static QString importFailed() { return QStringLiteral("导入不成功，请稍后再试 或 咨询我们。"); }
 
-// A damaged data file met at start-up.
-inline QString damagedAtStart(const QString &newestBackup)
-{
-    return QStringLiteral("数据文件已损坏！继续使用可能丢失更多的资料。\r\r"
-                          "是：用最新的自动备份（%1）恢复数据库；\r"
-                          "否：选择一个备份文件恢复数据库；\r"
-                          "取消：暂不恢复（请尽快在【数据库维护】中备份并恢复）。\r\r"
-                          "恢复之前，损坏的数据文件会先原样备份。")
-        .arg(newestBackup);
-}
-inline QString damagedAtStartNoAutoBackup()
-{
-    return QStringLiteral("数据文件已损坏！继续使用可能丢失更多的资料。\r\r"
-                          "现在选择一个备份文件恢复数据库吗？（恢复之前，损坏的数据文件会先原样备份。）");
-}
-inline QString damagedCopyName(const QDateTime &when)
-{
-    return QStringLiteral("损坏-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".kvl");
-}
-inline QString damagedKeptAt(const QString &path)
-{
-    return QStringLiteral("损坏的数据文件已原样备份为：") + QDir::toNativeSeparators(path);
-}
-inline QString damagedNotKept(const QString &reason)
-{
-    return QStringLiteral("损坏的数据文件没能先备份，所以没有恢复：") + reason;
-}
+    // A damaged data file met at start-up.
+    static QString damagedAtStart(const QString &newestBackup)
+    {
+        return QStringLiteral("数据文件已损坏！继续使用可能丢失更多的资料。\r\r"
+                              "是：用最新的自动备份（%1）恢复数据库；\r"
+                              "否：选择一个备份文件恢复数据库；\r"
+                              "取消：暂不恢复（请尽快在【数据库维护】中备份并恢复）。\r\r"
+                              "恢复之前，损坏的数据文件会先原样备份。")
+            .arg(newestBackup);
+    }
+    static QString damagedAtStartNoAutoBackup()
+    {
+        return QStringLiteral("数据文件已损坏！继续使用可能丢失更多的资料。\r\r"
+                              "现在选择一个备份文件恢复数据库吗？（恢复之前，损坏的数据文件会先原样备份。）");
+    }
+    static QString damagedCopyName(const QDateTime &when)
+    {
+        return QStringLiteral("损坏-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".kvl");
+    }
+    static QString damagedKeptAt(const QString &path)
+    {
+        return QStringLiteral("损坏的数据文件已原样备份为：") + QDir::toNativeSeparators(path);
+    }
+    static QString damagedNotKept(const QString &reason)
+    {
+        return QStringLiteral("损坏的数据文件没能先备份，所以没有恢复：") + reason;
+    }
 
-// Automatic backups.
-inline QString autoBackupGroup()
-{
-    return QStringLiteral("自动备份");
-}
-inline QString autoBackupOnExit()
-{
-    return QStringLiteral("退出系统时自动备份");
-}
-inline QString autoBackupProgress()
-{
-    return QStringLiteral("正在自动备份，请稍候......");
-}
-inline QString autoBackupFailed(const QString &reason)
-{
-    return QStringLiteral("自动备份没有成功：") + reason;
-}
-inline QString autoBackupFolderUnusable(const QString &reason)
-{
-    return QStringLiteral("自动备份的文件夹不能使用：") + reason;
-}
-inline QString autoBackupCopiesRange()
-{
-    return QStringLiteral("自动备份的份数只能是 1 到 99，请重新录入！");
-}
-inline QString autoBackupFolderTitle()
-{
-    return QStringLiteral("选择自动备份的文件夹");
-}
-inline QString autoBackupRestore()
-{
-    return QStringLiteral("恢复所选备份");
-}
-inline QString autoBackupNoneChosen()
-{
-    return QStringLiteral("请先在列表中选择一个自动备份！");
-}
-inline QString autoBackupRestoreQuestion(const QString &name)
-{
-    return QStringLiteral("用自动备份“") + name + QStringLiteral("”恢复数据库吗？当前数据库中的资料将被替换！");
-}
+    // Automatic backups.
+    static QString autoBackupGroup() { return QStringLiteral("自动备份"); }
+    static QString autoBackupOnExit() { return QStringLiteral("退出系统时自动备份"); }
+    static QString autoBackupProgress() { return QStringLiteral("正在自动备份，请稍候......"); }
+    static QString autoBackupFailed(const QString &reason) { return QStringLiteral("自动备份没有成功：") + reason; }
+    static QString autoBackupFolderUnusable(const QString &reason)
+    {
+        return QStringLiteral("自动备份的文件夹不能使用：") + reason;
+    }
+    static QString autoBackupCopiesRange() { return QStringLiteral("自动备份的份数只能是 1 到 99，请重新录入！"); }
+    static QString autoBackupFolderTitle() { return QStringLiteral("选择自动备份的文件夹"); }
+    static QString autoBackupRestore() { return QStringLiteral("恢复所选备份"); }
+    static QString autoBackupNoneChosen() { return QStringLiteral("请先在列表中选择一个自动备份！"); }
+    static QString autoBackupRestoreQuestion(const QString &name)
+    {
+        return QStringLiteral("用自动备份“") + name + QStringLiteral("”恢复数据库吗？当前数据库中的资料将被替换！");
+    }
+};
 
-} // namespace kvl::MaintenanceTexts
+} // namespace kvl

@@ -55,11 +55,18 @@ const char *const kClerkWrites[] = {"sfk",      "kcmx",          "jzmx",     "�
 const char *const kGuards = R"SQL(
 CREATE OR REPLACE FUNCTION kvl_is_manager() RETURNS boolean LANGUAGE sql STABLE AS
 $f$ SELECT coalesce((SELECT pg_has_role(current_user, manager, 'USAGE') FROM kvl_roles LIMIT 1), true) $f$;
+-- Ends a 业务员's statement with `message`; a 管理员's goes on.
+CREATE OR REPLACE FUNCTION kvl_refuse_clerk(message text) RETURNS void LANGUAGE plpgsql AS $f$
+BEGIN
+  IF NOT kvl_is_manager() THEN
+    RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', MESSAGE = message;
+  END IF;
+END $f$;
 CREATE OR REPLACE FUNCTION kvl_guard_counters() RETURNS trigger LANGUAGE plpgsql AS $f$
 BEGIN
   IF (NEW.dw < OLD.dw OR NEW.zg < OLD.zg OR NEW.sp < OLD.sp OR NEW.sfk < OLD.sfk OR NEW.dh_ysk < OLD.dh_ysk
-      OR NEW.dh_yfk < OLD.dh_yfk OR NEW.dh_sk < OLD.dh_sk) AND NOT kvl_is_manager() THEN
-    RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', MESSAGE = '{B}%1{E}';
+      OR NEW.dh_yfk < OLD.dh_yfk OR NEW.dh_sk < OLD.dh_sk) THEN
+    PERFORM kvl_refuse_clerk('{B}%1{E}');
   END IF;
   RETURN NEW;
 END $f$;
@@ -68,8 +75,8 @@ CREATE TRIGGER kvl_guard_counters BEFORE UPDATE ON ph FOR EACH ROW EXECUTE FUNCT
 CREATE OR REPLACE FUNCTION kvl_guard_settled() RETURNS trigger LANGUAGE plpgsql AS $f$
 BEGIN
   IF EXISTS (SELECT 1 FROM jzmx j JOIN sfk s ON s.id = j.sf_id WHERE j.sfid_mx = OLD.id
-             AND (trim(coalesce(s."单号", '')) <> '' OR j."结帐金额" > 0)) AND NOT kvl_is_manager() THEN
-    RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', MESSAGE = '{B}%2{E}';
+             AND (trim(coalesce(s."单号", '')) <> '' OR j."结帐金额" > 0)) THEN
+    PERFORM kvl_refuse_clerk('{B}%2{E}');
   END IF;
   RETURN OLD;
 END $f$;
@@ -80,8 +87,8 @@ DECLARE documents bigint;
 BEGIN
   -- The documents the statement deleted (TG_ARGV[0]: the column naming each one's document).
   EXECUTE format('SELECT count(DISTINCT %I) FROM gone', TG_ARGV[0]) INTO documents;
-  IF documents > 1 AND NOT kvl_is_manager() THEN
-    RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', MESSAGE = '{B}%3{E}';
+  IF documents > 1 THEN
+    PERFORM kvl_refuse_clerk('{B}%3{E}');
   END IF;
   RETURN NULL;
 END $f$;

@@ -1,6 +1,7 @@
 // The shared row loop of the export writers and the choice of writer by format.
 #include "ExportWriter.h"
 
+#include "ExportError.h"
 #include "ExportFormat.h"
 #include "HtmlWriter.h"
 #include "RtfWriter.h"
@@ -46,6 +47,13 @@ const ExportCell &ExportWriter::cellAt(const ExportRow &row, qsizetype i)
 {
     static const ExportCell empty;
     return i < row.size() ? row.at(i) : empty;
+}
+
+void ExportWriter::refuseWiderThan(const ExportTable &table, qsizetype maxColumns)
+{
+    if (table.columns.size() > maxColumns)
+        throw ExportError(
+            QStringLiteral("表格有%1列，Excel表格最多只能有%2列。").arg(table.columns.size()).arg(maxColumns));
 }
 
 } // namespace kvl

@@ -26,6 +26,8 @@ protected:
                            const std::function<void(const ExportRow &cells)> &emitRow);
     // Cell i of a row, or an empty cell when the row is shorter (footer rows may be).
     static const ExportCell &cellAt(const ExportRow &row, qsizetype i);
+    // A spreadsheet's refusal of a table wider than its `maxColumns` columns (ExportError).
+    static void refuseWiderThan(const ExportTable &table, qsizetype maxColumns);
 };
 
 } // namespace kvl

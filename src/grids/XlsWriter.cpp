@@ -364,8 +364,7 @@ QString XlsWriter::sheetName(const QString &title, int number)
 
 void XlsWriter::write(const ExportTable &table, ExportSink &out, const ExportProgress &progress)
 {
-    if (table.columns.size() > kMaxColumns)
-        throw ExportError(QStringLiteral("表格有%1列，Excel表格最多只能有%2列。").arg(table.columns.size()).arg(kMaxColumns));
+    refuseWiderThan(table, kMaxColumns);
 
     const CellFormats formats = cellFormatsOf(table.columns);
     XlsStringTable strings;

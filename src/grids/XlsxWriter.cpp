@@ -42,9 +42,8 @@ lxw_format_alignments horizontalOf(const ExportColumn &column)
 
 void XlsxWriter::write(const ExportTable &table, ExportSink &out, const ExportProgress &progress)
 {
+    refuseWiderThan(table, kMaxColumns);
     const qsizetype n = table.columns.size();
-    if (n > kMaxColumns)
-        throw ExportError(QStringLiteral("表格有%1列，Excel表格最多只能有%2列。").arg(n).arg(kMaxColumns));
     const qint64 rows = 1 + table.rowCount + table.footerRows.size();
     if (rows > kMaxSheetRows)
         throw ExportError(QStringLiteral("表格有%1行，Excel表格最多只能有%2行。").arg(rows).arg(kMaxSheetRows));

@@ -14,13 +14,20 @@ namespace kvl {
 
 namespace {
 
-template<class Dialog> void runEdit(QWidget *owner, bool adding, bool editable)
+template<class Dialog>
+void run(Dialog &d, bool adding, bool editable)
 {
-    Dialog d(owner);
     if (adding)
         d.runAdding();
     else
         d.runChanging(editable);
+}
+
+template<class Dialog>
+void runEdit(QWidget *owner, bool adding, bool editable)
+{
+    Dialog d(owner);
+    run(d, adding, editable);
 }
 
 // "按<caption>过滤" for each column filtered, in order.
@@ -37,7 +44,7 @@ QList<ListFilterChoice> filtersBy(std::initializer_list<QString> columns)
 {
     QList<ListFilterChoice> out;
     for (const QString &column : columns)
-        out << ListFilterChoice{QStringLiteral("按%1过滤").arg(column), column};
+        out << filtersBy({{column, column}});
     return out;
 }
 
@@ -122,10 +129,7 @@ ListWindowKind ListWindowKind::codeTable(const QString &table)
     k.editDialog = [table](QWidget *owner, bool adding, bool editable) {
         TFMdm_qt_edit d(owner);
         d.bindTable(table);
-        if (adding)
-            d.runAdding();
-        else
-            d.runChanging(editable);
+        run(d, adding, editable);
     };
     return k;
 }

@@ -24,21 +24,6 @@
 
 namespace kvl {
 
-namespace {
-
-TFMyw_tj_zl::BusinessOpener &businessOpener()
-{
-    static TFMyw_tj_zl::BusinessOpener opener;
-    return opener;
-}
-
-} // namespace
-
-void TFMyw_tj_zl::setBusinessOpener(BusinessOpener opener)
-{
-    businessOpener() = std::move(opener);
-}
-
 TFMyw_tj_zl::TFMyw_tj_zl(QWidget *parent)
     : StatisticsWindow(title(), session().data()->DataTJ_zl, parent,
                        {{"Bzlqj", QStringLiteral("账龄区间"), QStringLiteral("设定账龄区间 Ctrl+R"),
@@ -157,7 +142,7 @@ void TFMyw_tj_zl::BzlqjClick()
 
 void TFMyw_tj_zl::GridDblClick()
 {
-    if (!m_data.isActive() || m_data.recordCount() == 0 || !businessOpener())
+    if (!m_data.isActive() || m_data.recordCount() == 0 || !s_businessOpener)
         return;
     const qint64 partner = m_data.value(Sfk::partnerId).toInt();
     QWidget *panel = parentWidget();
@@ -165,8 +150,8 @@ void TFMyw_tj_zl::GridDblClick()
     QMetaObject::invokeMethod(
         panel ? static_cast<QObject *>(panel) : qApp,
         [panel = QPointer<QWidget>(panel), partner] {
-            if (businessOpener())
-                businessOpener()(panel, partner);
+            if (s_businessOpener)
+                s_businessOpener(panel, partner);
         },
         Qt::QueuedConnection);
 }

@@ -30,7 +30,7 @@ public:
     // Who opens 办理业务 on a partner (the business window registers it): the main
     // window's panel and the partner's id.
     using BusinessOpener = std::function<void(QWidget *panel, qint64 partnerId)>;
-    static void setBusinessOpener(BusinessOpener opener);
+    static void setBusinessOpener(BusinessOpener opener) { s_businessOpener = std::move(opener); }
 
 protected:
     void runRefresh() override;
@@ -44,6 +44,8 @@ private:
     // The partners' credit limits as the last refresh read them: a row whose total is
     // over its partner's limit is shown in red.
     QHash<qint64, qint64> m_limits;
+
+    static inline BusinessOpener s_businessOpener;
 };
 
 } // namespace kvl

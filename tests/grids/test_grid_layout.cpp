@@ -297,16 +297,14 @@ private slots:
             file.openDocumentsIn(grid);
             LoadGridLayout(kKey, grid); // a first opening: the default layout
             QCOMPARE(grid.visibleColumns().size(), documentColumns().size());
-            const int number = grid.columnOfField(QStringLiteral("单号"));
-            const int remark = grid.columnOfField(QStringLiteral("备注"));
-            const int staff = grid.columnOfField(QStringLiteral("员工姓名"));
-            grid.moveColumn(number, 0);
-            grid.setColumnWidthOf(remark, 151);
+            const DocumentGridColumns columns = documentGridColumns(grid);
+            grid.moveColumn(columns.number, 0);
+            grid.setColumnWidthOf(columns.remark, 151);
             const QList<int> before = grid.columnOrder();
             ModalHandlers handlers;
             handlers.enqueue([&](QDialog &d) {
                 auto *list = d.findChild<QListWidget *>(QStringLiteral("RzCheckList1"));
-                clickItem(list, int(before.indexOf(staff)));
+                clickItem(list, int(before.indexOf(columns.staff)));
                 d.findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
             });
             EditGridLayout(kKey, grid);
@@ -314,14 +312,14 @@ private slots:
 
             QList<LayoutRow> expected;
             for (int i = 0; i < before.size(); ++i)
-                if (before[i] != staff)
+                if (before[i] != columns.staff)
                     expected << LayoutRow{grid.columnTitle(before[i]), grid.columnWidthOf(before[i]), i};
             QCOMPARE(savedRows(file), expected);
             QCOMPARE(expected.first().caption, QStringLiteral("单号"));
-            QVERIFY(expected.contains(LayoutRow{QStringLiteral("备注"), 151, before.indexOf(remark)}));
+            QVERIFY(expected.contains(LayoutRow{QStringLiteral("备注"), 151, before.indexOf(columns.remark)}));
             // The column disappears at once.
-            QVERIFY(!grid.isColumnShown(staff));
-            QVERIFY(grid.horizontalHeader()->isSectionHidden(grid.sectionOfColumn(staff)));
+            QVERIFY(!grid.isColumnShown(columns.staff));
+            QVERIFY(grid.horizontalHeader()->isSectionHidden(grid.sectionOfColumn(columns.staff)));
             order = grid.columnOrder();
             shown = titlesInOrder(grid, true);
             for (int c = 0; c < grid.gridColumnCount(); ++c)

@@ -36,6 +36,12 @@ protected:
     qint64 scalar(const QString &sql) { return test::scalar(m_dm->ConKVL, sql); }
     QString text(const QString &sql) { return textOf(m_dm->ConKVL, sql); }
     void exec(const QString &sql) { m_dm->ConKVL.exec(sql); }
+    // The counter in PH a master table's new ids come from, and the table's row count: the
+    // same before and after a dialog that wrote nothing.
+    QList<qint64> counterAndRows(const QString &counter, const QString &table)
+    {
+        return {scalar("SELECT " + counter + " FROM PH"), scalar("SELECT count(*) FROM " + table)};
+    }
 };
 
 } // namespace kvl::test

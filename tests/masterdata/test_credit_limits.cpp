@@ -135,8 +135,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        const qint64 counter = scalar("SELECT dw FROM PH");
-        const qint64 partners = scalar("SELECT count(*) FROM 往来单位");
+        const QList<qint64> stored = counterAndRows("dw", "往来单位");
         TFMdm_wldw_edit d;
         MessageRecorder rec;
         ModalHandlers h;
@@ -149,8 +148,7 @@ private slots:
             QCOMPARE(rec.transcript().first().kind, MessageKind::Warning);
             QVERIFY(d.isVisible());
             QVERIFY(limitBox(d)->hasFocus());
-            QCOMPARE(scalar("SELECT dw FROM PH"), counter);
-            QCOMPARE(scalar("SELECT count(*) FROM 往来单位"), partners);
+            QCOMPARE(counterAndRows("dw", "往来单位"), stored);
             rec.queueAnswer(QMessageBox::Yes);
             QTest::mouseClick(d.RzBitBtn2, Qt::LeftButton);
         });

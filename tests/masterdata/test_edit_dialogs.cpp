@@ -186,8 +186,7 @@ private slots:
     {
         QFETCH(bool, adding);
         QFETCH(int, button);
-        const qint64 before = scalar("SELECT zg FROM PH");
-        const qint64 rows = scalar("SELECT count(*) FROM 公司员工");
+        const QList<qint64> stored = counterAndRows("zg", "公司员工");
         TFMdm_zg_edit d;
         MessageRecorder rec;
         ModalHandlers h;
@@ -207,8 +206,7 @@ private slots:
         const int code = adding ? d.runAdding() : d.runChanging(true);
         QCOMPARE(code, button == 1 ? int(mrOk) : button == 2 ? int(mrAbort) : int(mrCancel));
         QCOMPARE(rec.texts(), QStringList());
-        QCOMPARE(scalar("SELECT zg FROM PH"), before);
-        QCOMPARE(scalar("SELECT count(*) FROM 公司员工"), rows);
+        QCOMPARE(counterAndRows("zg", "公司员工"), stored);
         QCOMPARE(d.dataset()->state(), Dataset::State::Browse);
     }
 

@@ -31,6 +31,27 @@ inline void addDocumentColumns(DataGrid &grid)
         grid.addColumn(f);
 }
 
+// Where each of the document list's columns stands in a grid that shows them (openDocumentsIn),
+// in the order of documentColumns().
+struct DocumentGridColumns
+{
+    int date = -1;
+    int kind = -1;
+    int number = -1;
+    int receivable = -1;
+    int payable = -1;
+    int balance = -1;
+    int staff = -1;
+    int remark = -1;
+    int settlementNumber = -1;
+};
+
+inline DocumentGridColumns documentGridColumns(const DataGrid &grid)
+{
+    auto at = [&grid](qsizetype i) { return grid.columnOfField(documentColumns().at(i)); };
+    return {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8)};
+}
+
 // The columns of a grid over goods lines as openLinesIn arranges it; id is -1 when not shown.
 struct LineColumns
 {

@@ -166,12 +166,7 @@ private slots:
                   "(100011, date('now','-100 days') || ' 08:00:00', '进货', 'Q2', 9004, NULL, NULL, '')");
         const QList<AgingRange> ranges =
             otherRanges ? QList<AgingRange>{{0, 7}, {8, 400}, {401, std::nullopt}} : AgingRanges::defaults();
-        AgingFilter f;
-        f.jzhrq = asOf;
-        f.lb = kind;
-        f.dwbh = code;
-        f.dw = name;
-        f.yw = staff;
+        const AgingFilter f{.jzhrq = asOf, .dwbh = code, .dw = name, .yw = staff, .lb = kind};
         refresh(data, f, ranges);
 
         QString extra;

@@ -31,36 +31,42 @@ Shape large()
 
 namespace {
 
-const QStringList kCities = QStringLiteral(
-    "广州 深圳 佛山 东莞 上海 杭州 宁波 温州 苏州 无锡 南京 北京 天津 重庆 成都 武汉 长沙 郑州 西安 济南 "
-    "青岛 厦门 福州 泉州 合肥 南昌 昆明 贵阳 南宁 沈阳").split(QLatin1Char(' '));
-const QStringList kBrands = QStringLiteral(
-    "华盛 金鼎 恒丰 宏达 永兴 鑫源 长城 东方 新世纪 明珠 天成 瑞祥 富贵 兴隆 嘉禾 百利 海通 中信 "
-    "万家 顺发 同德 信达 利民 和平 光明 振华 泰和 隆昌 安泰 荣昌 盛世 联创 佳美 乐天 汇丰 广源 "
-    "德隆 远航 博雅 春晖").split(QLatin1Char(' '));
-const QStringList kTrades = QStringLiteral(
-    "五金 电器 文具 百货 建材 食品 服装 家具 塑胶 电子 机电 化工 灯饰 陶瓷 贸易 商贸 日用品 "
-    "纸业 包装 汽配").split(QLatin1Char(' '));
-const QStringList kSuffixes = QStringLiteral("有限公司 商行 经营部 贸易公司 批发部").split(QLatin1Char(' '));
-const QStringList kSurnames = QStringLiteral(
-    "王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 "
-    "彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈").split(QLatin1Char(' '));
-const QStringList kGiven = QStringLiteral(
-    "伟 芳 娜 敏 静 丽 强 磊 军 洋 勇 艳 杰 娟 涛 明 超 秀英 霞 平 刚 桂英 建华 志强 海燕 晓东 "
-    "文博 子涵 雨桐 浩然 欣怡 俊杰 梓萱 宇轩 国庆 红梅 春生 秋菊 建国 卫东").split(QLatin1Char(' '));
-const QStringList kRoads = QStringLiteral(
-    "人民路 中山路 解放路 建设路 和平路 新华路 长江路 黄河路 胜利路 友谊路 工业大道 环城东路 "
-    "滨江西路 开发区一路").split(QLatin1Char(' '));
-const QStringList kMaterials = QStringLiteral(
-    "不锈钢 铝合金 实木 塑料 陶瓷 玻璃 纯棉 真皮 铜质 环保 加厚 防水 多功能 精装 经济型 豪华 "
-    "迷你 便携 工业 家用").split(QLatin1Char(' '));
-const QStringList kItems = QStringLiteral(
-    "水杯 保温瓶 台灯 插座 电线 螺丝刀 扳手 钳子 胶带 订书机 笔记本 文件夹 圆珠笔 拖把 水桶 "
-    "毛巾 床单 衣架 收纳箱 餐具 炒锅 菜刀 电饭煲 电风扇 吹风机 开关 灯泡 水龙头 门锁 合页 油漆 "
-    "瓷砖 地板 水管 阀门 轴承 齿轮 皮带 手套 口罩 雨伞 书包 鞋柜 茶几 椅子 货架 推车 梯子 "
-    "工具箱 电池").split(QLatin1Char(' '));
-const QStringList kSpecs = QStringLiteral(
-    "500ml 1L 2L 10W 20W 3米 5米 10米 大号 中号 小号 A4 B5 20cm 30cm 50cm 1寸 2寸 套装 单只").split(QLatin1Char(' '));
+// A list of words written apart by spaces.
+QStringList words(const char *spaced)
+{
+    return QString::fromUtf8(spaced).split(QLatin1Char(' '));
+}
+
+const QStringList kCities =
+    words("广州 深圳 佛山 东莞 上海 杭州 宁波 温州 苏州 无锡 南京 北京 天津 重庆 成都 武汉 长沙 郑州 西安 济南 "
+          "青岛 厦门 福州 泉州 合肥 南昌 昆明 贵阳 南宁 沈阳");
+const QStringList kBrands =
+    words("华盛 金鼎 恒丰 宏达 永兴 鑫源 长城 东方 新世纪 明珠 天成 瑞祥 富贵 兴隆 嘉禾 百利 海通 中信 "
+          "万家 顺发 同德 信达 利民 和平 光明 振华 泰和 隆昌 安泰 荣昌 盛世 联创 佳美 乐天 汇丰 广源 "
+          "德隆 远航 博雅 春晖");
+const QStringList kTrades =
+    words("五金 电器 文具 百货 建材 食品 服装 家具 塑胶 电子 机电 化工 灯饰 陶瓷 贸易 商贸 日用品 "
+          "纸业 包装 汽配");
+const QStringList kSuffixes = words("有限公司 商行 经营部 贸易公司 批发部");
+const QStringList kSurnames =
+    words("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 "
+          "彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈");
+const QStringList kGiven =
+    words("伟 芳 娜 敏 静 丽 强 磊 军 洋 勇 艳 杰 娟 涛 明 超 秀英 霞 平 刚 桂英 建华 志强 海燕 晓东 "
+          "文博 子涵 雨桐 浩然 欣怡 俊杰 梓萱 宇轩 国庆 红梅 春生 秋菊 建国 卫东");
+const QStringList kRoads =
+    words("人民路 中山路 解放路 建设路 和平路 新华路 长江路 黄河路 胜利路 友谊路 工业大道 环城东路 "
+          "滨江西路 开发区一路");
+const QStringList kMaterials =
+    words("不锈钢 铝合金 实木 塑料 陶瓷 玻璃 纯棉 真皮 铜质 环保 加厚 防水 多功能 精装 经济型 豪华 "
+          "迷你 便携 工业 家用");
+const QStringList kItems =
+    words("水杯 保温瓶 台灯 插座 电线 螺丝刀 扳手 钳子 胶带 订书机 笔记本 文件夹 圆珠笔 拖把 水桶 "
+          "毛巾 床单 衣架 收纳箱 餐具 炒锅 菜刀 电饭煲 电风扇 吹风机 开关 灯泡 水龙头 门锁 合页 油漆 "
+          "瓷砖 地板 水管 阀门 轴承 齿轮 皮带 手套 口罩 雨伞 书包 鞋柜 茶几 椅子 货架 推车 梯子 "
+          "工具箱 电池");
+const QStringList kSpecs =
+    words("500ml 1L 2L 10W 20W 3米 5米 10米 大号 中号 小号 A4 B5 20cm 30cm 50cm 1寸 2寸 套装 单只");
 
 struct CodeValue
 {
@@ -68,14 +74,13 @@ struct CodeValue
     const char *value;
 };
 const CodeValue kCategories[] = {{"WJ", "五金"}, {"DQ", "电器"}, {"WJYP", "文具用品"}, {"RYBH", "日用百货"},
-                                 {"JC", "建材"}, {"CJ", "厨具"}, {"FZ", "纺织"}, {"JJ", "家具"},
-                                 {"DZ", "电子"}, {"LB", "劳保"}, {"DS", "灯饰"}, {"QT", "其他"}};
+                                 {"JC", "建材"}, {"CJ", "厨具"}, {"FZ", "纺织"},       {"JJ", "家具"},
+                                 {"DZ", "电子"}, {"LB", "劳保"}, {"DS", "灯饰"},       {"QT", "其他"}};
 const CodeValue kOrigins[] = {{"GD", "广东"}, {"ZJ", "浙江"}, {"JS", "江苏"}, {"SD", "山东"},
                               {"FJ", "福建"}, {"SH", "上海"}, {"BJ", "北京"}, {"HB", "湖北"},
                               {"SC", "四川"}, {"HN", "河南"}, {"AH", "安徽"}, {"JK", "进口"}};
-const CodeValue kUnits[] = {{"G", "个"}, {"X", "箱"}, {"T", "台"}, {"J", "件"}, {"B", "包"},
-                            {"M", "米"}, {"Z", "只"}, {"TAO", "套"}, {"H", "盒"}, {"P", "瓶"},
-                            {"KG", "公斤"}, {"ZH", "张"}};
+const CodeValue kUnits[] = {{"G", "个"}, {"X", "箱"},   {"T", "台"}, {"J", "件"}, {"B", "包"},    {"M", "米"},
+                            {"Z", "只"}, {"TAO", "套"}, {"H", "盒"}, {"P", "瓶"}, {"KG", "公斤"}, {"ZH", "张"}};
 
 class Gen
 {
@@ -92,10 +97,10 @@ private:
 
 struct Doc
 {
-    qint64 secs = 0;   // document date as wall-clock seconds
-    int kind = 0;      // 0 shipment, 1 purchase, 2 settlement
+    qint64 secs = 0; // document date as wall-clock seconds
+    int kind = 0;    // 0 shipment, 1 purchase, 2 settlement
     int partner = 0;
-    int staff = 0;     // 0: none
+    int staff = 0; // 0: none
     int lines = 0;
     Money amount;        // total of the lines, or the settled amount
     int settlement = -1; // index of the settlement that links it
@@ -142,9 +147,10 @@ void write(Connection &conn, const Shape &shape)
 
     // Partners: unique names from city, brand and trade.
     {
-        Statement ins(conn, QStringLiteral(
-            "INSERT INTO 往来单位(id, 单位编号, 单位名称, 联系人, 联系电话, 邮政编码, 通信地址, 备注, 暂停) "
-            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Statement ins(
+            conn, QStringLiteral(
+                      "INSERT INTO 往来单位(id, 单位编号, 单位名称, 联系人, 联系电话, 邮政编码, 通信地址, 备注, 暂停) "
+                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const int combos = int(kCities.size() * kBrands.size() * kTrades.size());
         std::vector<int> order(combos);
         for (int i = 0; i < combos; ++i)
@@ -157,7 +163,8 @@ void write(Connection &conn, const Shape &shape)
                                  + kTrades[c / (kCities.size() * kBrands.size())] + g.pick(kSuffixes);
             exec(ins, {Value::integer(id), Value(QStringLiteral("DW%1").arg(id, 4, 10, QLatin1Char('0'))), Value(name),
                        Value(person()), Value(phone()), Value(QString::number(g.between(100000, 799999))),
-                       Value(city + QStringLiteral("市") + g.pick(kRoads) + QString::number(g.between(1, 999)) + QStringLiteral("号")),
+                       Value(city + QStringLiteral("市") + g.pick(kRoads) + QString::number(g.between(1, 999))
+                             + QStringLiteral("号")),
                        Value(g.chance(10) ? QStringLiteral("老客户，月结") : QString()),
                        Value::boolean(id > 3 && g.chance(3))});
         }
@@ -165,23 +172,25 @@ void write(Connection &conn, const Shape &shape)
 
     // Staff.
     {
-        Statement ins(conn, QStringLiteral(
-            "INSERT INTO 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, 暂停) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+        Statement ins(conn, QStringLiteral("INSERT INTO 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, "
+                                           "暂停) VALUES(?, ?, ?, ?, ?, ?, ?)"));
         for (int id = 1; id <= shape.staff; ++id)
-            exec(ins, {Value::integer(id), Value(QStringLiteral("Y%1").arg(id, 3, 10, QLatin1Char('0'))), Value(person()),
-                       Value(phone()), Value(g.pick(kCities) + QStringLiteral("市") + g.pick(kRoads) + QString::number(g.between(1, 300)) + QStringLiteral("号")),
+            exec(ins, {Value::integer(id), Value(QStringLiteral("Y%1").arg(id, 3, 10, QLatin1Char('0'))),
+                       Value(person()), Value(phone()),
+                       Value(g.pick(kCities) + QStringLiteral("市") + g.pick(kRoads)
+                             + QString::number(g.between(1, 300)) + QStringLiteral("号")),
                        Value(QString()), Value::boolean(id > 2 && g.chance(5))});
     }
 
     // Goods, with reference prices in yuan and fen.
     std::vector<qint64> buyPrice(shape.goods + 1), sellPrice(shape.goods + 1);
     {
-        Statement ins(conn, QStringLiteral(
-            "INSERT INTO 商品资料(id, 商品编号, 商品名称, 商品类别, 商品产地, 计量单位, 备注, 暂停, 参考进价, 参考销价) "
-            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Statement ins(conn, QStringLiteral("INSERT INTO 商品资料(id, 商品编号, 商品名称, 商品类别, 商品产地, 计量单位, "
+                                           "备注, 暂停, 参考进价, 参考销价) "
+                                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int id = 1; id <= shape.goods; ++id) {
             const QString name = g.pick(kMaterials) + g.pick(kItems) + g.pick(kSpecs);
-            buyPrice[id] = qint64(g.between(50, 200000)) * 100;       // 0.50 .. 2000.00
+            buyPrice[id] = qint64(g.between(50, 200000)) * 100; // 0.50 .. 2000.00
             sellPrice[id] = buyPrice[id] * g.between(110, 160) / 100 / 100 * 100;
             exec(ins, {Value::integer(id), Value(QStringLiteral("SP%1").arg(id, 5, 10, QLatin1Char('0'))), Value(name),
                        Value(kCategories[g.below(12)].value), Value(kOrigins[g.below(12)].value),
@@ -225,8 +234,8 @@ void write(Connection &conn, const Shape &shape)
                 s.kind = 2;
                 s.partner = partner;
                 s.staff = g.chance(80) ? g.between(1, shape.staff) : 0;
-                s.secs = std::min(docs[list[k + n - 1]].secs + qint64(g.between(0, 20)) * 86400,
-                                  wallSecs(shape.lastDay, 0));
+                s.secs =
+                    std::min(docs[list[k + n - 1]].secs + qint64(g.between(0, 20)) * 86400, wallSecs(shape.lastDay, 0));
                 for (size_t j = k; j < k + n; ++j)
                     docs[list[j]].settlement = int(settlements.size());
                 settlements.push_back(s);
@@ -255,7 +264,8 @@ void write(Connection &conn, const Shape &shape)
 
     // Lines, and with them the documents' amounts.
     {
-        Statement ins(conn, QStringLiteral("INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je, 备注) VALUES(?, ?, ?, ?, ?, ?)"));
+        Statement ins(conn,
+                      QStringLiteral("INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je, 备注) VALUES(?, ?, ?, ?, ?, ?)"));
         for (Doc &d : docs) {
             for (int l = 0; l < d.lines; ++l) {
                 const int goods = g.between(1, shape.goods);
@@ -276,9 +286,9 @@ void write(Connection &conn, const Shape &shape)
     }
 
     {
-        Statement ins(conn, QStringLiteral(
-            "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, xszg_id, 应收款金额（出货）, 结帐、应付款金额（进货）, 备注, 结帐) "
-            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+        Statement ins(conn, QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, xszg_id, "
+                                           "应收款金额（出货）, 结帐、应付款金额（进货）, 备注, 结帐) "
+                                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
         const QString kinds[3] = {QStringLiteral("出货"), QStringLiteral("进货"), QStringLiteral("结帐")};
         for (const Doc *d : all)
             exec(ins, {Value::integer(d->id), Value::dateTimeSecs(d->secs), Value(kinds[d->kind]), Value(d->number),

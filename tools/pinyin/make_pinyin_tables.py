@@ -79,20 +79,17 @@ NO_UNIHAN_READING = {
 }
 OTHER_READING_FIELDS = ("kXHC1983", "kTGHZ2013", "kHanyuPinyin")
 
-EXPECTED = {
-    "长": "Zhang", "行": "Hang", "重": "Zhong", "乐": "Le", "单": "Dan", "吕": "Lv",
-    "女": "Nv", "略": "Lue", "虐": "Nue", "张": "Zhang", "三": "San", "庄": "Zhuang",
-    "有": "You", "限": "Xian", "公": "Gong", "司": "Si", "一": "Yi", "号": "Hao",
-    "射": "She", "线": "Xian", "士": "Shi", "斤": "Jin", "千": "Qian", "克": "Ke",
-    "谁": "Shui", "剋": "Ke", "茄": "Qie", "拓": "Tuo", "翟": "Zhai", "佛": "Fo",
-    "曾": "Ceng", "朝": "Chao", "藏": "Cang", "参": "Can", "省": "Sheng", "解": "Jie",
-    "查": "Cha", "系": "Xi", "便": "Bian", "强": "Qiang", "弹": "Dan", "宿": "Su",
-    "盛": "Sheng", "秘": "Mi", "卡": "Ka", "壳": "Ke", "调": "Diao", "种": "Zhong",
-    "都": "Dou", "传": "Chuan", "还": "Hai", "会": "Hui", "厦": "Sha", "地": "De",
-    "的": "De", "了": "Le", "着": "Zhe", "率": "Lv", "合": "He", "贾": "Jia",
-    "乾": "Qian", "术": "Shu", "谷": "Gu", "沈": "Shen", "区": "Qu", "仇": "Chou",
-    "朴": "Pu", "诶": "Ei", "呣": "M", "嗯": "N", "兙": "Shi", "郎": "Lang",
-}
+# What the table must give some characters: "字=Spelling" pairs apart by white space.
+EXPECTED = dict(pair.split("=") for pair in """
+    长=Zhang 行=Hang 重=Zhong 乐=Le 单=Dan 吕=Lv 女=Nv 略=Lue 虐=Nue 张=Zhang
+    三=San 庄=Zhuang 有=You 限=Xian 公=Gong 司=Si 一=Yi 号=Hao 射=She 线=Xian
+    士=Shi 斤=Jin 千=Qian 克=Ke 谁=Shui 剋=Ke 茄=Qie 拓=Tuo 翟=Zhai 佛=Fo
+    曾=Ceng 朝=Chao 藏=Cang 参=Can 省=Sheng 解=Jie 查=Cha 系=Xi 便=Bian 强=Qiang
+    弹=Dan 宿=Su 盛=Sheng 秘=Mi 卡=Ka 壳=Ke 调=Diao 种=Zhong 都=Dou 传=Chuan
+    还=Hai 会=Hui 厦=Sha 地=De 的=De 了=Le 着=Zhe 率=Lv 合=He 贾=Jia
+    乾=Qian 术=Shu 谷=Gu 沈=Shen 区=Qu 仇=Chou 朴=Pu 诶=Ei 呣=M 嗯=N
+    兙=Shi 郎=Lang
+""".split())
 EXPECTED_NONE = "扥扽鞥覅黁囖桛烪"
 
 

@@ -227,22 +227,21 @@ private slots:
         QAccessibleTableInterface *t = table->tableInterface();
         QCOMPARE(t->columnCount(), grid.gridColumnCount());   // asked before the change, too
 
-        const int number = grid.columnOfField(QStringLiteral("单号"));
-        const int remark = grid.columnOfField(QStringLiteral("备注"));
+        const DocumentGridColumns columns = documentGridColumns(grid);
         if (change == "hide") {
-            grid.setColumnShown(number, false);
+            grid.setColumnShown(columns.number, false);
             grid.setColumnShown(grid.columnOfField(QStringLiteral("类别")), false);
         } else if (change == "move") {
-            grid.moveColumn(remark, 0);
+            grid.moveColumn(columns.remark, 0);
         } else if (change == "drag") {
             QHeaderView *h = grid.horizontalHeader();
-            h->moveSection(h->visualIndex(grid.sectionOfColumn(remark)), 1);
+            h->moveSection(h->visualIndex(grid.sectionOfColumn(columns.remark)), 1);
         } else if (change == "layout") {
             QList<int> order;
             for (int c = grid.gridColumnCount() - 1; c >= 0; --c)
                 order << c;
             QList<bool> shown(grid.gridColumnCount(), true);
-            shown[number] = false;
+            shown[columns.number] = false;
             grid.setColumnLayout(order, shown, QList<int>(grid.gridColumnCount(), 0));
         }
 
@@ -311,11 +310,9 @@ private slots:
         GridTestFile file;
         DataGrid grid;
         file.openDocumentsIn(grid);
-        const int kind = grid.columnOfField(QStringLiteral("类别"));
-        grid.setColumnShown(kind, false);
-        const int remark = grid.columnOfField(QStringLiteral("备注"));
-        const int number = grid.columnOfField(QStringLiteral("单号"));
-        grid.moveColumn(remark, 0);
+        const DocumentGridColumns columns = documentGridColumns(grid);
+        grid.setColumnShown(columns.kind, false);
+        grid.moveColumn(columns.remark, 0);
         grid.verticalHeader()->setVisible(rowTitles);
         QVERIFY(showGrid(grid, {1200, 400}));
         QAccessibleTableInterface *t = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
@@ -327,10 +324,10 @@ private slots:
             AccessibleGrid::renumberAnnouncement(&event);
             seen.append({type, event.accessibleInterface()});
         };
-        announce(QAccessible::Focus, 4, remark);
-        announce(QAccessible::SelectionAdd, 4, number);
-        announce(QAccessible::Focus, 2, kind);
-        const int numberAt = int(grid.visibleColumns().indexOf(number));
+        announce(QAccessible::Focus, 4, columns.remark);
+        announce(QAccessible::SelectionAdd, 4, columns.number);
+        announce(QAccessible::Focus, 2, columns.kind);
+        const int numberAt = int(grid.visibleColumns().indexOf(columns.number));
         QCOMPARE(seen, (QList<Seen>{{QAccessible::Focus, t->cellAt(4, 0)},
                                     {QAccessible::SelectionAdd, t->cellAt(4, numberAt)},
                                     // A hidden column's place: the table itself.
@@ -580,16 +577,14 @@ private slots:
         GridTestFile file;
         DataGrid grid;
         Dataset &ds = file.openDocumentsIn(grid);
-        const int date = grid.columnOfField(QStringLiteral("制单日期"));
-        const int number = grid.columnOfField(QStringLiteral("单号"));
-        const int balance = grid.columnOfField(QStringLiteral("应收款余额"));
+        const DocumentGridColumns columns = documentGridColumns(grid);
         grid.setFooterRowCount(1);
-        grid.setFooter(date, FooterKind::Text, QStringLiteral("合计"));
-        grid.setFooter(number, FooterKind::Count);
-        grid.setFooter(balance, FooterKind::Sum);
+        grid.setFooter(columns.date, FooterKind::Text, QStringLiteral("合计"));
+        grid.setFooter(columns.number, FooterKind::Count);
+        grid.setFooter(columns.balance, FooterKind::Sum);
         QVERIFY(showGrid(grid, {900, 400}));
         const QString expected = QStringLiteral("合计，单号 %1，应收款余额 %2")
-                                     .arg(grid.footerText(0, number), grid.footerText(0, balance));
+                                     .arg(grid.footerText(0, columns.number), grid.footerText(0, columns.balance));
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&grid);
         QTRY_COMPARE(a->text(QAccessible::Description), expected);
 
@@ -597,7 +592,8 @@ private slots:
         ds.setFilterText(QStringLiteral("类别='出货'"));
         ds.setFiltered(true);
         QTRY_COMPARE(a->text(QAccessible::Description),
-                     QStringLiteral("合计，单号 %1，应收款余额 %2").arg(grid.footerText(0, number), grid.footerText(0, balance)));
+                     QStringLiteral("合计，单号 %1，应收款余额 %2")
+                         .arg(grid.footerText(0, columns.number), grid.footerText(0, columns.balance)));
         QVERIFY(a->text(QAccessible::Description) != expected);
     }
 };

@@ -167,30 +167,29 @@ private slots:
         Dataset &ds = file.openDocumentsIn(grid);
         QVERIFY(showGrid(grid));
         QSignalSpy marked(&grid, &DataGrid::sortMarkingChanged);
-        const int number = grid.columnOfField(QStringLiteral("单号"));
-        const int date = grid.columnOfField(QStringLiteral("制单日期"));
+        const DocumentGridColumns columns = documentGridColumns(grid);
         QWidget *titles = grid.horizontalHeader()->viewport();
         using Marks = QList<DataGrid::SortMark>;
 
-        QTest::mouseClick(titles, Qt::LeftButton, {}, titlePoint(grid, number));
-        QCOMPARE(grid.sortMarks(), Marks({{number, false}}));
-        QTest::mouseClick(titles, Qt::LeftButton, {}, titlePoint(grid, number));
-        QCOMPARE(grid.sortMarks(), Marks({{number, true}}));
-        QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, titlePoint(grid, date));
-        QCOMPARE(grid.sortMarks(), Marks({{number, true}, {date, false}}));
-        QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, titlePoint(grid, date));
-        QCOMPARE(grid.sortMarks(), Marks({{number, true}, {date, true}}));
-        QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, titlePoint(grid, date));
-        QCOMPARE(grid.sortMarks(), Marks({{number, true}}));
+        QTest::mouseClick(titles, Qt::LeftButton, {}, titlePoint(grid, columns.number));
+        QCOMPARE(grid.sortMarks(), Marks({{columns.number, false}}));
+        QTest::mouseClick(titles, Qt::LeftButton, {}, titlePoint(grid, columns.number));
+        QCOMPARE(grid.sortMarks(), Marks({{columns.number, true}}));
+        QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, titlePoint(grid, columns.date));
+        QCOMPARE(grid.sortMarks(), Marks({{columns.number, true}, {columns.date, false}}));
+        QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, titlePoint(grid, columns.date));
+        QCOMPARE(grid.sortMarks(), Marks({{columns.number, true}, {columns.date, true}}));
+        QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, titlePoint(grid, columns.date));
+        QCOMPARE(grid.sortMarks(), Marks({{columns.number, true}}));
         // A plain click on another title leaves that column marked alone.
-        QTest::mouseClick(titles, Qt::LeftButton, {}, titlePoint(grid, date));
-        QCOMPARE(grid.sortMarks(), Marks({{date, false}}));
+        QTest::mouseClick(titles, Qt::LeftButton, {}, titlePoint(grid, columns.date));
+        QCOMPARE(grid.sortMarks(), Marks({{columns.date, false}}));
         QCOMPARE(marked.count(), 6);
 
         // Without multi-column marking, Ctrl+click marks one column as a click does.
         grid.setMultiSortMarking(false);
-        QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, titlePoint(grid, number));
-        QCOMPARE(grid.sortMarks(), Marks({{number, false}}));
+        QTest::mouseClick(titles, Qt::LeftButton, Qt::ControlModifier, titlePoint(grid, columns.number));
+        QCOMPARE(grid.sortMarks(), Marks({{columns.number, false}}));
         // The mark is drawn at the right end of the title; other titles have none.
         auto darkAtRightEnd = [&grid](int column) {
             const QImage img = grid.horizontalHeader()->viewport()->grab().toImage();
@@ -203,8 +202,8 @@ private slots:
                     dark += qGray(img.pixel(x, y)) < 100;
             return dark;
         };
-        QVERIFY(darkAtRightEnd(number) > 5);
-        QCOMPARE(darkAtRightEnd(date), 0);
+        QVERIFY(darkAtRightEnd(columns.number) > 5);
+        QCOMPARE(darkAtRightEnd(columns.date), 0);
         // The marks alone do not sort: the window's handler does.
         QCOMPARE(ds.sortText(), QString());
     }
@@ -214,14 +213,11 @@ private slots:
         GridTestFile file;
         DataGrid grid;
         Dataset &ds = file.openDocumentsIn(grid);
-        const int date = grid.columnOfField(QStringLiteral("制单日期"));
-        const int kind = grid.columnOfField(QStringLiteral("类别"));
-        const int receivable = grid.columnOfField(QStringLiteral("应收款金额（出货）"));
-        const int balance = grid.columnOfField(QStringLiteral("应收款余额"));
-        grid.setFooter(date, FooterKind::Text, QStringLiteral("合计"));
-        grid.setFooter(kind, FooterKind::Count);
-        grid.setFooter(receivable, FooterKind::Sum);
-        grid.setFooter(balance, FooterKind::Sum);
+        const DocumentGridColumns columns = documentGridColumns(grid);
+        grid.setFooter(columns.date, FooterKind::Text, QStringLiteral("合计"));
+        grid.setFooter(columns.kind, FooterKind::Count);
+        grid.setFooter(columns.receivable, FooterKind::Sum);
+        grid.setFooter(columns.balance, FooterKind::Sum);
         QCOMPARE(grid.footerRowCount(), 1);
 
         auto sqlSum = [&](const QString &where) {
@@ -234,25 +230,25 @@ private slots:
         };
         const FieldDef &f = ds.field(QStringLiteral("应收款金额（出货）"));
         qint64 units = 0;
-        QVERIFY(grid.footerSum(0, receivable, &units));
+        QVERIFY(grid.footerSum(0, columns.receivable, &units));
         QCOMPARE(units, sqlSum(QString()));
-        QCOMPARE(grid.footerText(0, receivable), Formatter::displayText(Value::money(units), ValueType::Money,
-                                                                          f.displayFormat, f.currency));
-        QCOMPARE(grid.footerText(0, date), QStringLiteral("合计"));
-        QCOMPARE(grid.footerText(0, kind), QString::number(ds.recordCount()));
+        QCOMPARE(grid.footerText(0, columns.receivable),
+                 Formatter::displayText(Value::money(units), ValueType::Money, f.displayFormat, f.currency));
+        QCOMPARE(grid.footerText(0, columns.date), QStringLiteral("合计"));
+        QCOMPARE(grid.footerText(0, columns.kind), QString::number(ds.recordCount()));
         QCOMPARE(grid.footerText(0, grid.columnOfField(QStringLiteral("单号"))), QString());
-        QVERIFY(!grid.footerSum(0, kind, nullptr));
+        QVERIFY(!grid.footerSum(0, columns.kind, nullptr));
 
         // The footer follows the rows the dataset shows.
         ds.setFilterText(QStringLiteral("类别='出货'"));
         ds.setFiltered(true);
-        QVERIFY(grid.footerSum(0, receivable, &units));
+        QVERIFY(grid.footerSum(0, columns.receivable, &units));
         QCOMPARE(units, sqlSum(QStringLiteral("where 类别='出货'")));
-        QCOMPARE(grid.footerText(0, kind), QString::number(ds.recordCount()));
+        QCOMPARE(grid.footerText(0, columns.kind), QString::number(ds.recordCount()));
         // ...through every change of them, a new order alone keeping the figure.
         const auto footerIs = [&](const QString &where) {
             qint64 shown = 0;
-            return grid.footerSum(0, receivable, &shown) && shown == sqlSum(where);
+            return grid.footerSum(0, columns.receivable, &shown) && shown == sqlSum(where);
         };
         ds.setSortText(QStringLiteral("应收款金额（出货） DESC"));
         QVERIFY(footerIs(QStringLiteral("where 类别='出货'")));
@@ -264,7 +260,7 @@ private slots:
         ds.edit();
         const qint64 was = ds.value(QStringLiteral("应收款金额（出货）")).toMoney().value_or(Money()).units();
         ds.setValue(QStringLiteral("应收款金额（出货）"), Value::money(was + 7));
-        QVERIFY(grid.footerSum(0, receivable, &units));
+        QVERIFY(grid.footerSum(0, columns.receivable, &units));
         QCOMPARE(units, sqlSum(QString()) + 7); // the row being edited counts as typed
         ds.post();
         QVERIFY(footerIs(QString()));
@@ -273,10 +269,10 @@ private slots:
 
         // Pickers show no footer.
         grid.setFooterRowCount(0);
-        QCOMPARE(grid.footerText(0, date), QString());
+        QCOMPARE(grid.footerText(0, columns.date), QString());
         QCOMPARE(grid.findChild<QWidget *>(QStringLiteral("Footer"))->isVisible(), false);
         grid.setFooterRowCount(1);
-        QCOMPARE(grid.footerText(0, date), QStringLiteral("合计"));
+        QCOMPARE(grid.footerText(0, columns.date), QStringLiteral("合计"));
     }
 
     void sumsAreExactMoney()
