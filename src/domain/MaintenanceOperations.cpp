@@ -223,12 +223,20 @@ MaintenanceResult AutoBackupAtExit(const QString &dataPath, const QDateTime &now
         // A file the program could not use this time holds no settings to follow.
         return result(MaintenanceResult::Done, QString());
     }
+    return AutoBackupAsSet(settings, host, [&] {
+        AutoBackup::make(dataPath, settings.folderFor(dataPath), settings.copies, now, password);
+    });
+}
+
+MaintenanceResult AutoBackupAsSet(const AutoBackupSettings &settings, MaintenanceHost &host,
+                                  const std::function<void()> &make)
+{
     if (!settings.onExit)
         return result(MaintenanceResult::Done, QString());
     host.progress(MaintenanceTexts::autoBackupProgress());
     QString failure;
     try {
-        AutoBackup::make(dataPath, settings.folderFor(dataPath), settings.copies, now, password);
+        make();
     } catch (const MaintenanceError &e) {
         failure = e.message();
     } catch (const std::exception &e) {

@@ -12,7 +12,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace kvl {
+
+struct AutoBackupSettings;
 
 class Connection;
 
@@ -83,6 +87,12 @@ MaintenanceResult ImportOlderDataFile(Connection &older, Connection &current, co
 // Done with nothing to show, or Failed with "自动备份没有成功：" and the reason.
 MaintenanceResult AutoBackupAtExit(const QString &dataPath, const QDateTime &now, MaintenanceHost &host,
                                    const QString &password = Schema::databasePassword());
+
+// The same once the books' settings are read, wherever the books are: nothing when they do
+// not ask for it, else `make` writes the backup while the progress shows, and what it throws
+// comes back as Failed with "自动备份没有成功：" and the reason.
+MaintenanceResult AutoBackupAsSet(const AutoBackupSettings &settings, MaintenanceHost &host,
+                                  const std::function<void()> &make);
 
 // A damaged data file copied as it is to `keptPath` (its folder made usable first), before
 // a restore replaces it; Failed with "损坏的数据文件没能先备份，所以没有恢复：" and the reason.

@@ -506,21 +506,8 @@ MaintenanceResult AutoBackupServerAtExit(const ServerSettings &server, const QSt
         // Books the program cannot reach now hold no settings to follow.
         return outcome(MaintenanceResult::Done, QString());
     }
-    if (!settings.onExit)
-        return outcome(MaintenanceResult::Done, QString());
-    host.progress(MaintenanceTexts::autoBackupProgress());
-    QString failure;
-    try {
-        AutoBackup::makeFromServer(books, settings.folderFor(dataPath), settings.copies, now);
-    } catch (const MaintenanceError &e) {
-        failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
-    host.progress(QString());
-    if (!failure.isEmpty())
-        return outcome(MaintenanceResult::Failed, MaintenanceTexts::autoBackupFailed(failure));
-    return outcome(MaintenanceResult::Done, QString());
+    return AutoBackupAsSet(
+        settings, host, [&] { AutoBackup::makeFromServer(books, settings.folderFor(dataPath), settings.copies, now); });
 }
 
 } // namespace kvl
