@@ -153,6 +153,11 @@ qint64 copyAndCheck(Connection &from, Connection &to, QString *mismatch)
 {
     qint64 rows = 0;
     for (const TableCopy &t : tablesOf(from)) {
+        // The change journal tells the readers of this file what changed under them; the
+        // books' readers on the other side start from the books whole, and a journal of
+        // years (a file never trimmed) would only be deleted there again.
+        if (t.name == Journal::table)
+            continue;
         rows += copyRows(from, to, t);
         const QString was = figuresOf(from, t), now = figuresOf(to, t);
         if (was != now) {

@@ -136,6 +136,10 @@ private slots:
         Connection books;
         books.connectServer(m_server.local(target.database));
         QCOMPARE(figures(books), before);
+        // The file's change journal stays with the file: the books' readers on the server
+        // start from them whole, with nothing of the file's to trim at their first start.
+        QVERIFY(scalar(current(), QStringLiteral("SELECT count(*) FROM 变更记录")) > 0);
+        QCOMPARE(scalar(books, QStringLiteral("SELECT count(*) FROM 变更记录")), 0);
     }
 
     // 数据库维护 on the books on a server, for a 管理员: only what works there, and the page
