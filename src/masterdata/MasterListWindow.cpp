@@ -312,7 +312,9 @@ void MasterListWindow::gltjChange()
 
 void MasterListWindow::BaddClick()
 {
-    if (!dataset())
+    // A list closed under the window (a picker of the same table let it go) takes no new row.
+    const Dataset *ds = dataset();
+    if (!ds || !ds->isActive())
         return;
     m_kind.editDialog(this, true, true);
     FormActivate();

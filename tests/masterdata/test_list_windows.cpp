@@ -572,6 +572,27 @@ private slots:
         QVERIFY(!ds->isActive());
     }
 
+    // A second picker of the same code table, closed without a choice while the first is
+    // still up, lets the table's list go under the first: 增加 there then adds nothing and
+    // raises nothing (it ended in "数据集没有打开。" before).
+    void codeTablePickerUnderAnother()
+    {
+        const QString table = QStringLiteral("计量单位");
+        const qint64 before = scalar("SELECT count(*) FROM 计量单位");
+        ModalHandlers h;
+        h.enqueue([&](QDialog &d) {
+            auto &first = static_cast<TFMdm_qt &>(d);
+            h.enqueue([](QDialog &second) { static_cast<TFMdm_qt &>(second).BreturnClick(); });
+            QVERIFY(!PickCodeTable(table, QString(), nullptr).has_value());
+            QVERIFY(!first.dataset()->isActive());
+            first.BaddClick();
+            first.BreturnClick();
+        });
+        QVERIFY(!PickCodeTable(table, QString(), nullptr).has_value());
+        QCOMPARE(h.pending(), 0);
+        QCOMPARE(scalar("SELECT count(*) FROM 计量单位"), before);
+    }
+
     void codeTableSeriesOfNewEntries()
     {
         const qint64 before = scalar("SELECT count(*) FROM 计量单位");
