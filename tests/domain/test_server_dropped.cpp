@@ -12,6 +12,7 @@
 #include "Schema.h"
 #include "ServerBooks.h"
 #include "ServerExclusive.h"
+#include "ServerLink.h"
 #include "Statement.h"
 #include "TestServer.h"
 
@@ -323,6 +324,11 @@ private slots:
         QCOMPARE(ServerExclusive::signIn(clerk), QString());
         QVERIFY(m_server.restart());
         QCOMPARE(saveShipment(clerk).number, QStringLiteral("CH00000001"));
+        // The new link is set as the first was.
+        EngineError error;
+        const ServerResult jit = clerk.server()->run("SHOW jit", {}, &error);
+        QVERIFY2(jit.get(), qPrintable(error.description));
+        QCOMPARE(jit.value(0, 0).toString(), QStringLiteral("off"));
         Connection boss;
         boss.connectServer(settings);
         QCOMPARE(ServerExclusive::othersSignedIn(boss).size(), 1);

@@ -249,14 +249,19 @@ std::unique_ptr<ServerLink> ServerLink::open(const ServerSettings &settings, Eng
         *error = EngineError{native, QStringLiteral("不能连接服务器上的数据库“%1”：%2").arg(settings.describe(), why)};
         return nullptr;
     }
-    PQsetNoticeProcessor(pg, ignoreNotice, nullptr);
     std::unique_ptr<ServerLink> link(new ServerLink(pg, settings));
-    link->runQuietly("SET client_min_messages = warning");
+    link->prepareSession();
+    return link;
+}
+
+void ServerLink::prepareSession()
+{
+    PQsetNoticeProcessor(m_pg, ignoreNotice, nullptr);
+    runQuietly("SET client_min_messages = warning");
     // The program's statements are short and run again and again: compiling a plan to
     // machine code, which the server does for a plan it deems costly (the correlated
     // sums of the statistics), took seconds before the first row and gave nothing back.
-    link->runQuietly("SET jit = off");
-    return link;
+    runQuietly("SET jit = off");
 }
 
 ServerLink::~ServerLink()
@@ -296,8 +301,7 @@ bool ServerLink::reopen()
     PQreset(m_pg);
     if (broken())
         return false;
-    PQsetNoticeProcessor(m_pg, ignoreNotice, nullptr);
-    runQuietly("SET client_min_messages = warning");
+    prepareSession();
     forgetNames();
     for (const QByteArray &hold : std::as_const(m_holds)) {
         PGresult *r = PQexec(m_pg, hold.constData());

@@ -124,6 +124,8 @@ private:
     explicit ServerLink(pg_conn *pg, ServerSettings settings) : m_pg(pg), m_settings(std::move(settings)) {}
     void readNames();
     EngineError errorOf(pg_result *res) const;
+    // What every link of the program sets on its session, on the first and on a new one.
+    void prepareSession();
     // The link opened again with the same settings; false when the server cannot be reached.
     bool reopen();
     pg_result *execute(const QByteArray &sql, const std::vector<Value> &params);
