@@ -410,11 +410,9 @@ MaintenanceResult ReplaceServerBooks(Connection &file, Connection &server)
             server.execNative(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(name));
         carryCountersToServer(file, server);
         // The journal's triggers were held back over the TRUNCATE: the books are marked new
-        // by hand, so every clerk's views read them whole, and its clock runs on after the
-        // backup's own entries.
-        server.execNative(QStringLiteral("UPDATE kvl_journal_clock SET books = pg_current_xact_id()::text::bigint, "
-                                         "serial = greatest(serial, (SELECT coalesce(max(%1), 0) FROM %2))")
-                              .arg(quoted(Journal::serial), quoted(Journal::table)));
+        // by hand, so every clerk's views read them whole. The journal itself stays empty
+        // (the backup's is not copied), and its clock runs on from where it was.
+        server.execNative(QStringLiteral("UPDATE kvl_journal_clock SET books = pg_current_xact_id()::text::bigint"));
         tr.commit();
         return outcome(MaintenanceResult::Done,
                        QStringLiteral("服务器上的数据已经换成备份中的数据，共%1行，逐表核对无误。").arg(rows), true);
