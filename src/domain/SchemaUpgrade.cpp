@@ -8,6 +8,7 @@
 #include "ChangeJournal.h"
 #include "Connection.h"
 #include "DbError.h"
+#include "OpenAmountsSql.h"
 #include "PasswordHash.h"
 #include "ReportTemplates.h"
 #include "Schema.h"
@@ -175,41 +176,25 @@ const Step kSteps[] = {
 
 QString OpenAmountsSql()
 {
-    // The direction and size of a document: a shipment's amount is owed to us, a
-    // purchase's by us; a settlement's money received counts like a purchase (it offsets
-    // shipments), money paid like a shipment. A settlement's own links take their parts
-    // of its money; what is left is its advance.
-    const QString net = QStringLiteral("(ifnull(d.应收款金额（出货）,0)-ifnull(d.结帐、应付款金额（进货）,0))");
-    const QString sign = QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)");
-    const QString linkedSign =
-        sign.arg(QStringLiteral("(ifnull(t.应收款金额（出货）,0)-ifnull(t.结帐、应付款金额（进货）,0))"));
-    return QStringLiteral(
-               "CREATE VIEW 单据未结 AS SELECT id, 方向, 单据金额, 已结金额, 单据金额 - 已结金额 AS 未结金额, "
-               "方向 * (单据金额 - 已结金额) AS 应收款余额, "
-               "CASE WHEN 单据金额 - 已结金额 <> 0 THEN NULL WHEN 类别 = '结帐' THEN 单号 "
-               "ELSE (SELECT s.单号 FROM jzmx j JOIN sfk s ON s.id = j.sf_id WHERE j.sfid_mx = o.id "
-               "ORDER BY s.制单日期 DESC, s.id DESC LIMIT 1) END AS 结帐单号 "
-               "FROM (SELECT d.id AS id, d.类别 AS 类别, d.单号 AS 单号, %2 AS 方向, "
-               "abs(%1) + %2 * (SELECT ifnull(sum(%3 * j.结帐金额), 0) FROM jzmx j JOIN sfk t ON t.id = j.sfid_mx "
-               "WHERE j.sf_id = d.id AND d.类别 = '结帐') AS 单据金额, "
-               "(SELECT ifnull(sum(j.结帐金额), 0) FROM jzmx j JOIN sfk s ON s.id = j.sf_id WHERE j.sfid_mx = d.id) "
-               "AS 已结金额 FROM sfk d) AS o;\n"
-               "CREATE TRIGGER jzmx_open_ins BEFORE INSERT ON jzmx WHEN NEW.结帐金额 IS NOT NULL AND "
-               "NEW.结帐金额 > ifnull((SELECT 未结金额 FROM 单据未结 WHERE id = NEW.sfid_mx), 0) "
-               "BEGIN SELECT RAISE(ABORT, '{B}%4{E}'); END;\n"
-               "CREATE TRIGGER jzmx_open_upd BEFORE UPDATE OF sf_id, sfid_mx, 结帐金额 ON jzmx "
-               "WHEN NEW.结帐金额 IS NOT NULL AND NEW.结帐金额 > "
-               "ifnull((SELECT 未结金额 FROM 单据未结 WHERE id = NEW.sfid_mx), 0) "
-               "+ CASE WHEN OLD.sfid_mx IS NEW.sfid_mx THEN ifnull(OLD.结帐金额, 0) ELSE 0 END "
-               "BEGIN SELECT RAISE(ABORT, '{B}%4{E}'); END;\n"
-               "CREATE TRIGGER jzmx_open_all AFTER INSERT ON jzmx WHEN NEW.结帐金额 IS NULL "
-               "BEGIN UPDATE jzmx SET 结帐金额 = max(0, ifnull((SELECT 未结金额 FROM 单据未结 "
-               "WHERE id = NEW.sfid_mx), 0)) WHERE id = NEW.id; END;\n"
-               "CREATE TRIGGER sfk_open_amount BEFORE UPDATE OF 应收款金额（出货）, 结帐、应付款金额（进货） ON sfk "
-               "WHEN NEW.类别 <> '结帐' AND ifnull((SELECT 已结金额 FROM 单据未结 WHERE id = NEW.id), 0) > "
-               "abs(ifnull(NEW.应收款金额（出货）,0)-ifnull(NEW.结帐、应付款金额（进货）,0)) "
-               "BEGIN SELECT RAISE(ABORT, '{B}%5{E}'); END;\n")
-        .arg(net, sign.arg(net), linkedSign, overTakingText(), belowSettledText());
+    return OpenAmountsSql::fileView()
+           + QStringLiteral(
+                 ";\n"
+                 "CREATE TRIGGER jzmx_open_ins BEFORE INSERT ON jzmx WHEN NEW.结帐金额 IS NOT NULL AND "
+                 "NEW.结帐金额 > ifnull((SELECT 未结金额 FROM 单据未结 WHERE id = NEW.sfid_mx), 0) "
+                 "BEGIN SELECT RAISE(ABORT, '{B}%1{E}'); END;\n"
+                 "CREATE TRIGGER jzmx_open_upd BEFORE UPDATE OF sf_id, sfid_mx, 结帐金额 ON jzmx "
+                 "WHEN NEW.结帐金额 IS NOT NULL AND NEW.结帐金额 > "
+                 "ifnull((SELECT 未结金额 FROM 单据未结 WHERE id = NEW.sfid_mx), 0) "
+                 "+ CASE WHEN OLD.sfid_mx IS NEW.sfid_mx THEN ifnull(OLD.结帐金额, 0) ELSE 0 END "
+                 "BEGIN SELECT RAISE(ABORT, '{B}%1{E}'); END;\n"
+                 "CREATE TRIGGER jzmx_open_all AFTER INSERT ON jzmx WHEN NEW.结帐金额 IS NULL "
+                 "BEGIN UPDATE jzmx SET 结帐金额 = max(0, ifnull((SELECT 未结金额 FROM 单据未结 "
+                 "WHERE id = NEW.sfid_mx), 0)) WHERE id = NEW.id; END;\n"
+                 "CREATE TRIGGER sfk_open_amount BEFORE UPDATE OF 应收款金额（出货）, 结帐、应付款金额（进货） ON sfk "
+                 "WHEN NEW.类别 <> '结帐' AND ifnull((SELECT 已结金额 FROM 单据未结 WHERE id = NEW.id), 0) > "
+                 "abs(ifnull(NEW.应收款金额（出货）,0)-ifnull(NEW.结帐、应付款金额（进货）,0)) "
+                 "BEGIN SELECT RAISE(ABORT, '{B}%2{E}'); END;\n")
+                 .arg(overTakingText(), belowSettledText());
 }
 
 void linksTakeWholeDocuments(Connection &conn)

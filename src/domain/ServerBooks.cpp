@@ -11,6 +11,7 @@
 #include "DbErrorText.h"
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
+#include "OpenAmountsSql.h"
 #include "OwnLayout.h"
 #include "SafeFile.h"
 #include "SchemaUpgrade.h"
@@ -83,12 +84,14 @@ QList<TableCopy> tablesOf(Connection &conn)
     return tables;
 }
 
-QStringList layoutOf(const QString &type)
+// The program's objects of `type`; for the server, the open amounts in the view's shape
+// for its planner.
+QStringList layoutOf(const QString &type, bool forServer = false)
 {
     QStringList out;
     for (const OwnLayout::Object &o : OwnLayout::objects())
         if (o.type == type && !o.name.startsWith(QLatin1String("kvl_")))
-            out << o.sql;
+            out << (forServer && o.name == OpenAmount::table ? OpenAmountsSql::serverView() : o.sql);
     return out;
 }
 
@@ -294,7 +297,7 @@ MaintenanceResult MoveBooksToServer(Connection &file, Connection &server)
                            mismatch + QStringLiteral("\r\r迁移没有完成，服务器上的数据库仍是空的。"));
         // The links and indexes come after the rows, which the file already held to them.
         for (const QString &type : {QStringLiteral("index"), QStringLiteral("trigger"), QStringLiteral("view")})
-            for (const QString &sql : layoutOf(type))
+            for (const QString &sql : layoutOf(type, true))
                 for (const QString &one : ServerDialect::layoutStatements(sql))
                     server.execNative(one);
         carryCountersToServer(file, server);

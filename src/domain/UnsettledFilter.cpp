@@ -2,6 +2,7 @@
 #include "UnsettledFilter.h"
 
 #include "DocumentOpening.h"
+#include "OpenAmountsSql.h"
 #include "RowSelection.h"
 #include "Tables.h"
 
@@ -14,6 +15,13 @@ QString openDocuments()
     return OpenDocumentCondition();
 }
 
+// The documents joined to their open amounts as `source` gives them, named as the view.
+QString documentsOver(const QString &source)
+{
+    return QStringLiteral("SELECT sfk.*, %1.%2 AS %3 FROM sfk JOIN %4 ON %1.id = sfk.id")
+        .arg(OpenAmount::table, OpenAmount::balance, Computed::balance, source);
+}
+
 } // namespace
 
 UnsettledFilter UnsettledFilter::defaults(const QDate &today)
@@ -23,8 +31,7 @@ UnsettledFilter UnsettledFilter::defaults(const QDate &today)
 
 QString UnsettledFilter::documentsSql()
 {
-    return QStringLiteral("SELECT sfk.*, %1.%2 AS %3 FROM sfk JOIN %1 ON %1.id = sfk.id")
-        .arg(OpenAmount::table, OpenAmount::balance, Computed::balance);
+    return documentsOver(OpenAmount::table);
 }
 
 StatisticsQuery UnsettledFilter::query() const
@@ -39,9 +46,13 @@ StatisticsQuery UnsettledFilter::query() const
 
 StatisticsQuery UnsettledFilter::everyDocument(const std::vector<qint64> *only)
 {
-    const QString of =
-        only ? StatisticsQuery::idIn(QStringLiteral("sfk.id"), *only) + QStringLiteral(" AND ") : QString();
-    return StatisticsQuery(documentsSql() + QStringLiteral(" where %1%2 order by sfk.id").arg(of, openDocuments()));
+    // A few documents look up their own amounts; the whole books have them summed at once.
+    if (only)
+        return StatisticsQuery(documentsSql()
+                               + QStringLiteral(" where %1 AND %2 order by sfk.id")
+                                     .arg(StatisticsQuery::idIn(QStringLiteral("sfk.id"), *only), openDocuments()));
+    return StatisticsQuery(documentsOver(OpenAmountsSql::wholeBooks() + QStringLiteral(" AS ") + OpenAmount::table)
+                           + QStringLiteral(" where %1 order by sfk.id").arg(openDocuments()));
 }
 
 std::vector<quint32> UnsettledFilter::select(const Dataset::Snapshot &all, const StatisticsNames &names) const

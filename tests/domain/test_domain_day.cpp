@@ -18,6 +18,7 @@
 #include "MaintenanceTexts.h"
 #include "MasterData.h"
 #include "OneValue.h"
+#include "OpenAmountsSql.h"
 #include "PasswordHash.h"
 #include "ProgramParameters.h"
 #include "RecordStamp.h"
@@ -1512,6 +1513,12 @@ private slots:
                     shouldList.remove(it.key());
             QCOMPARE(listed, shouldList);
             QCOMPARE(Statistics::unsettledTotals(rows).balance, std::optional(Money::fromUnits(ledger)));
+            // Read the whole books at once, the sums grouped over the links are the view's.
+            QCOMPARE(day.scalar(QStringLiteral("SELECT count(*) FROM 单据未结 v LEFT JOIN %1 AS w ON w.id = v.id "
+                                               "WHERE w.id IS NULL OR w.方向 <> v.方向 OR w.单据金额 <> v.单据金额 "
+                                               "OR w.已结金额 <> v.已结金额 OR w.应收款余额 <> v.应收款余额")
+                                    .arg(OpenAmountsSql::wholeBooks())),
+                     0);
         }
 
         // The goods lines: a document's lines add up to its open balance; each line of a

@@ -326,9 +326,11 @@ private slots:
         QCOMPARE(saveShipment(clerk).number, QStringLiteral("CH00000001"));
         // The new link is set as the first was.
         EngineError error;
-        const ServerResult jit = clerk.server()->run("SHOW jit", {}, &error);
-        QVERIFY2(jit.get(), qPrintable(error.description));
-        QCOMPARE(jit.value(0, 0).toString(), QStringLiteral("off"));
+        for (const auto &[setting, value] : {std::pair{"jit", "off"}, std::pair{"work_mem", "64MB"}}) {
+            const ServerResult shown = clerk.server()->run(QByteArray("SHOW ") + setting, {}, &error);
+            QVERIFY2(shown.get(), qPrintable(error.description));
+            QCOMPARE(shown.value(0, 0).toString(), QString::fromLatin1(value));
+        }
         Connection boss;
         boss.connectServer(settings);
         QCOMPARE(ServerExclusive::othersSignedIn(boss).size(), 1);

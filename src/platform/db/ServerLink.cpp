@@ -257,11 +257,13 @@ std::unique_ptr<ServerLink> ServerLink::open(const ServerSettings &settings, Eng
 void ServerLink::prepareSession()
 {
     PQsetNoticeProcessor(m_pg, ignoreNotice, nullptr);
-    runQuietly("SET client_min_messages = warning");
     // The program's statements are short and run again and again: compiling a plan to
     // machine code, which the server does for a plan it deems costly (the correlated
     // sums of the statistics), took seconds before the first row and gave nothing back.
-    runQuietly("SET jit = off");
+    // The statistics sort the whole books' rows: in memory, not in files on the server's
+    // disk as its default allowance of 4 MB would have them (the aging rows of a tenth of
+    // the large sample already took 3 MB of disk). One round trip for all three.
+    runQuietly("SET client_min_messages = warning; SET jit = off; SET work_mem = '64MB'");
 }
 
 ServerLink::~ServerLink()
