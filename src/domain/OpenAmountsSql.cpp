@@ -45,6 +45,14 @@ QString amounts(const QString &linked, const QString &settled, const QString &jo
                  .arg(direction(QStringLiteral("d")), net(QStringLiteral("d")), linked, settled, joins);
 }
 
+// A sum as an exact integer on both engines: the server sums integers into its decimal
+// type otherwise, whose arithmetic took a quarter of a whole-books read (an overflow is
+// refused either way).
+QString asInteger(const QString &sum)
+{
+    return QStringLiteral("CAST(%1 AS BIGINT)").arg(sum);
+}
+
 const QString ofSettlement = QStringLiteral("j.sf_id = d.id AND d.类别 = '结帐'");
 const QString ofDocument = QStringLiteral("j.sfid_mx = d.id");
 
@@ -64,11 +72,12 @@ QString fileView()
 
 QString serverView()
 {
-    return view(amounts(QStringLiteral("ifnull(lk.v, 0)"), QStringLiteral("ifnull(st.v, 0)"),
-                        QStringLiteral(" LEFT JOIN LATERAL (SELECT %1 AS v %2 WHERE %3) AS lk ON true"
-                                       " LEFT JOIN LATERAL (SELECT %4 AS v %5 WHERE %6) AS st ON true")
-                            .arg(linkedSum(), linkedFrom, ofSettlement, settledSum, settledFrom, ofDocument),
-                        true));
+    return view(amounts(
+        QStringLiteral("ifnull(lk.v, 0)"), QStringLiteral("ifnull(st.v, 0)"),
+        QStringLiteral(" LEFT JOIN LATERAL (SELECT %1 AS v %2 WHERE %3) AS lk ON true"
+                       " LEFT JOIN LATERAL (SELECT %4 AS v %5 WHERE %6) AS st ON true")
+            .arg(asInteger(linkedSum()), linkedFrom, ofSettlement, asInteger(settledSum), settledFrom, ofDocument),
+        true));
 }
 
 QString wholeBooks()
@@ -79,7 +88,7 @@ QString wholeBooks()
                                     " ON lk.id = d.id AND d.类别 = '结帐'"
                                     " LEFT JOIN (SELECT j.sfid_mx AS id, %3 AS v %4 GROUP BY j.sfid_mx) AS st"
                                     " ON st.id = d.id")
-                         .arg(linkedSum(), linkedFrom, settledSum, settledFrom),
+                         .arg(asInteger(linkedSum()), linkedFrom, asInteger(settledSum), settledFrom),
                      false)
            + QLatin1Char(')');
 }
