@@ -3,6 +3,7 @@
 
 #include "DbError.h"
 #include "DocumentStatsFilter.h"
+#include "OpenAmountsSql.h"
 #include "RowSelection.h"
 #include "StatisticsNames.h"
 #include "Tables.h"
@@ -67,20 +68,22 @@ QString agingRows(const QString &only)
     const QString net = QStringLiteral("(ifnull(%1.%2,0)-ifnull(%1.%3,0))");
     const QString dir = QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)");
     const QString kind = QStringLiteral("(CASE %1.%2 WHEN '进货' THEN 1 WHEN '结帐' THEN 2 ELSE 0 END)");
-    const QString d = QStringLiteral("d"), t = QStringLiteral("t");
-    const QString own = QStringLiteral("(SELECT ifnull(sum(%1*j.%2),0) FROM jzmx j JOIN sfk t ON t.id=j.%3 WHERE "
-                                       "j.%4=d.id)")
-                            .arg(dir.arg(net.arg(t, Sfk::receivable, Sfk::payable)), Jzmx::amount, Jzmx::documentId,
-                                 Jzmx::settlementId);
+    const QString d = QStringLiteral("d");
+    // A few documents look up their settlements' own links; the whole books have them
+    // summed at once.
+    const bool whole = only.isEmpty();
+    const QString own = whole ? QStringLiteral("ifnull(lk.v, 0)") : OpenAmountsSql::ownLinksOf(d);
+    const QString ownJoin =
+        whole ? QStringLiteral(" LEFT JOIN %1 AS lk ON lk.id = d.id").arg(OpenAmountsSql::everyOwnLinks()) : QString();
     return QStringLiteral(
                "SELECT d.id AS sfid_mx, d.%1 AS %1, d.%2 AS %2, %3 AS %4, d.%5 AS %5, %6 + CASE WHEN d.%7='结帐' "
-               "THEN %8 ELSE 0 END AS %9, NULL AS %10 FROM sfk d%15 UNION ALL "
+               "THEN %8 ELSE 0 END AS %9, NULL AS %10 FROM sfk d%16%15 UNION ALL "
                "SELECT d.id, d.%1, d.%2, %3, d.%5, -%11*j.%12, s.%5 FROM jzmx j JOIN sfk d ON d.id=j.%13 "
                "JOIN sfk s ON s.id=j.%14%15")
         .arg(Sfk::partnerId, Sfk::staffId, kind.arg(d, Sfk::kind), Computed::isPurchase, Sfk::date,
              AgingFilter::netAmount(), Sfk::kind, own, Computed::netAmount)
         .arg(Computed::settledOn, dir.arg(net.arg(d, Sfk::receivable, Sfk::payable)), Jzmx::amount, Jzmx::documentId,
-             Jzmx::settlementId, only.isEmpty() ? QString() : QStringLiteral(" WHERE ") + only);
+             Jzmx::settlementId, whole ? QString() : QStringLiteral(" WHERE ") + only, ownJoin);
 }
 
 } // namespace

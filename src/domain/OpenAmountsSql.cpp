@@ -84,13 +84,24 @@ QString wholeBooks()
 {
     return QLatin1Char('(')
            + amounts(QStringLiteral("ifnull(lk.v, 0)"), QStringLiteral("ifnull(st.v, 0)"),
-                     QStringLiteral(" LEFT JOIN (SELECT j.sf_id AS id, %1 AS v %2 GROUP BY j.sf_id) AS lk"
-                                    " ON lk.id = d.id AND d.类别 = '结帐'"
-                                    " LEFT JOIN (SELECT j.sfid_mx AS id, %3 AS v %4 GROUP BY j.sfid_mx) AS st"
+                     QStringLiteral(" LEFT JOIN %1 AS lk ON lk.id = d.id AND d.类别 = '结帐'"
+                                    " LEFT JOIN (SELECT j.sfid_mx AS id, %2 AS v %3 GROUP BY j.sfid_mx) AS st"
                                     " ON st.id = d.id")
-                         .arg(asInteger(linkedSum()), linkedFrom, asInteger(settledSum), settledFrom),
+                         .arg(everyOwnLinks(), asInteger(settledSum), settledFrom),
                      false)
            + QLatin1Char(')');
+}
+
+QString ownLinksOf(const QString &alias)
+{
+    return QStringLiteral("(SELECT ifnull(%1, 0) %2 WHERE j.sf_id = %3.id)")
+        .arg(asInteger(linkedSum()), linkedFrom, alias);
+}
+
+QString everyOwnLinks()
+{
+    return QStringLiteral("(SELECT j.sf_id AS id, %1 AS v %2 GROUP BY j.sf_id)")
+        .arg(asInteger(linkedSum()), linkedFrom);
 }
 
 } // namespace kvl::OpenAmountsSql

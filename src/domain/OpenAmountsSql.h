@@ -23,4 +23,11 @@ QString serverView();
 // A derived table to join in place of the view (name it by the view's name).
 QString wholeBooks();
 
+// What the own links of a settlement take, each with the direction of the document it
+// takes from (the settlement's advance is its money less this): for the one settlement
+// `alias` names (0 for none), and for every settlement at once as a derived table of
+// (id, v), the settlement's id and its sum.
+QString ownLinksOf(const QString &alias);
+QString everyOwnLinks();
+
 } // namespace kvl::OpenAmountsSql
