@@ -13,9 +13,10 @@
 // its document, every clerk's books equal to what it was told (saves and deletions done,
 // refusals and failures written nowhere), and the followed statistics and aging equal to
 // plain SQL. Prints throughput, the slowest saves and the conflicts met.
-// Usage: load_clerks [--dir DIR] [--scale S] [--docs N] [--settlements M] [--clerks K]
+// Usage: load_clerks [--dir DIR] [--scale S] [--docs N] [--settlements M] [--clerks K] [--seed R]
 //   DIR keeps the sample data file between runs; S the share of the large sample's
-//   documents (1: all of it); N documents and M settlements per clerk (1000, 200).
+//   documents (1: all of it); N documents and M settlements per clerk (1000, 200); R the
+//   seed of the clerks' choices (printed; a new one each run unless given).
 // Exits 1 when a check fails.
 #include "BenchOptions.h"
 #include "IndependentFigures.h"
@@ -37,6 +38,7 @@
 #include "StatisticsSnapshot.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,6 +67,7 @@ struct Options
     int docs = 1000;
     int settlements = 200;
     int clerks = 10;
+    quint32 seed = 0; // of the clerks' choices; a new one each run unless given
 };
 
 Options readOptions(const QStringList &args)
@@ -80,7 +83,11 @@ Options readOptions(const QStringList &args)
             o.settlements = std::max(0, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--clerks"))
             o.clerks = std::max(2, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--seed"))
+            o.seed = args[i + 1].toUInt();
     }
+    if (!o.seed)
+        o.seed = quint32(QDateTime::currentMSecsSinceEpoch() % 1000000007);
     return o;
 }
 
@@ -166,7 +173,7 @@ public:
     Clerk(const QStringList &args)
         : m_index(argAfter(args, "--clerk").toInt()),
           m_log(argAfter(args, "--log")),
-          m_random(quint32(20261214 + 7919 * m_index))
+          m_random(argAfter(args, "--seed").toUInt() + 7919 * quint32(m_index))
     {
         m_books.host = argAfter(args, "--host");
         m_books.port = argAfter(args, "--port").toInt();
@@ -621,7 +628,9 @@ int runAll(const Options &o, const QString &self)
                         QStringLiteral("--own-partners"),
                         idText(own),
                         QStringLiteral("--goods"),
-                        QString::number(goods)});
+                        QString::number(goods),
+                        QStringLiteral("--seed"),
+                        QString::number(o.seed)});
         clerks.push_back(std::move(p));
     }
     const auto logOf = [&](int i) { return logs + QStringLiteral("/clerk-%1.log").arg(i); };
@@ -737,8 +746,8 @@ int runAll(const Options &o, const QString &self)
         }
     }
 
-    std::printf("\n%d clerks, %d documents and %d settlements each; %.1f s of work\n", o.clerks, o.docs, o.settlements,
-                runSeconds);
+    std::printf("\n%d clerks (seed %u), %d documents and %d settlements each; %.1f s of work\n", o.clerks, o.seed,
+                o.docs, o.settlements, runSeconds);
     std::printf("saved: %lld documents, %lld settlements: %.1f documents a second\n", documentsSaved, settlementsSaved,
                 double(documentsSaved + settlementsSaved) / runSeconds);
     std::printf("save times: median %.1f ms, 95%% %.1f ms, 99%% %.1f ms, slowest %.1f ms\n", percentile(saveMs, 0.5),
