@@ -95,6 +95,17 @@ QStringList layoutOf(const QString &type, bool forServer = false)
     return out;
 }
 
+// The server's statistics of the tables just filled, taken in the filling transaction:
+// without them its planner guesses until its own housekeeping comes round, and a first
+// statistics refresh right after a move took several times as long.
+void analyze(Connection &server, const QList<TableCopy> &tables)
+{
+    QStringList names;
+    for (const TableCopy &t : tables)
+        names << serverName(t.name);
+    server.execNative(QStringLiteral("ANALYZE %1").arg(names.join(u',')));
+}
+
 // The figures that tell two copies of a table apart: its rows and, per column, the values
 // present and the sum of the numbers or of the lengths of the texts and bytes.
 QString figuresOf(Connection &conn, const TableCopy &t)
@@ -306,6 +317,7 @@ MaintenanceResult MoveBooksToServer(Connection &file, Connection &server)
         server.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaUpgrade::fileVersion(file)));
         // The mover becomes the books' first 管理员.
         ServerClerks::setUp(server);
+        analyze(server, tables);
         tr.commit();
         return outcome(MaintenanceResult::Done,
                        QStringLiteral("数据已经全部迁移到服务器上的数据库“%1”，共%2行，逐表核对无误。")
@@ -416,6 +428,7 @@ MaintenanceResult ReplaceServerBooks(Connection &file, Connection &server)
         // by hand, so every clerk's views read them whole. The journal itself stays empty
         // (the backup's is not copied), and its clock runs on from where it was.
         server.execNative(QStringLiteral("UPDATE kvl_journal_clock SET books = pg_current_xact_id()::text::bigint"));
+        analyze(server, tables);
         tr.commit();
         return outcome(MaintenanceResult::Done,
                        QStringLiteral("服务器上的数据已经换成备份中的数据，共%1行，逐表核对无误。").arg(rows), true);

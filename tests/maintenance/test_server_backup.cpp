@@ -162,6 +162,7 @@ private slots:
             QCOMPARE(restored.message, MaintenanceTexts::restoreDone());
             QCOMPARE(restored.outcome, MaintenanceResult::Done);
             QCOMPARE(digestOfServer(to), source);
+            QVERIFY(test::plannerKnows(books, "kcmx"));
             // The books are marked new, so a clerk's views read them whole, whatever the
             // journal's serials; the server's own counters came too, and its triggers work
             // again: a change the journal notes is numbered after the backup's entries.

@@ -140,6 +140,8 @@ private slots:
         // start from them whole, with nothing of the file's to trim at their first start.
         QVERIFY(scalar(current(), QStringLiteral("SELECT count(*) FROM 变更记录")) > 0);
         QCOMPARE(scalar(books, QStringLiteral("SELECT count(*) FROM 变更记录")), 0);
+        // The server's planner has the books' figures from the start.
+        QVERIFY(test::plannerKnows(books, "sfk"));
     }
 
     // 数据库维护 on the books on a server, for a 管理员: only what works there, and the page

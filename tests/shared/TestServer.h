@@ -202,4 +202,17 @@ private:
     int m_databases = 0;
 };
 
+// The server's planner has figures of `table` as it stands: its rows counted and its
+// columns described (an ANALYZE since the rows came).
+inline bool plannerKnows(Connection &books, const char *table)
+{
+    EngineError error;
+    const ServerResult r = books.server()->run(
+        QByteArray("SELECT c.reltuples::bigint = (SELECT count(*) FROM ") + table
+            + ") AND EXISTS (SELECT 1 FROM pg_stats s WHERE s.tablename = c.relname) FROM pg_class c WHERE c.oid = '"
+            + table + "'::regclass",
+        {}, &error);
+    return r.get() && r.rows() == 1 && r.value(0, 0).toInt() == 1;
+}
+
 } // namespace kvl::test
