@@ -85,13 +85,18 @@ QList<TableCopy> tablesOf(Connection &conn)
 }
 
 // The program's objects of `type`; for the server, the open amounts in the view's shape
-// for its planner.
+// for its planner and an index of the document numbers.
 QStringList layoutOf(const QString &type, bool forServer = false)
 {
     QStringList out;
     for (const OwnLayout::Object &o : OwnLayout::objects())
         if (o.type == type && !o.name.startsWith(QLatin1String("kvl_")))
             out << (forServer && o.name == OpenAmount::table ? OpenAmountsSql::serverView() : o.sql);
+    // Every save looks its number up among the documents of its kind: the file reads its
+    // pages at once, the server read the whole table for it (5 ms at a tenth of the large
+    // sample, ten times that with all of it).
+    if (forServer && type == QLatin1String("index"))
+        out << QStringLiteral("CREATE INDEX sfk_number ON sfk(%1, %2)").arg(Sfk::number, Sfk::kind);
     return out;
 }
 
