@@ -149,6 +149,20 @@ struct ServerCell
     QByteArray bytes() const { return isBytes() ? v.toBytes() : v.toString().toUtf8(); }
 };
 
+// A text cell as the server sent its bytes: read into the column without a passage
+// through a QString and back (a quarter of the time a large read spent on its rows).
+struct ServerTextCell
+{
+    QByteArrayView t;
+    bool isInteger() const { return false; }
+    bool isFloat() const { return false; }
+    bool isBytes() const { return false; }
+    qint64 integer() const { return Value(QString::fromUtf8(t)).toInt(); }
+    double real() const { return Value(QString::fromUtf8(t)).toDouble(); }
+    QByteArrayView text() const { return t; }
+    QByteArray bytes() const { return t.toByteArray(); }
+};
+
 } // namespace
 
 template<typename Cell>
@@ -216,6 +230,10 @@ void Column::appendFromEngine(const Statement &st, int col)
 {
     if (sqlite3_stmt *h = st.handle()) {
         appendFromEngine(h, col);
+        return;
+    }
+    if (const std::optional<QByteArrayView> t = st.serverText(col)) {
+        appendCell(ServerTextCell{*t});
         return;
     }
     const Value v = st.value(col);

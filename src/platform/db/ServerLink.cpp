@@ -138,6 +138,13 @@ int ServerResult::engineType(int row, int col) const
     }
 }
 
+std::optional<QByteArrayView> ServerResult::text(int row, int col) const
+{
+    if (engineType(row, col) != 3)
+        return std::nullopt;
+    return QByteArrayView(PQgetvalue(m_res, row, col), PQgetlength(m_res, row, col));
+}
+
 Value ServerResult::value(int row, int col) const
 {
     if (isNull(row, col))

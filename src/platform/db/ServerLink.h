@@ -6,11 +6,13 @@
 #include "DbError.h"
 #include "Value.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct pg_conn;
@@ -59,6 +61,9 @@ public:
     Value value(int row, int col) const;
     // The file engine's storage class of that value (1 integer, 2 float, 3 text, 4 bytes, 5 null).
     int engineType(int row, int col) const;
+    // A text's UTF-8 bytes as they came, valid while the result lives; none for a value of
+    // another class.
+    std::optional<QByteArrayView> text(int row, int col) const;
 
 private:
     pg_result *m_res = nullptr;

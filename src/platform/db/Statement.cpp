@@ -198,8 +198,7 @@ bool Statement::nextOnServer()
 
 void Statement::exec()
 {
-    while (next()) {
-    }
+    while (next()) {}
 }
 
 void Statement::execOnRow()
@@ -343,6 +342,13 @@ QByteArray Statement::blob(int col) const
     const void *p = sqlite3_column_blob(m_stmt, col);
     const int n = sqlite3_column_bytes(m_stmt, col);
     return p ? QByteArray(static_cast<const char *>(p), n) : QByteArray();
+}
+
+std::optional<QByteArrayView> Statement::serverText(int col) const
+{
+    if (!m_server)
+        return std::nullopt;
+    return m_server->result.text(m_server->row, m_server->at(col));
 }
 
 Value Statement::value(int col) const

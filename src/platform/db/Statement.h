@@ -4,9 +4,11 @@
 
 #include "Value.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3_stmt;
 
@@ -30,8 +32,8 @@ public:
     int parameterCount() const;
     QString parameterName(int position) const; // without its leading colon
 
-    bool next();  // true while a row is there; throws DbError on failure
-    void exec();  // runs to the end
+    bool next(); // true while a row is there; throws DbError on failure
+    void exec(); // runs to the end
     // Runs an UPDATE or DELETE that must find its row; when the row is gone the
     // failure is the engine's "row cannot be written as it was read".
     void execOnRow();
@@ -49,6 +51,9 @@ public:
     QString text(int col) const;
     QByteArray blob(int col) const;
     Value value(int col) const; // Integer, Float, Text, Bytes or Null as stored
+    // On a server, a text's bytes as the server sent them (valid until the next row); none
+    // for another value or on the file.
+    std::optional<QByteArrayView> serverText(int col) const;
 
     sqlite3_stmt *handle() const { return m_stmt; } // null on a server
     const QString &sql() const { return m_sql; }
