@@ -65,8 +65,6 @@ namespace {
 // link, what it takes off its document, counted from the date of its settlement.
 QString agingRows(const QString &only)
 {
-    const QString net = QStringLiteral("(ifnull(%1.%2,0)-ifnull(%1.%3,0))");
-    const QString dir = QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)");
     const QString kind = QStringLiteral("(CASE %1.%2 WHEN '进货' THEN 1 WHEN '结帐' THEN 2 ELSE 0 END)");
     const QString d = QStringLiteral("d");
     // A few documents look up their settlements' own links; the whole books have them
@@ -82,8 +80,8 @@ QString agingRows(const QString &only)
                "JOIN sfk s ON s.id=j.%14%15")
         .arg(Sfk::partnerId, Sfk::staffId, kind.arg(d, Sfk::kind), Computed::isPurchase, Sfk::date,
              AgingFilter::netAmount(), Sfk::kind, own, Computed::netAmount)
-        .arg(Computed::settledOn, dir.arg(net.arg(d, Sfk::receivable, Sfk::payable)), Jzmx::amount, Jzmx::documentId,
-             Jzmx::settlementId, whole ? QString() : QStringLiteral(" WHERE ") + only, ownJoin);
+        .arg(Computed::settledOn, OpenAmountsSql::direction(d), Jzmx::amount, Jzmx::documentId, Jzmx::settlementId,
+             whole ? QString() : QStringLiteral(" WHERE ") + only, ownJoin);
 }
 
 } // namespace

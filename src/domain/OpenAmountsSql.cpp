@@ -13,11 +13,6 @@ QString net(const QString &alias)
     return QStringLiteral("(ifnull(%1.应收款金额（出货）,0)-ifnull(%1.结帐、应付款金额（进货）,0))").arg(alias);
 }
 
-QString direction(const QString &alias)
-{
-    return QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)").arg(net(alias));
-}
-
 // What a settlement's own links take, each with the direction of the document it takes
 // from (t); and what the links of settlements (s) take of a document.
 QString linkedSum()
@@ -62,6 +57,11 @@ QString view(const QString &select)
 }
 
 } // namespace
+
+QString direction(const QString &alias)
+{
+    return QStringLiteral("(CASE WHEN %1 > 0 THEN 1 WHEN %1 < 0 THEN -1 ELSE 0 END)").arg(net(alias));
+}
 
 QString fileView()
 {

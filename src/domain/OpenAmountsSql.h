@@ -23,6 +23,10 @@ QString serverView();
 // A derived table to join in place of the view (name it by the view's name).
 QString wholeBooks();
 
+// The direction of the document `alias` names: 1 for what the partner owes (a shipment, money
+// paid ahead), -1 for what is owed to him, 0 for a document of no amount.
+QString direction(const QString &alias);
+
 // What the own links of a settlement take, each with the direction of the document it
 // takes from (the settlement's advance is its money less this): for the one settlement
 // `alias` names (0 for none), and for every settlement at once as a derived table of
