@@ -13,7 +13,7 @@
 #include "DataGrid.h"
 #include "Dataset.h"
 #include "Formatter.h"
-#include "LineArithmetic.h"
+#include "LineRules.h"
 #include "MainWindowRun.h"
 #include "ProgramApplication.h"
 #include "Statement.h"
@@ -481,7 +481,7 @@ void Soak::checkStoredLines()
     Statement st(session().data()->ConKVL, QStringLiteral("SELECT id, sl, dj, je FROM kcmx"));
     while (st.next()) {
         const qint64 id = st.int64(0), sl = st.int64(1), dj = st.int64(2), je = st.int64(3);
-        if (MultiplyUnits(dj, sl) == je || (sl != 0 && DivideUnits(je, sl) == dj) || reportedLines.contains(id))
+        if (LineRules::figuresAgree(sl, dj, je) || reportedLines.contains(id))
             continue;
         reportedLines.insert(id);
         std::printf("WRONG LINE %lld after action %d: %g x %g = %g; the actions before:\n", id, done, sl / 1e4, dj / 1e4,
@@ -535,9 +535,7 @@ int checkDataFile(const QString &file)
     each("SELECT k.id, s.单号, k.sl, k.dj, k.je FROM kcmx k LEFT JOIN sfk s ON s.id = k.sf_id", [&](sqlite3_stmt *st) {
         ++lines;
         const qint64 sl = sqlite3_column_int64(st, 2), dj = sqlite3_column_int64(st, 3), je = sqlite3_column_int64(st, 4);
-        const bool byQuantityOrPrice = MultiplyUnits(dj, sl) == je;
-        const bool byAmount = sl != 0 && DivideUnits(je, sl) == dj;
-        if (sl <= 0 || dj <= 0 || !(byQuantityOrPrice || byAmount))
+        if (sl <= 0 || dj <= 0 || !LineRules::figuresAgree(sl, dj, je))
             fault(QStringLiteral("line %1 of %2: %3 x %4 = %5").arg(sqlite3_column_int64(st, 0)).arg(text(st, 1))
                       .arg(sl / 10000.0).arg(dj / 10000.0).arg(je / 10000.0));
     });

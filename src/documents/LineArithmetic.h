@@ -1,8 +1,8 @@
-// Arithmetic of one goods line: amount from quantity and price, price from amount.
-// Money and quantities are ten-thousandths (four decimals) held in int64.
+// The shipment/purchase editor's side of a goods line's arithmetic: the lines dataset
+// read into plain figures for LineRules, and its answer written back.
 #pragma once
 
-#include "Money.h"
+#include "LineRules.h"
 
 #include <QString>
 #include <optional>
@@ -11,10 +11,6 @@ namespace kvl {
 
 class Dataset;
 class Value;
-
-// Money::times and Money::dividedBy on bare ten-thousandths.
-std::optional<qint64> MultiplyUnits(qint64 a, qint64 b);
-std::optional<qint64> DivideUnits(qint64 a, qint64 b);   // b != 0
 
 enum class LineColumn { Goods, Quantity, Price, Amount, Remark, Other };
 

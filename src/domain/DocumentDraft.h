@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DocumentKind.h"
+#include "LineRules.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -25,6 +26,8 @@ struct DraftLine
     std::optional<qint64> price;
     std::optional<qint64> amount;
     QString remark;
+
+    LineRules::Figures figures() const { return {quantity, price, amount}; }
 };
 
 struct DocumentDraft

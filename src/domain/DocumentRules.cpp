@@ -97,11 +97,10 @@ std::optional<DocumentResult> checkLines(QList<DraftLine> &lines, qint64 *total)
         const DraftLine &l = lines[i];
         if (!hasGoods(l))
             return refused(QStringLiteral("请选择商品资料！"), kGoods, i);
-        if (l.quantity.value_or(0) <= 0)
-            return refused(QStringLiteral("数量要大于０，请录入正确的数量！"), kQuantity, i);
-        if (l.price.value_or(0) <= 0)
-            return refused(QStringLiteral("商品单价要大于０，请录入正确的单价！"), kPrice, i);
-        sum += Money::fromUnits(l.amount.value_or(0));
+        // The figures as the editor makes them: none negative, the amount quantity × price.
+        if (const std::optional<LineRules::Fault> fault = LineRules::draftLineFault(l.figures(), i + 1))
+            return refused(fault->text, LineRules::fieldOf(fault->figure), i);
+        sum += Money::fromUnits(*l.amount);
     }
     const int last = int(lines.size()) - 1;
     // A total that left the range, either way, is beyond what the system allows.

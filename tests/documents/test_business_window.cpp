@@ -10,7 +10,7 @@
 #include "DocumentsWindows.h"
 #include "EveryWorkingWindow.h"
 #include "FileDialogAnswers.h"
-#include "LineArithmetic.h"
+#include "LineRules.h"
 #include "MasterListWindow.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
@@ -760,7 +760,7 @@ private slots:
             lines.edit();
             lines.setValue(QStringLiteral("sl"), Value::money(3 * 10000));
             lines.setValue(QStringLiteral("je"),
-                           Value::money(MultiplyUnits(3 * 10000, lines.value("dj").moneyUnits()).value()));
+                           Value::money(LineRules::amountOf(3 * 10000, lines.value("dj").moneyUnits()).value()));
             lines.post();
             MessageRecorder rec;
             ed.Bsave->click();

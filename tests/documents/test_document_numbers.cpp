@@ -1,6 +1,5 @@
-// Proposed document numbers and the line arithmetic, without a data file.
+// Proposed document numbers, without a data file.
 #include "DocumentNumber.h"
-#include "LineArithmetic.h"
 
 #include <QtTest>
 
@@ -31,35 +30,6 @@ private slots:
         QFETCH(bool, fits);
         QCOMPARE(ProposedNumber(prefix, counter), number);
         QCOMPARE(DocumentNumberProblem(number).isEmpty(), fits);
-    }
-
-    void units_data()
-    {
-        QTest::addColumn<qint64>("a");
-        QTest::addColumn<qint64>("b");
-        QTest::addColumn<qint64>("product");
-        QTest::addColumn<qint64>("quotient");
-        QTest::newRow("3 x 2.5") << qint64(30000) << qint64(25000) << qint64(75000) << qint64(12000);
-        QTest::newRow("10 / 3") << qint64(100000) << qint64(30000) << qint64(300000) << qint64(33333);
-        QTest::newRow("rounds half up") << qint64(5) << qint64(5000) << qint64(3) << qint64(10);
-        QTest::newRow("negative rounds away") << qint64(-5) << qint64(5000) << qint64(-3) << qint64(-10);
-        QTest::newRow("2 / 3") << qint64(20000) << qint64(30000) << qint64(60000) << qint64(6667);
-    }
-    void units()
-    {
-        QFETCH(qint64, a);
-        QFETCH(qint64, b);
-        QFETCH(qint64, product);
-        QFETCH(qint64, quotient);
-        QCOMPARE(MultiplyUnits(a, b).value(), product);
-        QCOMPARE(DivideUnits(a, b).value(), quotient);
-    }
-
-    void outOfRange()
-    {
-        QVERIFY(!MultiplyUnits(std::numeric_limits<qint64>::max(), 20000).has_value());
-        QVERIFY(!DivideUnits(std::numeric_limits<qint64>::max(), 1).has_value());
-        QVERIFY(!DivideUnits(1, 0).has_value());
     }
 };
 

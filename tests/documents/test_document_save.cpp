@@ -105,12 +105,15 @@ private slots:
         QTest::newRow("quantity 0") << QList<qint64>{1, 0, 3 * U, 0} << "数量要大于０，请录入正确的数量！" << 0 << "sl";
         QTest::newRow("price 0") << (good + QList<qint64>{2, U, 0, 0}) << "商品单价要大于０，请录入正确的单价！" << 1
                                  << "dj";
-        QTest::newRow("total 0") << QList<qint64>{1, U, U, 0} << "合计金额要大于０，请录入正确的金额！" << 0 << "je";
+        // Read back from a file, say, and not typed here: the editor never figured the line.
+        QTest::newRow("amount not quantity x price")
+            << (good + QList<qint64>{2, 2 * U, 10 * U, 5 * U}) << "第2行的金额与数量×单价不符，请改正！" << 1 << "je";
+        QTest::newRow("total 0") << QList<qint64>{1, 1, 1, 0} << "合计金额要大于０，请录入正确的金额！" << 0 << "je";
         QTest::newRow("total over 100,000,000")
             << QList<qint64>{1, U, 100000000 * U + 100, 100000000 * U + 100}
             << "合计金额超出系统充许范围，请录入正确的数量和单价！" << 0 << "je";
         QTest::newRow("two lines over 100,000,000")
-            << QList<qint64>{1, U, 60000000 * U, 60000000 * U, 2, U, 40000000 * U, 40000000 * U + 1}
+            << QList<qint64>{1, U, 60000000 * U, 60000000 * U, 2, U, 40000000 * U + 1, 40000000 * U + 1}
             << "合计金额超出系统充许范围，请录入正确的数量和单价！" << 1 << "je";
     }
     void refusals()

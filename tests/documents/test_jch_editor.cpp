@@ -11,7 +11,7 @@
 #include "DbDateEdit.h"
 #include "DbEdit.h"
 #include "EditButton.h"
-#include "LineArithmetic.h"
+#include "LineRules.h"
 #include "MasterListWindow.h"
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
@@ -460,7 +460,8 @@ private slots:
         QTest::keyClicks(e, QStringLiteral("3"));
         QTest::keyClick(e, Qt::Key_Tab);
         QCOMPARE(d.lines().value("sl").moneyUnits(), 3 * U);
-        QCOMPARE(d.lines().value("je").moneyUnits(), MultiplyUnits(3 * U, d.lines().value("dj").moneyUnits()).value());
+        QCOMPARE(d.lines().value("je").moneyUnits(),
+                 LineRules::amountOf(3 * U, d.lines().value("dj").moneyUnits()).value());
         QCOMPARE(ClerkAtKeyboard::boxesShown(), 0);
     }
 
@@ -519,7 +520,7 @@ private slots:
                                          << "数量要大于０，请录入正确的数量！" << 1 << "sl";
         QTest::newRow("price 0") << (good + QList<qint64>{2, U, 0, 0}) << "商品单价要大于０，请录入正确的单价！" << 1
                                  << "dj";
-        QTest::newRow("total 0") << QList<qint64>{1, U, U, 0} << "合计金额要大于０，请录入正确的金额！" << 0 << "je";
+        QTest::newRow("total 0") << QList<qint64>{1, 1, 1, 0} << "合计金额要大于０，请录入正确的金额！" << 0 << "je";
         QTest::newRow("100,000,000.01") << QList<qint64>{1, U, 100000000 * U + 100, 100000000 * U + 100}
                                         << "合计金额超出系统充许范围，请录入正确的数量和单价！" << 0 << "je";
     }
@@ -675,7 +676,7 @@ private slots:
         EditorData d;
         auto ed = d.open(DocumentKind(kind));
         if (quantity >= 0) {
-            d.typeLine(1, quantity, 26075800, *MultiplyUnits(26075800, quantity), false);
+            d.typeLine(1, quantity, 26075800, *LineRules::amountOf(26075800, quantity), false);
             d.lines().first();
         }
         ModalHandlers dialogs;
@@ -687,15 +688,17 @@ private slots:
             QVERIFY(d.lines().value("sl").isNull());
             return;
         }
-        QCOMPARE(d.lines().value("je").moneyUnits(), *MultiplyUnits(price, quantity));
+        QCOMPARE(d.lines().value("je").moneyUnits(), *LineRules::amountOf(price, quantity));
         MessageRecorder rec;
         QTest::mouseClick(ed->Bsave, Qt::LeftButton);
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(ed->result(), int(mrYes));
         const qint64 id = d.scalar("SELECT max(id) FROM sfk");
-        QCOMPARE(d.scalar(QStringLiteral("SELECT je FROM kcmx WHERE sf_id=%1").arg(id)), *MultiplyUnits(price, quantity));
-        QCOMPARE(d.scalar(QStringLiteral("SELECT 应收款金额（出货）+结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(id)),
-                 *MultiplyUnits(price, quantity));
+        QCOMPARE(d.scalar(QStringLiteral("SELECT je FROM kcmx WHERE sf_id=%1").arg(id)),
+                 *LineRules::amountOf(price, quantity));
+        QCOMPARE(
+            d.scalar(QStringLiteral("SELECT 应收款金额（出货）+结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(id)),
+            *LineRules::amountOf(price, quantity));
     }
 
     // Chinese typed through a pinyin input method, in the events a real one sends: the grid

@@ -411,6 +411,70 @@ private slots:
         QCOMPARE(day.counters(), counters);
     }
 
+    // A second line's figures as some writer other than the editor may send them: refused
+    // with the editor's text, the cursor on the figure; what the editor itself makes goes in.
+    void lineFigures_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("quantity");
+        QTest::addColumn<std::optional<qint64>>("price");
+        QTest::addColumn<std::optional<qint64>>("amount");
+        QTest::addColumn<QString>("message"); // empty: stored
+        QTest::addColumn<QString>("field");
+        using F = std::optional<qint64>;
+        QTest::newRow("2 x 10 stored as 5")
+            << F(2 * U) << F(10 * U) << F(5 * U) << "第2行的金额与数量×单价不符，请改正！"
+            << "je";
+        QTest::newRow("one ten-thousandth off")
+            << F(2 * U) << F(10 * U) << F(20 * U + 1) << "第2行的金额与数量×单价不符，请改正！"
+            << "je";
+        QTest::newRow("negative amount") << F(U) << F(50 * U) << F(-50 * U) << "金额不能为负数，请录入正确的金额！"
+                                         << "je";
+        QTest::newRow("negative quantity") << F(-U) << F(50 * U) << F(-50 * U) << "数量不能为负数，请录入正确的数量！"
+                                           << "sl";
+        QTest::newRow("negative price") << F(U) << F(-50 * U) << F(-50 * U) << "单价不能为负数，请录入正确的单价！"
+                                        << "dj";
+        QTest::newRow("price 0") << F(U) << F(0) << F(0) << "商品单价要大于０，请录入正确的单价！"
+                                 << "dj";
+        QTest::newRow("amount not typed") << F(U) << F(U) << F() << "请录入金额！"
+                                          << "je";
+        QTest::newRow("quantity x price beyond the range") << F(1000000 * U) << F(10000000000 * U) << F(U)
+                                                           << "计算结果超出系统充许范围，请录入正确的数量、单价和金额！"
+                                                           << "je";
+        QTest::newRow("quantity x price") << F(3 * U) << F(25000) << F(75000) << ""
+                                          << "";
+        QTest::newRow("price figured from the amount typed") << F(3 * U) << F(33333) << F(10 * U) << ""
+                                                             << "";
+        QTest::newRow("half a ten-thousandth rounded up") << F(5) << F(5000) << F(3) << ""
+                                                          << "";
+    }
+    void lineFigures()
+    {
+        QFETCH(std::optional<qint64>, quantity);
+        QFETCH(std::optional<qint64>, price);
+        QFETCH(std::optional<qint64>, amount);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        Day day;
+        DraftLine second = ::line(2, 0, 0, 0);
+        second.quantity = quantity;
+        second.price = price;
+        second.amount = amount;
+        const QString counters = day.counters();
+        const DocumentResult r =
+            day.save(draft(DocumentKind::Shipment, QStringLiteral("CH1"), {::line(1, U, U, U), second}));
+        if (message.isEmpty()) {
+            QCOMPARE(r.outcome, DocumentResult::Done);
+            QCOMPARE(day.scalar(QStringLiteral("SELECT je FROM kcmx WHERE sf_id=%1 AND kcsp_id=2").arg(r.id)), *amount);
+            return;
+        }
+        QCOMPARE(r.outcome, DocumentResult::Refused);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.field, field);
+        QCOMPARE(r.line, 1);
+        QCOMPARE(day.rows(), qint64(0));
+        QCOMPARE(day.counters(), counters);
+    }
+
     // The partner owes 900.00 on an open shipment; 200.00 more passes his 1,000.00.
     void creditQuestionAnsweredBothWays()
     {
