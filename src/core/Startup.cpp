@@ -168,16 +168,17 @@ bool Startup::openDataFile()
     const QString data = session().dataDir() + QStringLiteral("KVL.DTA");
     if (!QFileInfo(data).isFile())
         return false;
-    new TDataModKvl; // becomes the session's data module
+    // Becomes the session's data module. A file it cannot open at all is the damaged-file
+    // step's to tell, with what can be done about it before the program ends.
+    new TDataModKvl(nullptr, damagedFileStep() ? TDataModKvl::Unopenable::LeftToCaller : TDataModKvl::Unopenable::Told);
     // Held now, so whatever an interrupted operation left beside the file is
     // nobody's: a temporary of up to the file's size would otherwise stay for ever.
     if (session().connected())
         DataFileSideFiles::removeLeftovers(data);
     // A damaged page shows only when something reads it, perhaps months later and in
     // the middle of a save; told now, the user can still restore a backup.
-    const bool damaged = session().connected()
-                             ? !damageOf(session().data()->ConKVL).isEmpty()
-                             : session().data()->ConKVL.errors().value(0).native == NativeError::Damaged;
+    const bool damaged =
+        session().connected() ? !damageOf(session().data()->ConKVL).isEmpty() : session().data()->unopenable();
     if (damaged) {
         if (damagedFileStep())
             damagedFileStep()();

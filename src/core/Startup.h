@@ -56,9 +56,10 @@ public:
     static bool openDataFile();
 
     // Run by openDataFile when the data file is damaged: the engine's quick check found
-    // something wrong, or the connection refused the file as damaged. It tells the user
-    // and may put a backup in the file's place (re-creating the data module). Without
-    // one the user is only told.
+    // something wrong, or the file cannot be opened at all (damaged, or no data file of
+    // the program's; the data module has then said nothing). It tells the user and may
+    // put a backup in the file's place (re-creating the data module); a start left
+    // without a connected module ends. Without a step the user is only told.
     static void setDamagedFileStep(void (*step)());
     // What the engine's quick check finds wrong with the file open on `conn`; empty when
     // it is sound. Reads every page once, so a large file costs a fraction of a second.

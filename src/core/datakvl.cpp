@@ -105,11 +105,11 @@ const QString kPayable = QStringLiteral("结帐、应付款金额（进货）");
 
 } // namespace
 
-TDataModKvl::TDataModKvl(QObject *parent) : QObject(parent)
+TDataModKvl::TDataModKvl(QObject *parent, Unopenable unopenable) : QObject(parent)
 {
     session().setData(this);
     defineDatasets();
-    create();
+    create(unopenable);
 }
 
 TDataModKvl::~TDataModKvl()
@@ -314,9 +314,10 @@ void TDataModKvl::defineDatasets()
                {QStringLiteral("RmTJ_zl"), &DataTJ_zl}};
 }
 
-void TDataModKvl::create()
+void TDataModKvl::create(Unopenable unopenable)
 {
     session().setConnected(false);
+    m_unopenable = false;
     try {
         ConKVL.disconnect();
         if (session().onServer()) {
@@ -342,6 +343,9 @@ void TDataModKvl::create()
     } catch (const DbError &e) {
         // A file the program cannot use is not held either.
         ConKVL.disconnect();
+        m_unopenable = e.firstNative() == NativeError::Damaged || e.firstNative() == NativeError::NotDataFile;
+        if (m_unopenable && unopenable == Unopenable::LeftToCaller)
+            return;
         // A file of a later version is refused with its own words; what the user can mend
         // (a read-only file, a full disk...) is named, with what to do.
         const QString condition = ConditionText(e);

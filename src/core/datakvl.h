@@ -17,9 +17,14 @@ class TDataModKvl : public QObject
 {
     Q_OBJECT
 public:
+    // Who tells the user that the data file cannot be opened at all (damaged, or no data
+    // file of the program's): the module, or its creator, which has something to offer
+    // in its place (the start: a backup restored, or the end).
+    enum class Unopenable { Told, LeftToCaller };
+
     // Runs the creation steps: connect to dataDir() + "KVL.DTA", open the master
     // data, read PH. On failure shows the one message and leaves the session not connected.
-    explicit TDataModKvl(QObject *parent = nullptr);
+    explicit TDataModKvl(QObject *parent = nullptr, Unopenable unopenable = Unopenable::Told);
     ~TDataModKvl() override;
 
     static constexpr const char *kConnectFailed = "不能连接数据库！请稍后再试 或 咨询我们。";
@@ -78,9 +83,14 @@ public:
     // there: another window may have closed it, or a picker left it on a narrower statement.
     void openWhole(Dataset &shared);
 
+    // The creation failed because the data file is damaged or no data file of the program's.
+    bool unopenable() const { return m_unopenable; }
+
 private:
     void defineDatasets();
-    void create();
+    void create(Unopenable unopenable);
+
+    bool m_unopenable = false;
 
     QHash<QString, Dataset *> m_links;
     QHash<const Dataset *, QString> m_wholeSql;

@@ -109,6 +109,24 @@ struct MaintenanceTexts
         return QStringLiteral("数据文件已损坏！继续使用可能丢失更多的资料。\r\r"
                               "现在选择一个备份文件恢复数据库吗？（恢复之前，损坏的数据文件会先原样备份。）");
     }
+    // A data file that cannot be opened at all: the program cannot go on with it, so
+    // what is offered is a backup in its place, or the end.
+    static QString unopenableAtStart(const QString &newestBackup)
+    {
+        return QStringLiteral("数据文件已损坏（或不是本系统的数据文件），无法打开！\r\r"
+                              "是：用最新的自动备份（%1）恢复数据库；\r"
+                              "否：选择一个备份文件恢复数据库；\r"
+                              "取消：退出本系统。\r\r"
+                              "恢复之前，这个数据文件会先原样备份。")
+            .arg(newestBackup);
+    }
+    static QString unopenableAtStartNoAutoBackup()
+    {
+        return QStringLiteral("数据文件已损坏（或不是本系统的数据文件），无法打开！\r\r"
+                              "是：选择一个备份文件恢复数据库；\r"
+                              "否：退出本系统。\r\r"
+                              "恢复之前，这个数据文件会先原样备份。");
+    }
     static QString damagedCopyName(const QDateTime &when)
     {
         return QStringLiteral("损坏-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".kvl");

@@ -32,13 +32,18 @@ public:
     {
         QMessageBox::StandardButton button;
     };
+    // Waits for a box, as an answer does, then presses a key in it (Esc: the box's own escape).
+    struct KeyInBox
+    {
+        int key;
+    };
     // Waits for a dialog other than a message box to be on top, then acts on it; boxes it
     // opens are answered by the steps that follow.
     struct Act
     {
         std::function<void(QDialog &)> act;
     };
-    using Step = std::variant<Key, Answer, Act>;
+    using Step = std::variant<Key, Answer, KeyInBox, Act>;
 
     explicit ClerkAtKeyboard(QList<Step> steps) : m_steps(std::move(steps))
     {
@@ -86,6 +91,19 @@ private:
             m_steps.removeFirst();
             if (QAbstractButton *b = box->button(answer->button))
                 b->click();
+            return;
+        }
+        if (const auto *press = std::get_if<KeyInBox>(&step)) {
+            if (!box || !box->isVisible())
+                return;
+            m_steps.removeFirst();
+            QMetaObject::invokeMethod(
+                this,
+                [key = press->key, target = QPointer<QMessageBox>(box)] {
+                    if (target)
+                        QTest::keyClick(target, Qt::Key(key));
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (const auto *act = std::get_if<Act>(&step)) {
