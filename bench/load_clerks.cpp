@@ -3,20 +3,26 @@
 // data file; then each clerk, a process of its own driving the rules without a window,
 // saves shipments and purchases with goods lines, settles documents of partners every
 // clerk writes for, edits documents every clerk edits and deletes some of its own, all at
-// once. Meanwhile two clerks are killed (SIGKILL) in the middle of their work and the
-// server is stopped at once and started again; a clerk whose connection drops signs in
-// again and looks up whether its last save reached the books. A reader follows the
-// statistics and aging by the change journal throughout.
-// Afterwards the books are checked: numbers of each kind unique and without gaps (a
-// number missing is one a clerk deleted), no document linked twice, every header equal
-// to its lines, every settlement equal to the net of what it links, no row left without
-// its document, every clerk's books equal to what it was told (saves and deletions done,
-// refusals and failures written nowhere), and the followed statistics and aging equal to
-// plain SQL. Prints throughput, the slowest saves and the conflicts met.
+// once. Each clerk has an account of the server, made as a 管理员 makes it (two thirds of
+// them 业务员, the rest 管理员), and signs in as the program does: over TCP with its
+// password, the books' shared hold taken, its role as the server gives it. While they work
+// the books cannot be taken to one alone. Meanwhile two clerks are killed (SIGKILL) in the
+// middle of their work and the server is stopped at once and started again; a clerk whose
+// connection drops waits for its link to come back (hold included) and looks up whether its
+// last save reached the books. A reader follows the statistics and aging by the change
+// journal throughout.
+// Afterwards the books are checked: every clerk signed in with the role its account was
+// given; numbers of each kind unique and without gaps (a number missing is one a clerk
+// deleted; a deleted document's number stored again is a fault); no document linked twice,
+// every header equal to its lines, every settlement equal to the net of what it links, no
+// row left without its document, and every rule the books keep themselves (BooksCheck);
+// every clerk's books equal to what it was told (saves and deletions done, refusals and
+// failures written nowhere), and the followed statistics and aging equal to plain SQL.
+// Prints throughput, the slowest saves and the conflicts met.
 // Usage: load_clerks [--dir DIR] [--scale S] [--docs N] [--settlements M] [--clerks K] [--seed R]
 //   DIR keeps the sample data file between runs; S the share of the large sample's
 //   documents (1: all of it); N documents and M settlements per clerk (1000, 200); R the
-//   seed of the clerks' choices (printed; a new one each run unless given).
+//   seed of the clerks' choices (printed first; a new one each run unless given).
 // Exits 1 when a check fails.
 #include "BenchOptions.h"
 #include "IndependentFigures.h"
@@ -24,6 +30,7 @@
 #include "TestServer.h"
 
 #include "AgingRanges.h"
+#include "BooksCheck.h"
 #include "Connection.h"
 #include "DataFilePassword.h"
 #include "DocumentKind.h"
@@ -32,7 +39,11 @@
 #include "DocumentRules.h"
 #include "RecordStamp.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 #include "ServerBooks.h"
+#include "ServerClerks.h"
+#include "ServerExclusive.h"
+#include "ServerPlace.h"
 #include "Statement.h"
 #include "Statistics.h"
 #include "StatisticsSnapshot.h"
@@ -46,6 +57,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
@@ -124,6 +136,49 @@ struct AnswerYes : Questions
     bool ask(const QString &) override { return true; }
 };
 
+// Signs in to the books on `account` as the program's data module does when it starts on a
+// server: the link opened, the books' shared hold taken (refused while an operation has them
+// to itself; taken again on every link opened after a break), the role read from the
+// server's grants, the layout checked. Empty when signed in, with `role` set; else what the
+// clerk would read, and `conn` is left without a link.
+QString signInAsTheProgram(Connection &conn, const ServerSettings &account, ClerkRole *role)
+{
+    try {
+        conn.connectServer(account);
+        if (QString held = ServerExclusive::signIn(conn); !held.isEmpty()) {
+            conn.disconnect();
+            return held;
+        }
+        *role = ServerClerks::roleOf(conn);
+        SchemaUpgrade::upgrade(conn);
+    } catch (const DbError &e) {
+        conn.disconnect();
+        return ServerPlace::signInRefusal(e, account);
+    }
+    return QString();
+}
+
+// Clerk i's role: every third a 管理员, the others 业务员 (the two killed among them).
+ClerkRole roleOfClerk(int i)
+{
+    return i % 3 == 2 ? ClerkRole::Manager : ClerkRole::Clerk;
+}
+
+QString clerkName(int i)
+{
+    return QStringLiteral("店员%1").arg(i);
+}
+
+QString computerOfClerk(int i)
+{
+    return QStringLiteral("柜台%1").arg(i);
+}
+
+QString clerkPassword(int i)
+{
+    return QStringLiteral("口令-%1-load").arg(i);
+}
+
 // ---------------------------------------------------------------- one clerk
 
 // One line per action, written when the clerk has been told its outcome:
@@ -179,6 +234,8 @@ public:
         m_books.port = argAfter(args, "--port").toInt();
         m_books.database = argAfter(args, "--database");
         m_books.user = argAfter(args, "--user");
+        m_books.password = clerkPassword(m_index);
+        m_books.computer = computerOfClerk(m_index);
         m_docs = argAfter(args, "--docs").toInt();
         m_settlements = argAfter(args, "--settlements").toInt();
         m_sharedPartners = idsOf(argAfter(args, "--shared-partners"));
@@ -212,16 +269,18 @@ private:
         QElapsedTimer waited;
         waited.start();
         for (;;) {
-            try {
-                m_conn.connectServer(m_books);
+            ClerkRole role = ClerkRole::Manager;
+            const QString refused = signInAsTheProgram(m_conn, m_books, &role);
+            if (refused.isEmpty()) {
+                m_log.write(QStringLiteral("signin"), QStringLiteral("done"), double(waited.elapsed()),
+                            QStringLiteral("%1 %2").arg(ClerkRoleName(role), m_books.computer));
                 return;
-            } catch (const DbError &e) {
-                if (waited.elapsed() > 120000) {
-                    std::fprintf(stderr, "clerk %d: cannot sign in: %s\n", m_index, qPrintable(e.message()));
-                    std::exit(2);
-                }
-                QThread::msleep(200);
             }
+            if (waited.elapsed() > 120000) {
+                std::fprintf(stderr, "clerk %d: cannot sign in: %s\n", m_index, qPrintable(refused));
+                std::exit(2);
+            }
+            QThread::msleep(200);
         }
     }
 
@@ -235,14 +294,23 @@ private:
         }
     }
 
-    // After a failure: when the connection is gone, signs in again; then, for a save that
-    // carried `tag`, tells whether it reached the books after all.
+    // After a failure: when the link is gone, waits as the program does for it to come back
+    // (opened again by the next statement, the shared hold taken again before it is used);
+    // then, for a save that carried `tag`, tells whether it reached the books after all.
     void recover(const QString &tag)
     {
         if (alive())
             return;
-        signIn();
-        m_log.write(QStringLiteral("signin"), QStringLiteral("done"), 0, QString());
+        QElapsedTimer waited;
+        waited.start();
+        while (!alive()) {
+            if (waited.elapsed() > 120000) {
+                std::fprintf(stderr, "clerk %d: the link to the server did not come back\n", m_index);
+                std::exit(2);
+            }
+            QThread::msleep(200);
+        }
+        m_log.write(QStringLiteral("relink"), QStringLiteral("done"), double(waited.elapsed()), QString());
         if (tag.isEmpty())
             return;
         Statement st(m_conn, QStringLiteral("SELECT id, 单号 FROM sfk WHERE 备注=?"));
@@ -463,6 +531,15 @@ QList<Action> readLog(const QString &path)
     return out;
 }
 
+// "业务员 柜台3": the role the server gave the clerk and its computer, once signed in.
+QString signedInAs(const QString &path)
+{
+    for (const Action &a : readLog(path))
+        if (a.action == QLatin1String("signin") && a.outcome == QLatin1String("done"))
+            return a.what;
+    return QString();
+}
+
 int countSaves(const QString &path)
 {
     int n = 0;
@@ -509,6 +586,7 @@ int runAll(const Options &o, const QString &self)
 {
     QElapsedTimer wall;
     wall.start();
+    std::printf("seed %u (the same clerks' choices again: --seed %u)\n", o.seed, o.seed);
     // The sample: the large one, or a share of its documents for a quick run.
     const QString dir = o.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/kvl-load") : o.dir;
     QDir().mkpath(dir);
@@ -540,6 +618,33 @@ int runAll(const Options &o, const QString &self)
         std::printf("books moved to the server in %.1f s: %lld documents, %lld lines\n", double(t.elapsed()) / 1000,
                     scalarOf(conn, QStringLiteral("SELECT count(*) FROM sfk")),
                     scalarOf(conn, QStringLiteral("SELECT count(*) FROM kcmx")));
+    }
+    // The mover, the books' first 管理员, signs in as the program does (the reader works on
+    // his link), and makes the clerks' accounts as 操作员 → 增加 makes them.
+    {
+        ClerkRole role = ClerkRole::Clerk;
+        if (const QString refused = signInAsTheProgram(conn, books, &role); !refused.isEmpty()) {
+            std::fprintf(stderr, "the mover cannot sign in: %s\n", qPrintable(refused));
+            return 1;
+        }
+        if (role != ClerkRole::Manager) {
+            std::fprintf(stderr, "the mover is not 管理员\n");
+            return 1;
+        }
+    }
+    for (int i = 0; i < o.clerks; ++i) {
+        const ClerkResult made =
+            ServerClerks::add(conn, clerkName(i), roleOfClerk(i), clerkPassword(i), clerkPassword(i));
+        if (!made.done) {
+            std::fprintf(stderr, "clerk %d not made: %s\n", i, qPrintable(made.message));
+            return 1;
+        }
+    }
+    {
+        QStringList roles;
+        for (int i = 0; i < o.clerks; ++i)
+            roles << QStringLiteral("%1 %2").arg(clerkName(i), ClerkRoleName(roleOfClerk(i)));
+        std::printf("clerks: %s\n", qPrintable(roles.join(QStringLiteral(", "))));
     }
 
     // Partners every clerk writes for and settles, a few of each clerk's own, and the
@@ -605,18 +710,19 @@ int runAll(const Options &o, const QString &self)
             own << 7 + (i * 3 + k) % std::max<qint64>(1, partners - 7);
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Over the network with its password, as a clerk at another computer signs in.
         p->start(self, {QStringLiteral("--clerk"),
                         QString::number(i),
                         QStringLiteral("--log"),
                         logs + QStringLiteral("/clerk-%1.log").arg(i),
                         QStringLiteral("--host"),
-                        books.host,
+                        QStringLiteral("127.0.0.1"),
                         QStringLiteral("--port"),
                         QString::number(books.port),
                         QStringLiteral("--database"),
                         books.database,
                         QStringLiteral("--user"),
-                        books.user,
+                        clerkName(i),
                         QStringLiteral("--docs"),
                         QString::number(o.docs),
                         QStringLiteral("--settlements"),
@@ -640,6 +746,12 @@ int runAll(const Options &o, const QString &self)
     QElapsedTimer sinceFollow;
     sinceFollow.start();
     QList<int> killedClerks;
+    struct
+    {
+        bool checked = false;
+        QStringList without; // clerks signed in and still working whose computer holds nothing
+        QString refusal;     // what an operation needing the books alone was told meanwhile
+    } holds;
     for (;;) {
         // A clerk's end is heard through the event loop.
         QCoreApplication::processEvents();
@@ -649,9 +761,26 @@ int runAll(const Options &o, const QString &self)
         if (!running)
             break;
         QThread::msleep(500);
+        // Once every clerk has signed in: each holds the books shared, so an operation that
+        // needs them alone is refused, naming the computers.
+        if (!holds.checked) {
+            bool all = true;
+            for (int i = 0; i < o.clerks; ++i)
+                all = all && !signedInAs(logOf(i)).isEmpty();
+            if (all) {
+                const QStringList others = ServerExclusive::othersSignedIn(conn);
+                for (int i = 0; i < o.clerks; ++i)
+                    if (clerks[size_t(i)]->state() != QProcess::NotRunning && !others.contains(computerOfClerk(i)))
+                        holds.without << computerOfClerk(i);
+                holds.refusal = ServerExclusive::acquire(conn);
+                if (holds.refusal.isEmpty())
+                    ServerExclusive::release(conn);
+                holds.checked = true;
+            }
+        }
         // Two clerks killed at a third of their documents, the server stopped at once and
         // started again at half of all.
-        if (!killed && countSaves(logOf(0)) >= o.docs / 3 && countSaves(logOf(1)) >= o.docs / 3) {
+        if (!killed && holds.checked && countSaves(logOf(0)) >= o.docs / 3 && countSaves(logOf(1)) >= o.docs / 3) {
             for (const int i : {0, 1}) {
                 ::kill(pid_t(clerks[size_t(i)]->processId()), SIGKILL);
                 killedClerks << i;
@@ -684,9 +813,7 @@ int runAll(const Options &o, const QString &self)
                          bench::elapsedMs([&] { test::figuresByRules(reader.sources(), from, to, asOf, ranges); }));
             ++follows;
         } catch (const DbError &) {
-            try {
-                conn.connectServer(books);
-            } catch (const DbError &) {}
+            // The server is down: the link opens again (hold included) at the next refresh.
         }
     }
     for (const auto &p : clerks)
@@ -697,7 +824,13 @@ int runAll(const Options &o, const QString &self)
         server.restartAtOnce();
         std::printf("server restarted after the clerks (the run ended before half of it)\n");
     }
-    conn.connectServer(books);
+    {
+        ClerkRole role = ClerkRole::Clerk;
+        if (const QString refused = signInAsTheProgram(conn, books, &role); !refused.isEmpty()) {
+            std::fprintf(stderr, "the mover cannot sign in again: %s\n", qPrintable(refused));
+            return 1;
+        }
+    }
 
     // ------------------------------------------------------------ what the clerks did
     struct Told
@@ -708,7 +841,18 @@ int runAll(const Options &o, const QString &self)
     };
     std::vector<Told> told(size_t(o.clerks));
     std::vector<double> saveMs;
+    // Each refusal or failure once per reason: the document numbers it names counted
+    // together, the first of them kept as an example.
     QMap<QString, int> messages;
+    QMap<QString, QString> examples;
+    const QRegularExpression number(QStringLiteral("[A-Z]{2}[0-9]{8}"));
+    const auto tally = [&](QString text) {
+        const QString named = number.match(text).captured();
+        text.replace(number, QStringLiteral("<单号>"));
+        if (!messages.contains(text) && !named.isEmpty())
+            examples[text] = named;
+        messages[text]++;
+    };
     QSet<QString> editsDone;
     qint64 documentsSaved = 0, settlementsSaved = 0;
     for (int i = 0; i < o.clerks; ++i) {
@@ -722,21 +866,19 @@ int runAll(const Options &o, const QString &self)
                     t.saved.insert(w.value(1).toLongLong());
                     (a.action == QLatin1String("save") ? documentsSaved : settlementsSaved)++;
                 } else {
-                    messages[a.action + QStringLiteral(" ") + a.outcome + QStringLiteral(": ")
-                             + w.mid(1).join(u' ').left(60)]++;
+                    tally(a.action + QStringLiteral(" ") + a.outcome + QStringLiteral(": ")
+                          + w.mid(1).join(u' ').left(60));
                 }
             } else if (a.action == QLatin1String("edit")) {
                 if (a.outcome == QLatin1String("done"))
                     editsDone.insert(w.value(0));
                 else
-                    messages[QStringLiteral("edit ") + a.outcome + QStringLiteral(": ")
-                             + w.mid(2).join(u' ').left(60)]++;
+                    tally(QStringLiteral("edit ") + a.outcome + QStringLiteral(": ") + w.mid(2).join(u' ').left(60));
             } else if (a.action == QLatin1String("delete")) {
                 if (a.outcome == QLatin1String("done"))
                     t.deleted.insert(w.value(0).toLongLong());
                 else
-                    messages[QStringLiteral("delete ") + a.outcome + QStringLiteral(": ")
-                             + w.mid(2).join(u' ').left(60)]++;
+                    tally(QStringLiteral("delete ") + a.outcome + QStringLiteral(": ") + w.mid(2).join(u' ').left(60));
             } else if (a.action == QLatin1String("intent")) {
                 t.intents.insert(w.value(0).toLongLong());
             } else if (a.action == QLatin1String("indoubt") && a.outcome == QLatin1String("committed")) {
@@ -758,15 +900,38 @@ int runAll(const Options &o, const QString &self)
         QStringList parts;
         for (auto it = told[size_t(i)].outcomes.cbegin(); it != told[size_t(i)].outcomes.cend(); ++it)
             parts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
-        std::printf("  clerk %d%s: %s\n", i, killedClerks.contains(i) ? " (killed)" : "",
-                    qPrintable(parts.join(QStringLiteral(", "))));
+        std::printf("  clerk %d, %s%s: %s\n", i, qPrintable(ClerkRoleName(roleOfClerk(i))),
+                    killedClerks.contains(i) ? " (killed)" : "", qPrintable(parts.join(QStringLiteral(", "))));
     }
     std::printf("refusals and failures the clerks were told:\n");
     for (auto it = messages.cbegin(); it != messages.cend(); ++it)
-        std::printf("  %5d  %s\n", it.value(), qPrintable(it.key()));
+        std::printf("  %5d  %s%s\n", it.value(), qPrintable(it.key()),
+                    examples.contains(it.key()) ? qPrintable(QStringLiteral(" (first: %1)").arg(examples[it.key()]))
+                                                : "");
 
     // ------------------------------------------------------------ the books
     std::printf("\nchecks:\n");
+    {
+        QStringList wrong;
+        int asClerk = 0;
+        for (int i = 0; i < o.clerks; ++i) {
+            const QString role = signedInAs(logOf(i)).section(u' ', 0, 0);
+            asClerk += role == ClerkRoleName(ClerkRole::Clerk) ? 1 : 0;
+            if (role != ClerkRoleName(roleOfClerk(i)))
+                wrong << QStringLiteral("%1 %2").arg(clerkName(i), role.isEmpty() ? QStringLiteral("-") : role);
+        }
+        check(wrong.isEmpty() && asClerk >= 2,
+              QStringLiteral("clerks signed in with the role the server gave their accounts (%1 业务员, %2 管理员; "
+                             "otherwise: %3)")
+                  .arg(asClerk)
+                  .arg(o.clerks - asClerk)
+                  .arg(wrong.isEmpty() ? QStringLiteral("none") : wrong.join(QStringLiteral(", "))));
+    }
+    check(holds.checked && holds.without.isEmpty() && !holds.refusal.isEmpty(),
+          QStringLiteral("every clerk signed in held the books shared (%1 without the hold); the books to one "
+                         "alone meanwhile: %2")
+              .arg(holds.checked ? QString::number(holds.without.size()) : QStringLiteral("not every clerk signed in,"))
+              .arg(holds.refusal.isEmpty() ? QStringLiteral("granted") : QStringLiteral("refused, ") + holds.refusal));
     {
         Statement st(conn, counters);
         st.next();
@@ -806,23 +971,28 @@ int runAll(const Options &o, const QString &self)
             }
             if (!missing.isEmpty())
                 std::printf("    missing: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
-            // A number proposed before another clerk saved and then deleted a document under
-            // it is free again when its save comes: the rule keeps a free number as typed, so
-            // the deleted document's number is taken again and the counter's is left unused.
-            qint64 takenAgain = 0;
+            // A number is taken from the counter when its document is saved, so a deleted
+            // document's number never comes back: one stored again (a number proposed before
+            // another clerk saved and deleted a document under it) is a fault, and so is the
+            // counter's number it left unused.
+            QStringList takenAgain;
             for (const QString &n : deletedDone)
-                takenAgain += n.startsWith(DocumentNumberPrefix(kinds[k])) && present.contains(n) ? 1 : 0;
+                if (n.startsWith(DocumentNumberPrefix(kinds[k])) && present.contains(n))
+                    takenAgain << n;
+            takenAgain.sort();
+            if (!takenAgain.isEmpty())
+                std::printf("    stored again: %s\n", qPrintable(takenAgain.mid(0, 5).join(QStringLiteral(", "))));
             beyond = scalarOf(conn, QStringLiteral("SELECT count(*) FROM sfk WHERE 类别='%1' AND 单号>'%2'")
                                         .arg(kind, ProposedNumber(DocumentNumberPrefix(kinds[k]), after - 1)));
-            check(duplicates == 0 && gaps == takenAgain && beyond == 0,
-                  QStringLiteral("%1: numbers %2..%3 handed out, %4 twice, %5 missing without a deletion (%6 of a "
-                                 "deleted document's number taken again), %7 past the counter")
+            check(duplicates == 0 && gaps == 0 && takenAgain.isEmpty() && beyond == 0,
+                  QStringLiteral("%1: numbers %2..%3 handed out, %4 twice, %5 missing without a deletion, %6 of a "
+                                 "deleted document stored again, %7 past the counter")
                       .arg(kind)
                       .arg(before[k] + 1)
                       .arg(after)
                       .arg(duplicates)
                       .arg(gaps)
-                      .arg(takenAgain)
+                      .arg(takenAgain.size())
                       .arg(beyond));
         }
     }
@@ -859,6 +1029,12 @@ int runAll(const Options &o, const QString &self)
                              "sfk.id=k.sf_id)) + (SELECT count(*) FROM jzmx j WHERE NOT EXISTS (SELECT 1 FROM sfk "
                              "WHERE sfk.id=j.sf_id) OR NOT EXISTS (SELECT 1 FROM sfk WHERE sfk.id=j.sfid_mx))"));
     check(orphans == 0, QStringLiteral("no line or link without its document (%1)").arg(orphans));
+    {
+        // The rules the books keep themselves on every write, over the books as they ended.
+        const QString fault = BooksCheck::firstFault(conn);
+        check(fault.isEmpty(), QStringLiteral("the books keep their own rules%1")
+                                   .arg(fault.isEmpty() ? QString() : QStringLiteral(": ") + fault));
+    }
 
     // Each clerk's books as it was told: what it saved and did not delete is there, and
     // nothing else of its own; a killed clerk may have one save it never heard of.
