@@ -2,6 +2,7 @@
 #include "BackupRestore.h"
 
 #include "BackupCodec.h"
+#include "BooksCheck.h"
 #include "CompactDataFile.h"
 #include "Connection.h"
 #include "DataFileCheck.h"
@@ -10,6 +11,7 @@
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
 #include "OwnLayout.h"
+#include "PasswordHash.h"
 #include "RegularFile.h"
 #include "SafeFile.h"
 #include "SchemaUpgrade.h"
@@ -60,6 +62,25 @@ bool hasSlack(Connection &conn)
     return pages.int64(1) > 0 || QFileInfo(conn.path()).size() > pages.int64(0);
 }
 
+// A password a file from elsewhere keeps as typed becomes its hash, as an older file's does
+// in its upgrade: the login compares hashes only.
+void keepPasswordHashed(Connection &conn)
+{
+    QString stored;
+    {
+        Statement st(conn, QStringLiteral("SELECT ifnull(pass, '') FROM PH"));
+        if (!st.next())
+            return;
+        stored = st.text(0);
+    }
+    const QString kept = PasswordHash::fromOlderFile(stored);
+    if (kept == stored)
+        return;
+    Statement write(conn, QStringLiteral("UPDATE PH SET pass=?"));
+    write.bind(1, Value(kept));
+    write.exec();
+}
+
 // The decoded file opened as the program opens KVL.DTA at its next start, and
 // made the program's own: a later layout refused, foreign objects dropped,
 // upgraded, checked, and compacted when it carries slack (a file padded to gigabytes
@@ -71,8 +92,20 @@ SafeFile &prepareCandidate(Connection &candidate, SafeFile &decoded, SafeFile &c
     SchemaUpgrade::refuseNewer(candidate);
     OwnLayout::dropForeign(candidate);
     SchemaUpgrade::upgrade(candidate);
+    QString layout;
+    try {
+        layout = OwnLayout::makeTablesOwn(candidate);
+    } catch (const DbError &e) {
+        layout = DbErrorText(e.message(), QString(), e.errors());
+    }
+    if (!layout.isEmpty())
+        throw MaintenanceError(MaintenanceTexts::backupBreaksRules(layout), layout);
     OwnLayout::addMissingOwn(candidate);
     DataFileCheck::verify(candidate);
+    keepPasswordHashed(candidate);
+    // Books the program would refuse to store are not put in place either.
+    if (const QString fault = BooksCheck::firstFault(candidate); !fault.isEmpty())
+        throw MaintenanceError(MaintenanceTexts::backupBreaksRules(fault), fault);
     if (!hasSlack(candidate))
         return decoded;
     CompactInto(candidate, compacted);
@@ -157,7 +190,14 @@ SafeFile &BackupRestore::openBackup(const QString &backupPath, SafeFile &decoded
     decoded.open();
     BackupCodec::decode(in, decoded.device());
     decoded.close();
-    return prepareCandidate(candidate, decoded, compacted, password);
+    try {
+        return prepareCandidate(candidate, decoded, compacted, password);
+    } catch (const DbError &e) {
+        // The damage is the backup's: KVL.DTA is sound and stays as it is.
+        if (e.firstNative() == NativeError::Damaged)
+            throw MaintenanceError(MaintenanceTexts::backupDamaged(), e.message());
+        throw;
+    }
 }
 
 void BackupRestore::holdOldFile(Connection &old, FileHold &unusable, const QString &dataPath, const QString &password)

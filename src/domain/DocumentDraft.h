@@ -44,6 +44,9 @@ struct DocumentDraft
     // What the settlement takes of each of its documents, positive, in the document's own
     // direction; a document not named here is taken for all that is open of it.
     QHash<qint64, qint64> settleAmounts;
+    // The documents' numbers as the clerk saw them: a refusal names a document deleted
+    // meanwhile by the number it had.
+    QHash<qint64, QString> settleNumbers;
     // The money that changed hands: positive received from the partner, negative paid to
     // him. What the documents do not take of it stays open as his advance. None: exactly
     // the net of the documents, no advance.

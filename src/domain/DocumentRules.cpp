@@ -179,21 +179,13 @@ struct HeaderFigures
 };
 
 // The number a new document is stored under: the one the clerk saw, unless it is a number
-// the counter proposed that another clerk's document took meanwhile; then the one the
-// counter gives this save (moved in the same transaction), so that clerks saving at once
-// keep their numbers distinct and consecutive.
+// in the counter's form that the counter has passed since (another clerk's document took
+// it meanwhile, and may have been deleted since: a number is never handed out twice); then
+// the one the counter gives this save (moved in the same transaction), so that clerks
+// saving at once keep their numbers distinct and consecutive.
 QString numberForNew(Connection &conn, const DocumentDraft &draft)
 {
-    QString seen = draft.number.trimmed();
-    {
-        Statement taken(
-            conn,
-            QStringLiteral("SELECT count(*) FROM %1 WHERE %2=? AND %3=?").arg(Sfk::table, Sfk::kind, Sfk::number));
-        taken.bind(1, Value(DocumentKindName(draft.kind)));
-        taken.bind(2, Value(seen));
-        if (!taken.next() || taken.int64(0) == 0)
-            return seen;
-    }
+    const QString seen = draft.number.trimmed();
     const QString prefix = DocumentNumberPrefix(draft.kind);
     Statement counter(conn, QStringLiteral("SELECT %1 FROM %2").arg(DocumentCounterColumn(draft.kind), Ph::table));
     const qint64 now = counter.next() ? counter.int64(0) : 0;
@@ -204,17 +196,37 @@ QString numberForNew(Connection &conn, const DocumentDraft &draft)
     return ProposedNumber(prefix, now - 1);
 }
 
+// A number the clerk typed that a document of the kind already has.
+std::optional<DocumentResult> numberTaken(Connection &conn, const DocumentDraft &draft, const QString &number,
+                                          qint64 id)
+{
+    if (number.isEmpty())
+        return std::nullopt;
+    Statement taken(conn, QStringLiteral("SELECT count(*) FROM %1 WHERE %2=? AND %3=? AND %4<>?")
+                              .arg(Sfk::table, Sfk::kind, Sfk::number, Sfk::id));
+    taken.bind(1, Value(DocumentKindName(draft.kind)));
+    taken.bind(2, Value(number));
+    taken.bind(3, Value::integer(id));
+    if (taken.next() && taken.int64(0) > 0)
+        return refused(QStringLiteral("单号“%1”已经被其他单据使用，请改用其他单号！").arg(number), kNumber);
+    return std::nullopt;
+}
+
 // The header row: a new one takes its id from the counters (inside the
 // caller's transaction, so a rollback leaves them as they were); a stored one
 // keeps its date's time of day when the day did not change. `stored` is the
-// number it is stored under.
-qint64 writeHeader(Connection &conn, const DocumentDraft &draft, const HeaderFigures &figures, QString *stored)
+// number it is stored under. A number the clerk typed that another document of the kind
+// has is refused (`refusal`, and 0 returned) before anything is written.
+qint64 writeHeader(Connection &conn, const DocumentDraft &draft, const HeaderFigures &figures, QString *stored,
+                   std::optional<DocumentResult> *refusal)
 {
     const Value date = Value::dateTime(draft.date.startOfDay());
     const Value remark = storedText(draft.remark.trimmed());
     const bool isNew = draft.id == 0;
     const qint64 id = isNew ? AllocateId(conn, DocumentNumberedRow(draft.kind)) : draft.id;
     *stored = isNew ? numberForNew(conn, draft) : draft.number.trimmed();
+    if ((*refusal = numberTaken(conn, draft, *stored, id)))
+        return 0;
     const Value number = storedText(*stored);
     Statement st(conn,
                  isNew ? QStringLiteral("INSERT INTO sfk (id, 制单日期, 类别, 单号, dw_id, xszg_id, "
@@ -243,27 +255,31 @@ qint64 writeHeader(Connection &conn, const DocumentDraft &draft, const HeaderFig
     return id;
 }
 
-// Stored lines the draft no longer holds go; its lines are written in its order.
+// Stored lines the draft no longer holds go; new lines are written in the draft's order.
+// The books keep the header at the sum of the lines as each is written: lines that grow
+// and new ones go first and lines that shrink or go last, so that sum never passes below
+// what settlements took of a document partly settled.
 void writeLines(Connection &conn, qint64 documentId, const QList<DraftLine> &lines)
 {
-    QSet<qint64> kept;
-    for (const DraftLine &l : lines)
-        if (l.id)
-            kept.insert(l.id);
-    QList<qint64> gone;
+    QHash<qint64, qint64> stored;
     {
-        Statement stored(conn, QStringLiteral("SELECT id FROM kcmx WHERE sf_id=?"));
-        stored.bind(1, Value::integer(documentId));
-        while (stored.next())
-            if (!kept.contains(stored.int64(0)))
-                gone << stored.int64(0);
+        Statement st(conn, QStringLiteral("SELECT id, ifnull(je, 0) FROM kcmx WHERE sf_id=?"));
+        st.bind(1, Value::integer(documentId));
+        while (st.next())
+            stored.insert(st.int64(0), st.int64(1));
     }
-    for (const qint64 id : gone) {
-        Statement del(conn, QStringLiteral("DELETE FROM kcmx WHERE id=?"));
-        del.bind(1, Value::integer(id));
-        del.exec();
-    }
-    for (const DraftLine &l : lines) {
+    QList<const DraftLine *> order;
+    for (const DraftLine &l : lines)
+        if (l.id && l.amount.value_or(0) >= stored.value(l.id))
+            order << &l;
+    for (const DraftLine &l : lines)
+        if (!l.id)
+            order << &l;
+    for (const DraftLine &l : lines)
+        if (l.id && l.amount.value_or(0) < stored.value(l.id))
+            order << &l;
+    for (const DraftLine *line : order) {
+        const DraftLine &l = *line;
         Statement st(conn, l.id ? QStringLiteral("UPDATE kcmx SET kcsp_id=:goods, sl=:sl, dj=:dj, je=:je, 备注=:remark "
                                                  "WHERE id=:id AND sf_id=:doc")
                                 : QStringLiteral("INSERT INTO kcmx (sf_id, kcsp_id, sl, dj, je, 备注) "
@@ -281,6 +297,12 @@ void writeLines(Connection &conn, qint64 documentId, const QList<DraftLine> &lin
             st.execOnRow();
         else
             st.exec();
+        stored.remove(l.id);
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        Statement del(conn, QStringLiteral("DELETE FROM kcmx WHERE id=?"));
+        del.bind(1, Value::integer(it.key()));
+        del.exec();
     }
 }
 
@@ -328,12 +350,16 @@ std::optional<DocumentResult> readTakings(Connection &conn, const DocumentDraft 
         st.bind(QStringLiteral("document"), Value::integer(id));
         Taking t;
         t.document = id;
-        if (st.next()) {
+        const bool present = st.next();
+        if (present) {
             t.number = st.text(0);
             t.direction = int(st.int64(1));
             t.open = st.int64(2);
         }
         st.reset();
+        if (!present)
+            return refused(QStringLiteral("单据%1已经被删除，不能再结帐！").arg(draft.settleNumbers.value(id)),
+                           kSettledAmount, i);
         // Nothing open and no part typed: another settlement took it all since it was picked.
         if (t.open <= 0 && !draft.settleAmounts.contains(id))
             return refused(QStringLiteral("单据%1已经结清，不能再结帐！").arg(t.number), kSettledAmount, i);
@@ -349,37 +375,36 @@ std::optional<DocumentResult> readTakings(Connection &conn, const DocumentDraft 
     return std::nullopt;
 }
 
-// The links as the takings say: dropped ones go first, so what they gave back is open to
-// the rest, then changed amounts, then new links.
-void writeLinks(Connection &conn, qint64 settlementId, const QList<Taking> &takings)
+// A stored settlement's links go before it is written again, so what they took is open to
+// its new links and its money may change without them.
+void dropLinks(Connection &conn, qint64 settlementId)
 {
-    QHash<qint64, qint64> stored;
-    {
-        Statement st(conn, QStringLiteral("SELECT sfid_mx, ifnull(结帐金额,0) FROM jzmx WHERE sf_id=?"));
-        st.bind(1, Value::integer(settlementId));
-        while (st.next())
-            stored.insert(st.int64(0), st.int64(1));
-    }
-    QSet<qint64> chosen;
+    Statement st(conn, QStringLiteral("DELETE FROM jzmx WHERE sf_id=?"));
+    st.bind(1, Value::integer(settlementId));
+    st.exec();
+}
+
+// The links as the takings say, in the clerk's order. The books refuse a link that leaves
+// the settlement taking more than its money and the advances it uses; with `paying` (the
+// direction of its money, as a document's) what pays is written first: advances, and
+// documents owed the other way.
+void writeLinks(Connection &conn, qint64 settlementId, int paying, const QList<Taking> &takings)
+{
+    QList<const Taking *> order;
     for (const Taking &t : takings)
-        chosen.insert(t.document);
-    const auto link = [&](const QString &sql, qint64 document, std::optional<qint64> amount = std::nullopt) {
-        Statement st(conn, sql);
+        if (paying != 0 && t.direction == paying)
+            order << &t;
+    for (const Taking &t : takings)
+        if (paying == 0 || t.direction != paying)
+            order << &t;
+    Statement st(conn, QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx, 结帐金额) VALUES (?, ?, ?)"));
+    for (const Taking *t : order) {
         st.bind(1, Value::integer(settlementId));
-        st.bind(2, Value::integer(document));
-        if (amount)
-            st.bind(3, Value::money(*amount));
+        st.bind(2, Value::integer(t->document));
+        st.bind(3, Value::money(t->amount));
         st.exec();
-    };
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        if (!chosen.contains(it.key()))
-            link(QStringLiteral("DELETE FROM jzmx WHERE sf_id=? AND sfid_mx=?"), it.key());
-    for (const Taking &t : takings)
-        if (stored.contains(t.document) && stored.value(t.document) != t.amount)
-            link(QStringLiteral("UPDATE jzmx SET 结帐金额=?3 WHERE sf_id=?1 AND sfid_mx=?2"), t.document, t.amount);
-    for (const Taking &t : takings)
-        if (!stored.contains(t.document))
-            link(QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx, 结帐金额) VALUES (?, ?, ?)"), t.document, t.amount);
+        st.reset();
+    }
 }
 
 // The documents' net: what the partner owed counts positive, what was owed to him negative;
@@ -443,8 +468,15 @@ DocumentResult SaveGoodsDocument(Connection &conn, const DocumentDraft &draft, Q
         if (std::optional<DocumentResult> r = changedMeanwhile(conn, draft))
             return *r;
         QString number;
-        const qint64 id = writeHeader(conn, draft, figures, &number);
-        writeLines(conn, id, lines);
+        std::optional<DocumentResult> refusal;
+        // A stored document's lines first: its header then names their sum, as the books hold it.
+        if (draft.id != 0)
+            writeLines(conn, draft.id, lines);
+        const qint64 id = writeHeader(conn, draft, figures, &number, &refusal);
+        if (refusal)
+            return *refusal;
+        if (draft.id == 0)
+            writeLines(conn, id, lines);
         DocumentResult r = done(conn, id, number);
         t.commit();
         return r;
@@ -482,9 +514,39 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
         // as one is: past that, sums over his documents could leave the range of money.
         if (!advance || advance->units() > kTotalLimit.units() || advance->units() < -kTotalLimit.units())
             return refused(QStringLiteral("实收/实付金额超出系统充许范围，请录入正确的金额！"), kMoney);
+        // What later settlements took of this one's advance stays taken: the money may not
+        // shrink below it (asked before anything is written, so the clerk reads why).
+        bool usedLater = false;
+        if (draft.id != 0) {
+            Statement taken(conn,
+                            QStringLiteral("SELECT %1 FROM %2 WHERE id=?").arg(OpenAmount::settled, OpenAmount::table));
+            taken.bind(1, Value::integer(draft.id));
+            const qint64 left =
+                (advance->units() < 0 ? -advance->units() : advance->units()) - (taken.next() ? taken.int64(0) : 0);
+            if (left < 0)
+                return refused(
+                    QStringLiteral("本结帐单的预收/预付款已被以后的结帐单使用，实收/实付金额不能少于 %1 元！")
+                        .arg(moneyText(money - left * (money < 0 ? -1 : 1))),
+                    kMoney);
+            usedLater = left != (advance->units() < 0 ? -advance->units() : advance->units());
+            dropLinks(conn, draft.id);
+        }
+        // The books judge the links against the money once it is written: a settlement no
+        // later one took from is written without money, its links in the clerk's order, then
+        // its money; one whose advance others use keeps its money throughout and is written
+        // with what pays first.
         QString number;
-        const qint64 id = writeHeader(conn, draft, {0, money}, &number);
-        writeLinks(conn, id, takings);
+        std::optional<DocumentResult> refusal;
+        const qint64 id = writeHeader(conn, draft, {0, usedLater ? money : 0}, &number, &refusal);
+        if (refusal)
+            return *refusal;
+        writeLinks(conn, id, usedLater ? (money > 0 ? -1 : money < 0 ? 1 : 0) : 0, takings);
+        if (!usedLater && money != 0) {
+            Statement st(conn, QStringLiteral("UPDATE sfk SET 结帐、应付款金额（进货）=? WHERE id=?"));
+            st.bind(1, Value::money(money));
+            st.bind(2, Value::integer(id));
+            st.exec();
+        }
         // An advance later settlements took part of may not shrink below what they took.
         Statement left(conn, QStringLiteral("SELECT %1 FROM %2 WHERE id=?").arg(OpenAmount::open, OpenAmount::table));
         left.bind(1, Value::integer(id));

@@ -4,6 +4,7 @@
 // indexes and link rules, which are put back and checked for all rows at the end.
 #include "ImportOlderData.h"
 
+#include "BooksCheck.h"
 #include "BulkLoad.h"
 #include "Connection.h"
 #include "MaintenanceError.h"
@@ -308,6 +309,9 @@ void ImportOlderData::copy(Connection &older, Connection &current, const Stage &
         SchemaUpgrade::linksTakeWholeDocuments(current);
     bulk.finish();
     counterAtLeastLargestIds(current);
+    // The books as they now stand keep the program's rules, or nothing is imported.
+    if (const QString fault = BooksCheck::firstFault(current); !fault.isEmpty())
+        throw MaintenanceError(MaintenanceTexts::importRefused(fault), fault);
     tr.commit();
 }
 

@@ -37,6 +37,15 @@ struct MaintenanceTexts
     static QString restoreProgress() { return QStringLiteral("正在恢复，请稍候......"); }
     static QString restoreDone() { return QStringLiteral("恢复成功！"); }
     static QString restoreFailed() { return QStringLiteral("操作过程中出错，没有恢复成功！"); }
+    // A backup whose pages are damaged, or whose books break a rule of the program.
+    static QString backupDamaged()
+    {
+        return QStringLiteral("备份文件已损坏，不能恢复。\r\r数据文件没有改变。请换一个备份文件再恢复。");
+    }
+    static QString backupBreaksRules(const QString &fault)
+    {
+        return QStringLiteral("备份文件中的数据不符合本系统的规则，不能恢复：\r\r%1\r\r数据文件没有改变。").arg(fault);
+    }
 
     // Another computer's user holds the file (its compaction), or is signed in to the books on
     // a server that an operation needs to itself; the one text of both.

@@ -29,6 +29,16 @@ QList<SchemaObject> objectsOf(Connection &conn)
     return all;
 }
 
+QStringList columnsOf(Connection &conn, const QString &table)
+{
+    QStringList out;
+    Statement st(conn, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    st.bind(1, Value(table));
+    while (st.next())
+        out << st.text(0);
+    return out;
+}
+
 const QList<SchemaObject> &ownObjects()
 {
     static const QList<SchemaObject> own = [] {
@@ -37,7 +47,11 @@ const QList<SchemaObject> &ownObjects()
         Schema::createDataFile(path, QString());
         Connection conn;
         conn.connect(path, Schema::databasePassword());
-        return objectsOf(conn);
+        QList<SchemaObject> objects = objectsOf(conn);
+        for (SchemaObject &o : objects)
+            if (o.type == QLatin1String("table"))
+                o.columns = columnsOf(conn, o.name);
+        return objects;
     }();
     return own;
 }
@@ -103,6 +117,52 @@ int OwnLayout::addMissingOwn(Connection &conn)
     conn.exec(creates.join(QLatin1Char('\n')));
     tr.commit();
     return int(creates.size());
+}
+
+QString OwnLayout::makeTablesOwn(Connection &conn)
+{
+    QStringList remade;
+    const QList<SchemaObject> present = objectsOf(conn);
+    for (const SchemaObject &own : ownObjects()) {
+        if (own.type != QLatin1String("table"))
+            continue;
+        const auto found = std::find_if(present.begin(), present.end(), [&](const SchemaObject &o) {
+            return o.type == own.type && o.name.compare(own.name, Qt::CaseInsensitive) == 0;
+        });
+        if (found == present.end())
+            return QStringLiteral("没有表［%1］。").arg(own.name);
+        if (found->sql == own.sql)
+            continue;
+        const QStringList columns = columnsOf(conn, own.name);
+        for (const QString &c : own.columns)
+            if (!columns.contains(c, Qt::CaseInsensitive))
+                return QStringLiteral("表［%1］中没有［%2］。").arg(own.name, c);
+        for (const QString &c : columns)
+            if (!own.columns.contains(c, Qt::CaseInsensitive))
+                return QStringLiteral("表［%1］中多了［%2］。").arg(own.name, c);
+        QStringList names;
+        for (const QString &c : own.columns)
+            names << quoted(c);
+        const QString list = names.join(u',');
+        const QString kept = own.name + QStringLiteral("_kept");
+        remade << QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(quoted(own.name), quoted(kept)) + own.sql
+                      + QStringLiteral(";INSERT INTO %1(%2) SELECT %2 FROM %3;DROP TABLE %3;")
+                            .arg(quoted(own.name), list, quoted(kept));
+    }
+    if (remade.isEmpty())
+        return QString();
+    // Whatever else names a table (the open amounts' view) goes on naming the new one.
+    conn.exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    try {
+        Transaction tr(conn);
+        conn.exec(remade.join(u'\n'));
+        tr.commit();
+    } catch (...) {
+        conn.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+        throw;
+    }
+    conn.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+    return QString();
 }
 
 } // namespace kvl

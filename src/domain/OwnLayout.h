@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kvl {
 
@@ -17,6 +18,7 @@ public:
     struct Object
     {
         QString type, name, table, sql;
+        QStringList columns = {}; // a table's, as a fresh data file has them
     };
     // The program's own objects, in the order a fresh data file made them.
     static const QList<Object> &objects();
@@ -31,6 +33,14 @@ public:
     // dropped above for differing from the program's text). Runs on an upgraded
     // file. Returns how many were made. Throws DbError.
     static int addMissingOwn(Connection &conn);
+
+    // Makes each of the program's tables exactly as a fresh data file has it: a table whose
+    // words differ (a rule missing, a width changed) is made anew and its rows copied into
+    // it, so they meet the program's rules or are refused by them. Runs on an upgraded file,
+    // before addMissingOwn (a table made anew loses its indexes and triggers). Returns the
+    // text of what cannot be mended (a table missing, a column too many or too few),
+    // empty when the tables are the program's. Throws DbError (a row a rule refuses).
+    static QString makeTablesOwn(Connection &conn);
 };
 
 } // namespace kvl

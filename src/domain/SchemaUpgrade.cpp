@@ -5,6 +5,7 @@
 #include "SchemaUpgrade.h"
 
 #include "AgingRanges.h"
+#include "BooksRules.h"
 #include "ChangeJournal.h"
 #include "Connection.h"
 #include "DbError.h"
@@ -166,10 +167,21 @@ void changeJournal(Connection &conn)
     conn.exec(ChangeJournal::createSql());
 }
 
+// The books keep their own rules from here on, whoever writes them (BooksRules); what an
+// older file holds is judged when its rows are written again.
+void booksRules(Connection &conn)
+{
+    BooksRules::create(conn);
+}
+
 const Step kSteps[] = {
-    {2, settingsAndCreditLimits},   {3, agingRangesAndStatementTemplates},
-    {4, reportHeadingsOnEveryPage}, {5, passwordHashes},
-    {6, partialSettlements},        {7, changeJournal},
+    {2, settingsAndCreditLimits},
+    {3, agingRangesAndStatementTemplates},
+    {4, reportHeadingsOnEveryPage},
+    {5, passwordHashes},
+    {6, partialSettlements},
+    {7, changeJournal},
+    {8, booksRules},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "AutoBackupSettings.h"
 #include "BackupCodec.h"
 #include "BackupRestore.h"
+#include "BooksCheck.h"
 #include "ChangeJournal.h"
 #include "Connection.h"
 #include "DbErrorText.h"
@@ -85,18 +86,13 @@ QList<TableCopy> tablesOf(Connection &conn)
 }
 
 // The program's objects of `type`; for the server, the open amounts in the view's shape
-// for its planner and an index of the document numbers.
+// for its planner.
 QStringList layoutOf(const QString &type, bool forServer = false)
 {
     QStringList out;
     for (const OwnLayout::Object &o : OwnLayout::objects())
         if (o.type == type && !o.name.startsWith(QLatin1String("kvl_")))
             out << (forServer && o.name == OpenAmount::table ? OpenAmountsSql::serverView() : o.sql);
-    // Every save looks its number up among the documents of its kind: the file reads its
-    // pages at once, the server read the whole table for it (5 ms at a tenth of the large
-    // sample, ten times that with all of it).
-    if (forServer && type == QLatin1String("index"))
-        out << QStringLiteral("CREATE INDEX sfk_number ON sfk(%1, %2)").arg(Sfk::number, Sfk::kind);
     return out;
 }
 
@@ -293,6 +289,10 @@ MaintenanceResult MoveBooksToServer(Connection &file, Connection &server)
         }
         if (const QString cannot = ServerClerks::cannotSetUp(server); !cannot.isEmpty())
             return outcome(MaintenanceResult::Refused, cannot);
+        // Books the program would refuse to store go nowhere.
+        if (const QString fault = BooksCheck::firstFault(file); !fault.isEmpty())
+            return outcome(MaintenanceResult::Refused,
+                           QStringLiteral("数据文件中的数据不符合本系统的规则，不能迁移：\r\r%1").arg(fault));
         const QList<TableCopy> tables = tablesOf(file);
         Transaction tr(server);
         server.execNative(ServerDialect::supportSql());

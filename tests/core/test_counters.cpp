@@ -93,7 +93,9 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QList<qint64>>("after");
         const QString rows = "INSERT INTO 往来单位(id) VALUES(1), (2), (5); INSERT INTO 公司员工(id) VALUES(3);"
-                             "INSERT INTO sfk(id, 类别, dw_id) VALUES(9, '出货', 1);";
+                             "INSERT INTO sfk(id, 类别, dw_id) VALUES(9, '出货', 1);"
+                             // An older file's counters: the books move them on as a row comes in.
+                             "UPDATE PH SET sfk=0;";
         QTest::newRow("all zero: the largest ids") << rows << QList<qint64>{5, 3, 0, 9, 0, 0, 0};
         QTest::newRow("dw set: nothing changes") << rows + "UPDATE PH SET dw=7;" << QList<qint64>{7, 0, 0, 0, 0, 0, 0};
         QTest::newRow("sfk set: nothing changes") << rows + "UPDATE PH SET sfk=1;" << QList<qint64>{0, 0, 0, 1, 0, 0, 0};

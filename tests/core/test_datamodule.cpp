@@ -172,28 +172,35 @@ private slots:
         freshAppDir();
         TDataModKvl dm;
         dm.DataSfk.open();
-        // A settled shipment: move it to another partner and check the joined columns.
-        Statement st(dm.ConKVL, "SELECT sfid_mx, (SELECT 单号 FROM sfk WHERE id=jzmx.sf_id) FROM jzmx LIMIT 1");
+        // A settled shipment keeps its settlement's number through an edit; a shipment no
+        // settlement took moves to another partner (a settled one may not) and shows his name.
+        Statement st(dm.ConKVL, "SELECT sfid_mx, (SELECT 单号 FROM sfk WHERE id=jzmx.sf_id), "
+                                "(SELECT min(id) FROM sfk WHERE 类别='出货' AND id NOT IN (SELECT sfid_mx FROM jzmx)) "
+                                "FROM jzmx LIMIT 1");
         QVERIFY(st.next());
-        const qint64 id = st.int64(0);
+        const qint64 id = st.int64(0), open = st.int64(2);
         const QString settlement = st.text(1);
         QVERIFY(dm.DataSfk.locate("id", Value::integer(id)));
+        dm.DataSfk.edit();
+        dm.DataSfk.setValue("备注", Value(QStringLiteral("改过")));
+        dm.DataSfk.post();
+        QCOMPARE(dm.DataSfk.value("结帐单号").toString(), settlement);
+        QCOMPARE(dm.DataSfk.value("应收款余额").moneyUnits(), 0);
+        QVERIFY(dm.DataSfk.locate("id", Value::integer(open)));
         const qint64 other = dm.DataSfk.value("dw_id").toInt() % 12 + 1;
         dm.DataSfk.edit();
         dm.DataSfk.setValue("dw_id", Value::integer(other));
-        dm.DataSfk.setValue("备注", Value(QStringLiteral("改过")));
         dm.DataSfk.post();
         Statement name(dm.ConKVL, "SELECT 单位名称 FROM 往来单位 WHERE id=?");
         name.bind(1, Value::integer(other));
         QVERIFY(name.next());
         QCOMPARE(dm.DataSfk.value("单位名称").toString(), name.text(0));
-        QCOMPARE(dm.DataSfk.value("结帐单号").toString(), settlement);
-        QCOMPARE(dm.DataSfk.value("应收款余额").moneyUnits(), 0);
-        Statement stored(dm.ConKVL, "SELECT dw_id, 备注 FROM sfk WHERE id=?");
+        Statement stored(dm.ConKVL, "SELECT (SELECT 备注 FROM sfk WHERE id=?), (SELECT dw_id FROM sfk WHERE id=?)");
         stored.bind(1, Value::integer(id));
+        stored.bind(2, Value::integer(open));
         QVERIFY(stored.next());
-        QCOMPARE(stored.int64(0), other);
-        QCOMPARE(stored.text(1), QStringLiteral("改过"));
+        QCOMPARE(stored.text(0), QStringLiteral("改过"));
+        QCOMPARE(stored.int64(1), other);
     }
 
     void linesOfANewDocumentStandInEditState()

@@ -158,12 +158,13 @@ private slots:
         QTest::newRow("thirty characters") << QString("UPDATE 往来单位 SET 单位编号='%1' WHERE id=1").arg(code30) << "";
         QTest::newRow("thirty-one characters") << QString("UPDATE 往来单位 SET 单位编号='%1' WHERE id=1").arg(code30 + "x")
                                                << "［往来单位］的［单位编号］最多只能录入30个字符，请缩短后再保存！";
-        QTest::newRow("document number of eleven") << "INSERT INTO sfk(id, 单号) VALUES(8, 'CH123456789')"
+        QTest::newRow("document number of eleven") << "INSERT INTO sfk(id, 类别, 单号) VALUES(8, '出货', 'CH123456789')"
                                                    << "［sfk］的［单号］最多只能录入10个字符，请缩短后再保存！";
         QTest::newRow("line remark of twenty-one") << QString("INSERT INTO kcmx(sf_id, 备注) VALUES(1, '%1')").arg(QString(21, 'a'))
                                                    << "［kcmx］的［备注］最多只能录入20个字符，请缩短后再保存！";
-        QTest::newRow("date not in the stored form") << "INSERT INTO sfk(id, 制单日期) VALUES(8, '2026/03/01')"
-                                                     << "［sfk］的［制单日期］不是有效的日期！";
+        QTest::newRow("date not in the stored form")
+            << "INSERT INTO sfk(id, 类别, 制单日期) VALUES(8, '出货', '2026/03/01')"
+            << "［sfk］的［制单日期］不是有效的日期！";
         QTest::newRow("boolean other than 0 and 1") << "UPDATE 往来单位 SET 暂停=2 WHERE id=1" << "［往来单位］的［暂停］只能是“是”或“否”！";
         QTest::newRow("integer beyond 32 bits") << "UPDATE PH SET dh_ysk=2147483648" << "［PH］的［dh_ysk］超出了整数的范围！";
     }
@@ -190,12 +191,12 @@ private slots:
     void moneyKeepsFourDecimals()
     {
         // One and 2345 ten-thousandths, a million lines' worth of sums stays exact.
-        m_conn.exec("INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES(1, 1, 12345, 10001, 3);"
-                    "INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES(1, 1, 922337203685477, 1, 1);");
+        m_conn.exec("INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES(1, 1, 12345, 10001, 12346);"
+                    "INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES(1, 1, 922337203685477, 1, 92233720369);");
         Statement st(m_conn, "SELECT sl, sum(je) FROM kcmx WHERE sl = 12345");
         QVERIFY(st.next());
         QCOMPARE(Value::money(st.int64(0)).toString(), QStringLiteral("1.2345"));
-        QCOMPARE(st.int64(1), 3);
+        QCOMPARE(st.int64(1), 12346);
         Statement big(m_conn, "SELECT sl FROM kcmx WHERE sl > 12345");
         QVERIFY(big.next());
         QCOMPARE(big.int64(0), Q_INT64_C(922337203685477));

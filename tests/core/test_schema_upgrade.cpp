@@ -3,6 +3,7 @@
 // user's rows and the older objects stay exactly as they were, and a file the
 // steps cannot upgrade is refused with the data module's message, unchanged.
 #include "AgingRanges.h"
+#include "BooksRules.h"
 #include "Connection.h"
 #include "DbError.h"
 #include "DbErrorText.h"
@@ -183,45 +184,52 @@ private slots:
         QVERIFY(phAfter.first() != phBefore.first());
         QCOMPARE(phAfter.first(), widthOfPass(phBefore.first(), 50, 127));
         added.sort();
-        QCOMPARE(added, QStringList({"index sfk_zl",
-                                     "index sqlite_autoindex_系统设置_1",
-                                     "table 信用额度",
-                                     "table 变更记录",
-                                     "table 系统设置",
-                                     "table 账龄区间",
-                                     "trigger gsyg_journal_del",
-                                     "trigger gsyg_journal_ins",
-                                     "trigger gsyg_journal_key",
-                                     "trigger gsyg_journal_upd",
-                                     "trigger jzmx_journal_del",
-                                     "trigger jzmx_journal_ins",
-                                     "trigger jzmx_journal_key",
-                                     "trigger jzmx_journal_upd",
-                                     "trigger jzmx_open_all",
-                                     "trigger jzmx_open_ins",
-                                     "trigger jzmx_open_upd",
-                                     "trigger kcmx_journal_del",
-                                     "trigger kcmx_journal_ins",
-                                     "trigger kcmx_journal_key",
-                                     "trigger kcmx_journal_upd",
-                                     "trigger sfk_journal_del",
-                                     "trigger sfk_journal_ins",
-                                     "trigger sfk_journal_key",
-                                     "trigger sfk_journal_upd",
-                                     "trigger sfk_open_amount",
-                                     "trigger spzl_journal_del",
-                                     "trigger spzl_journal_ins",
-                                     "trigger spzl_journal_key",
-                                     "trigger spzl_journal_upd",
-                                     "trigger wldw_journal_del",
-                                     "trigger wldw_journal_ins",
-                                     "trigger wldw_journal_key",
-                                     "trigger wldw_journal_upd",
-                                     "trigger xyed_dw_del",
-                                     "trigger xyed_dw_ins",
-                                     "trigger xyed_dw_key",
-                                     "trigger xyed_dw_upd",
-                                     "view 单据未结"}));
+        // The books' own rules, named by their statements.
+        QStringList rules;
+        for (const QString &sql : BooksRules::statements())
+            rules << sql.section(' ', 1, 1).toLower() + u' ' + sql.section(' ', 2, 2);
+        QStringList expected({"index sfk_zl",
+                              "index sqlite_autoindex_系统设置_1",
+                              "table 信用额度",
+                              "table 变更记录",
+                              "table 系统设置",
+                              "table 账龄区间",
+                              "trigger gsyg_journal_del",
+                              "trigger gsyg_journal_ins",
+                              "trigger gsyg_journal_key",
+                              "trigger gsyg_journal_upd",
+                              "trigger jzmx_journal_del",
+                              "trigger jzmx_journal_ins",
+                              "trigger jzmx_journal_key",
+                              "trigger jzmx_journal_upd",
+                              "trigger jzmx_open_all",
+                              "trigger jzmx_open_ins",
+                              "trigger jzmx_open_upd",
+                              "trigger kcmx_journal_del",
+                              "trigger kcmx_journal_ins",
+                              "trigger kcmx_journal_key",
+                              "trigger kcmx_journal_upd",
+                              "trigger sfk_journal_del",
+                              "trigger sfk_journal_ins",
+                              "trigger sfk_journal_key",
+                              "trigger sfk_journal_upd",
+                              "trigger sfk_open_amount",
+                              "trigger spzl_journal_del",
+                              "trigger spzl_journal_ins",
+                              "trigger spzl_journal_key",
+                              "trigger spzl_journal_upd",
+                              "trigger wldw_journal_del",
+                              "trigger wldw_journal_ins",
+                              "trigger wldw_journal_key",
+                              "trigger wldw_journal_upd",
+                              "trigger xyed_dw_del",
+                              "trigger xyed_dw_ins",
+                              "trigger xyed_dw_key",
+                              "trigger xyed_dw_upd",
+                              "view 单据未结"});
+        expected << rules;
+        expected.sort();
+        QCOMPARE(added, expected);
         // The rows added are the default age ranges and the two templates of the later layouts.
         QCOMPARE(addedRows.size(), 6);
         QCOMPARE(AgingRanges::load(c), AgingRanges::defaults());
@@ -294,39 +302,49 @@ private slots:
         }
         // Plain SQL, no rule of the program between: a part of an open shipment is taken,
         // more than the rest is refused with the program's text, the rest is taken.
+        // Two settlements of the shipment's partner, each receiving its whole amount.
         qint64 shipment = 0, amount = 0, settlement = 0;
         {
-            Statement open(c, "SELECT sfk.id, sfk.应收款金额（出货） FROM sfk JOIN 单据未结 o ON o.id = sfk.id "
-                              "WHERE sfk.类别='出货' AND o.已结金额=0 ORDER BY sfk.id LIMIT 1");
+            Statement open(c,
+                           "SELECT sfk.id, sfk.应收款金额（出货）, sfk.dw_id FROM sfk JOIN 单据未结 o ON o.id = sfk.id "
+                           "WHERE sfk.类别='出货' AND o.已结金额=0 ORDER BY sfk.id LIMIT 1");
             QVERIFY(open.next());
             shipment = open.int64(0);
             amount = open.int64(1);
-            Statement jz(c, "SELECT id FROM sfk WHERE 类别='结帐' ORDER BY id LIMIT 1");
-            QVERIFY(jz.next());
-            settlement = jz.int64(0);
+            Statement last(c, "SELECT max(id) FROM sfk");
+            QVERIFY(last.next());
+            settlement = last.int64(0) + 1;
+            c.exec(QStringLiteral(
+                       "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, "
+                       "结帐、应付款金额（进货）) VALUES (%1, '2030-01-01 00:00:00', '结帐', '结T1', %3, 0, %4),"
+                       "(%2, '2030-01-02 00:00:00', '结帐', '结T2', %3, 0, %4)")
+                       .arg(settlement)
+                       .arg(settlement + 1)
+                       .arg(open.int64(2))
+                       .arg(amount));
         }
         QVERIFY(amount > 2);
-        const auto take = [&](qint64 part) {
+        const auto take = [&](qint64 by, qint64 part) {
             c.exec(QStringLiteral("INSERT INTO jzmx (sf_id, sfid_mx, 结帐金额) VALUES (%1, %2, %3)")
-                       .arg(settlement)
+                       .arg(by)
                        .arg(shipment)
                        .arg(part));
         };
-        take(amount / 2);
+        take(settlement, amount / 2);
         try {
-            take(amount - amount / 2 + 1);
+            take(settlement + 1, amount - amount / 2 + 1);
             QFAIL("a link taking more than is open was stored");
         } catch (const DbError &e) {
             QCOMPARE(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()), SchemaUpgrade::overTakingText());
         }
         try {
-            c.exec(
-                QStringLiteral("UPDATE sfk SET 应收款金额（出货）=%1 WHERE id=%2").arg(amount / 2 - 1).arg(shipment));
+            // Its lines emptied: the header follows them, below what is settled.
+            c.exec(QStringLiteral("UPDATE kcmx SET sl=0, je=0 WHERE sf_id=%1").arg(shipment));
             QFAIL("a shipment was made smaller than what is settled of it");
         } catch (const DbError &e) {
             QCOMPARE(DbErrorText(e.message(), QStringLiteral("业务"), e.errors()), SchemaUpgrade::belowSettledText());
         }
-        take(amount - amount / 2);
+        take(settlement + 1, amount - amount / 2);
         Statement closed(
             c, QStringLiteral("SELECT 未结金额, 结帐单号 IS NOT NULL FROM 单据未结 WHERE id=%1").arg(shipment));
         QVERIFY(closed.next());

@@ -2,6 +2,7 @@
 // leaves in the datasets and the data file.
 #include "DocumentLeave.h"
 #include "DocumentsFixture.h"
+#include "LineRules.h"
 #include "MessageRecorder.h"
 
 #include <QtTest>
@@ -26,7 +27,8 @@ class TestDocumentLeave : public QObject
     // An existing shipment of partner 1 with one line's amount changed and the line posted.
     FirstLine editWithChangedLine(DocumentsData &d)
     {
-        const qint64 id = d.scalar("SELECT min(id) FROM sfk WHERE dw_id=1 AND 类别='出货' AND 结帐=0");
+        const qint64 id = d.scalar("SELECT min(id) FROM sfk WHERE dw_id=1 AND 类别='出货' AND 结帐=0 "
+                                   "AND id NOT IN (SELECT sfid_mx FROM jzmx)");
         FirstLine first{QStringLiteral("SELECT sl FROM kcmx WHERE sf_id=%1 ORDER BY id LIMIT 1").arg(id), 0};
         first.before = d.scalar(first.quantity);
         d.startEdit(id);
@@ -34,6 +36,8 @@ class TestDocumentLeave : public QObject
         l.first();
         l.edit();
         l.setValue("sl", Value::money(777 * U));
+        // The amount as the editor makes it from the new quantity.
+        l.setValue("je", Value::money(*LineRules::amountOf(777 * U, l.value("dj").toMoney()->units())));
         l.post();
         d.dm().DataSfk.setValue("单号", d.dm().DataSfk.value("单号").toString().trimmed());
         return first;

@@ -49,7 +49,9 @@ private slots:
     void newShipmentRowByRow()
     {
         DocumentsData d;
-        d.conn().exec(QStringLiteral("UPDATE PH SET dh_ysk=0"));
+        // Shipments numbered by hand only, the counter never used.
+        d.conn().exec(
+            QStringLiteral("UPDATE sfk SET 单号='X'||substr(单号,3) WHERE 类别='出货'; UPDATE PH SET dh_ysk=0"));
         const Counters before = counters(d);
         d.startNew(DocumentKind::Shipment);
         QCOMPARE(d.dm().DataSfk.value("单号").toString(), QStringLiteral("CH00000001"));

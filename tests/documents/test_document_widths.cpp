@@ -44,6 +44,8 @@ qint64 bigDocument(DocumentsData &d, const QString &kind)
 {
     const qint64 id = d.scalar(QStringLiteral("SELECT id FROM sfk WHERE dw_id=1 AND 类别='%1' AND 结帐=0 "
                                               "AND id IN (SELECT sf_id FROM kcmx) ORDER BY id LIMIT 1").arg(kind));
+    // Taken by no settlement, so its lines may change.
+    d.conn().exec(QStringLiteral("DELETE FROM jzmx WHERE sfid_mx=%1").arg(id));
     const qint64 line = d.scalar(QStringLiteral("SELECT min(id) FROM kcmx WHERE sf_id=%1").arg(id));
     d.conn().exec(QStringLiteral("DELETE FROM kcmx WHERE sf_id=%1 AND id<>%2").arg(id).arg(line));
     d.conn().exec(QStringLiteral("UPDATE kcmx SET sl=%1, dj=%2, je=%3 WHERE id=%4")
@@ -164,8 +166,10 @@ private slots:
             const QDate day = c.valueAt(r, c.fieldIndex(QStringLiteral("制单日期"))).toDateTime().date();
             QCOMPARE(m.index(r, p.Grid->sectionOfColumn(column)).data().toString(), day.toString(QStringLiteral("yyyy/MM/dd")));
         }
-        // As the business window's list shows the same document.
+        // As the business window's list shows the same document, once the new settlement is
+        // given up (the list would otherwise store its header, without a kind, to move on).
         const qint64 id = c.valueAt(0, c.fieldIndex(QStringLiteral("id"))).toInt();
+        d.dm().DataSfk.cancel();
         QVERIFY(d.dm().DataSfk.locate(QStringLiteral("id"), Value::integer(id)));
         QCOMPARE(c.displayTextAt(0, c.fieldIndex(QStringLiteral("制单日期"))),
                  d.dm().DataSfk.displayText(QStringLiteral("制单日期")));

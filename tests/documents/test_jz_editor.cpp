@@ -38,13 +38,13 @@ namespace {
 constexpr qint64 U = 10000;
 constexpr qint64 kPartner = 9001;
 
-// Partner 9001: shipment CH00000003 (500), purchases JH00000007 (120) and JH00000009 (30), all open.
+// Partner 9001: shipment CHX0000003 (500), purchases JHX0000007 (120) and JHX0000009 (30), all open.
 const char *kPartnerRows =
     "INSERT INTO 往来单位(id, 单位编号, 单位名称) VALUES (9001, 'JZ-01', '结帐测试商行');"
     "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, 结帐、应付款金额（进货）, 结帐) VALUES"
-    " (900001, '2026-01-01 00:00:00', '出货', 'CH00000003', 9001, 5000000, 0, 0),"
-    " (900002, '2026-01-02 00:00:00', '进货', 'JH00000007', 9001, 0, 1200000, 0),"
-    " (900003, '2026-01-03 00:00:00', '进货', 'JH00000009', 9001, 0, 300000, 0);";
+    " (900001, '2026-01-01 00:00:00', '出货', 'CHX0000003', 9001, 5000000, 0, 0),"
+    " (900002, '2026-01-02 00:00:00', '进货', 'JHX0000007', 9001, 0, 1200000, 0),"
+    " (900003, '2026-01-03 00:00:00', '进货', 'JHX0000009', 9001, 0, 300000, 0);";
 
 class JzData : public DocumentsData
 {
@@ -59,20 +59,22 @@ public:
         openPartner(kPartner);
     }
 
-    // Settlement 900010 (结00000001, staff 9901) of the shipment and the first purchase.
+    // Settlement 900010 (结X0000001, staff 9901) of the shipment and the first purchase.
     void settleByHand(const QList<qint64> &documents = {900001, 900002})
     {
         // The money is the net of its documents: no advance is left over.
         QStringList ids;
         for (qint64 id : documents)
             ids << QString::number(id);
+        // Written as the program writes one: its links, then its money, which they must not exceed.
         conn().exec(QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, xszg_id, 应收款金额（出货）, "
-                                   "结帐、应付款金额（进货）, 结帐) SELECT 900010, '2026-02-01 00:00:00', '结帐', "
-                                   "'结00000001', 9001, 9901, 0, sum(应收款金额（出货）-结帐、应付款金额（进货）), 0 "
-                                   "FROM sfk WHERE id IN (%1)")
-                        .arg(ids.join(u',')));
+                                   "结帐、应付款金额（进货）, 结帐) VALUES (900010, '2026-02-01 00:00:00', '结帐', "
+                                   "'结X0000001', 9001, 9901, 0, 0, 0)"));
         for (qint64 id : documents)
             conn().exec(QStringLiteral("INSERT INTO jzmx(sf_id, sfid_mx) VALUES (900010, %1)").arg(id));
+        conn().exec(QStringLiteral("UPDATE sfk SET 结帐、应付款金额（进货）=(SELECT sum(应收款金额（出货）-"
+                                   "结帐、应付款金额（进货）) FROM sfk WHERE id IN (%1)) WHERE id=900010")
+                        .arg(ids.join(u',')));
         openPartner(kPartner);
     }
 
@@ -232,7 +234,7 @@ private slots:
                               "应收款余额", "员工姓名", "备注"}));
         QVERIFY(p.Grid->isReadOnly());
         QVERIFY(p.Grid->multiSortMarking());
-        QCOMPARE(rowsOf(c, "单号"), (QStringList{"CH00000003", "JH00000007", "JH00000009"}));
+        QCOMPARE(rowsOf(c, "单号"), (QStringList{"CHX0000003", "JHX0000007", "JHX0000009"}));
         QCOMPARE(p.Grid->rowColourHook()(0).text, QColor());
         QCOMPARE(p.Grid->rowColourHook()(1).text, kPurchaseTextColour);
 
@@ -255,7 +257,7 @@ private slots:
         // Sorting by a title click orders the candidates, several columns at once.
         p.Grid->clickTitle(p.Grid->sectionOfColumn(p.Grid->columnOfField("单号")));
         p.Grid->clickTitle(p.Grid->sectionOfColumn(p.Grid->columnOfField("单号")));
-        QCOMPARE(rowsOf(c, "单号"), (QStringList{"JH00000009", "JH00000007", "CH00000003"}));
+        QCOMPARE(rowsOf(c, "单号"), (QStringList{"JHX0000009", "JHX0000007", "CHX0000003"}));
         c.setFiltered(false);
     }
 
@@ -283,7 +285,7 @@ private slots:
         h.enqueue([&](QDialog &) {
             p.Grid->clickTitle(p.Grid->sectionOfColumn(p.Grid->columnOfField("单号")));
             QVERIFY(!c.sortText().isEmpty());
-            QVERIFY(c.locate("单号", Value(QStringLiteral("JH00000007"))));
+            QVERIFY(c.locate("单号", Value(QStringLiteral("JHX0000007"))));
             if (how == "select")
                 p.BSelect->click();
             else if (how == "enter")
@@ -303,7 +305,7 @@ private slots:
         QCOMPARE(p.chosen(), code == mrOk);
         QCOMPARE(h.leftOpen(), 0);
         QCOMPARE(rec.texts(), QStringList());
-        QCOMPARE(c.value("单号").toString(), QStringLiteral("JH00000007"));
+        QCOMPARE(c.value("单号").toString(), QStringLiteral("JHX0000007"));
         QCOMPARE(c.sortText(), QString()); // the next picker opens unsorted, as its marks show
         c.setFiltered(false);
     }
@@ -312,8 +314,12 @@ private slots:
     void pickerWithoutCandidates()
     {
         JzData d;
-        d.conn().exec(QStringLiteral("INSERT INTO jzmx(sf_id, sfid_mx) VALUES (900001, 900001), (900001, 900002), "
-                                     "(900001, 900003)"));
+        // All three settled by one settlement of 350.00 received (the purchases pay first).
+        d.conn().exec(QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, "
+                                     "结帐、应付款金额（进货）, 结帐) VALUES (900011, '2026-01-04 00:00:00', '结帐', "
+                                     "'结X0000011', 9001, 0, 3500000, 0);"
+                                     "INSERT INTO jzmx(sf_id, sfid_mx) VALUES (900011, 900002), (900011, 900003), "
+                                     "(900011, 900001)"));
         d.startNew(DocumentKind::Settlement);
         QCOMPARE(d.dm().DataSfk_jz.recordCount(), 0);
         QWidget owner;
@@ -376,8 +382,8 @@ private slots:
         QTest::addColumn<QStringList>("picked");
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<bool>("byEllipsis");
-        QTest::newRow("shipment 500, purchase 120") << QStringList{"CH00000003", "JH00000007"} << 380 * U << false;
-        QTest::newRow("purchases only") << QStringList{"JH00000007", "JH00000009"} << -150 * U << true;
+        QTest::newRow("shipment 500, purchase 120") << QStringList{"CHX0000003", "JHX0000007"} << 380 * U << false;
+        QTest::newRow("purchases only") << QStringList{"JHX0000007", "JHX0000009"} << -150 * U << true;
     }
     void newSettlement()
     {
@@ -456,18 +462,18 @@ private slots:
         MessageRecorder rec;
         ModalHandlers h;
         QStringList first, second, third;
-        pickIn(h, "CH00000003", &first);
+        pickIn(h, "CHX0000003", &first);
         pickIn(h, "", &second);
         ed->N1->trigger();
         ed->N1->trigger();
-        QCOMPARE(first, (QStringList{"CH00000003", "JH00000007", "JH00000009"}));
-        QCOMPARE(second, (QStringList{"JH00000007", "JH00000009"}));
-        QCOMPARE(linkNumbers(d), (QStringList{"CH00000003", QString()}));
+        QCOMPARE(first, (QStringList{"CHX0000003", "JHX0000007", "JHX0000009"}));
+        QCOMPARE(second, (QStringList{"JHX0000007", "JHX0000009"}));
+        QCOMPARE(linkNumbers(d), (QStringList{"CHX0000003", QString()}));
 
         // N2 on the empty row asks about the link the cursor then stands on.
         rec.queueAnswer(QMessageBox::No);
         ed->N2->trigger();
-        QCOMPARE(linkNumbers(d), QStringList{"CH00000003"});
+        QCOMPARE(linkNumbers(d), QStringList{"CHX0000003"});
         rec.queueAnswer(QMessageBox::Yes);
         ed->N2->trigger();
         QCOMPARE(rec.texts(), (QStringList{"删除此记录吗?", "删除此记录吗?"}));
@@ -493,7 +499,7 @@ private slots:
             QMetaObject::invokeMethod(ed->RzBitBtn2, &QPushButton::click, Qt::QueuedConnection);
             QCoreApplication::processEvents();
             auto &p = static_cast<TFMyw_jz_sfkd &>(picker);
-            QVERIFY(p.dataset().locate("单号", Value("CH00000003")));
+            QVERIFY(p.dataset().locate("单号", Value("CHX0000003")));
             QTest::keyClick(p.Grid, Qt::Key_Return);
         });
         QTest::keyClick(ed->Grid, Qt::Key_Return);
@@ -501,7 +507,7 @@ private slots:
         QCOMPARE(h.shown(), QStringList{"TFMyw_jz_sfkd"});
         QVERIFY(ed->isVisible());
         QCOMPARE(rec.texts(), QStringList());
-        QCOMPARE(linkNumbers(d), (QStringList{"CH00000003", QString()}));
+        QCOMPARE(linkNumbers(d), (QStringList{"CHX0000003", QString()}));
         QCOMPARE(footerAmount(*ed), 500 * U);
     }
 
@@ -526,23 +532,23 @@ private slots:
         const qint64 sfk = d.ph("sfk"), sk = d.ph("dh_sk");
         Editor ed(d, 900010);
         QCOMPARE(ed->windowTitle(), QStringLiteral("修改结帐"));
-        QCOMPARE(ed->dh->text(), QStringLiteral("结00000001"));
+        QCOMPARE(ed->dh->text(), QStringLiteral("结X0000001"));
         QCOMPARE(ed->date(), QDate(2026, 2, 1));
         QCOMPARE(ed->staffName(), QStringLiteral("结帐员"));
-        QCOMPARE(linkNumbers(d), (QStringList{"CH00000003", "JH00000007"}));
+        QCOMPARE(linkNumbers(d), (QStringList{"CHX0000003", "JHX0000007"}));
         QCOMPARE(footerAmount(*ed), 380 * U);
 
         MessageRecorder rec;
         QVERIFY(d.dm().DataJzmx.locate("sfid_mx", Value::integer(900002)));
         rec.queueAnswer(QMessageBox::Yes);
         ed->N2->trigger();
-        QCOMPARE(linkNumbers(d), QStringList{"CH00000003"});
+        QCOMPARE(linkNumbers(d), QStringList{"CHX0000003"});
         QCOMPARE(footerAmount(*ed), 500 * U);
         ModalHandlers h;
         QStringList offered;
         pickIn(h, "", &offered);
         ed->N1->trigger();
-        QCOMPARE(offered, (QStringList{"JH00000007", "JH00000009"}));
+        QCOMPARE(offered, (QStringList{"JHX0000007", "JHX0000009"}));
 
         if (how == "save") {
             ed->Bsave->click();
@@ -616,7 +622,7 @@ private slots:
         {
             Editor ed(d);
             ModalHandlers h;
-            pickIn(h, "CH00000003");
+            pickIn(h, "CHX0000003");
             h.enqueue([](QDialog &dlg) {
                 QCOMPARE(dlg.windowTitle(), QStringLiteral("选择公司员工"));
                 Dataset &staff = session().data()->DataDm_zg;
@@ -669,8 +675,8 @@ private slots:
         const qint64 sfk = d.ph("sfk");
         Editor ed(d);
         ModalHandlers h;
-        pickIn(h, "CH00000003");
-        pickIn(h, "JH00000007");
+        pickIn(h, "CHX0000003");
+        pickIn(h, "JHX0000007");
         h.enqueue([](QDialog &dlg) {
             QVERIFY(session().data()->DataDm_zg.locate("员工姓名", Value(QStringLiteral("结帐员"))));
             dlg.findChild<QToolButton *>(QStringLiteral("BSelect"))->click();
@@ -695,7 +701,7 @@ private slots:
             QCOMPARE(d.settlements(), qint64(0));
             QCOMPARE(d.scalar("SELECT count(*) FROM jzmx WHERE sfid_mx BETWEEN 900001 AND 900003"), qint64(0));
             QCOMPARE(d.dm().DataSfk.state(), Dataset::State::Insert);
-            QCOMPARE(linkNumbers(d), (QStringList{"CH00000003", "JH00000007"}));
+            QCOMPARE(linkNumbers(d), (QStringList{"CHX0000003", "JHX0000007"}));
         };
         refusedWith(DocumentNumberProblem(QStringLiteral("结1000000000")));
         ed->dh->selectAll();
@@ -747,7 +753,7 @@ private slots:
         Editor ed(d, existing ? 900010 : 0);
         ModalHandlers h;
         if (!existing) {
-            pickIn(h, "JH00000007");
+            pickIn(h, "JHX0000007");
             ed->N1->trigger();
         }
         QString report;
@@ -802,13 +808,13 @@ private slots:
             QCOMPARE(h.pending(), 0);
         }
         offered.sort();
-        QCOMPARE(offered, (QStringList{"CH00000003", "JH00000007", "JH00000009", number}));
+        QCOMPARE(offered, (QStringList{"CHX0000003", "JHX0000007", "JHX0000009", number}));
         Dataset &links = d.dm().DataJzmx;
         QVERIFY(links.locate(QStringLiteral("sfid_mx"), Value::integer(deposit)));
         QCOMPARE(links.value(QStringLiteral("sfk_wjje")).toMoney(), std::optional(Money::fromUnits(200 * U)));
         {
             ModalHandlers h;
-            pickIn(h, QStringLiteral("CH00000003"));
+            pickIn(h, QStringLiteral("CHX0000003"));
             ed->N1->trigger();
         }
         QCOMPARE(ed->netAmount(), std::optional(Money::fromUnits(300 * U)));
@@ -825,7 +831,7 @@ private slots:
         Editor ed(d);
         {
             ModalHandlers h;
-            pickIn(h, QStringLiteral("CH00000003"));
+            pickIn(h, QStringLiteral("CHX0000003"));
             ed->N1->trigger();
             QCOMPARE(h.pending(), 0);
         }
@@ -845,7 +851,7 @@ private slots:
             QTest::mouseClick(ed->Bsave, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(clerk.done(), 10000);
             QCOMPARE(clerk.texts(),
-                     QStringList{QStringLiteral("单据CH00000003的本次结帐金额不能超过未结金额 500.00 元！")});
+                     QStringList{QStringLiteral("单据CHX0000003的本次结帐金额不能超过未结金额 500.00 元！")});
             QCOMPARE(clerk.mostAtOnce(), 1);
         }
         QVERIFY(ed->isVisible());
@@ -904,11 +910,11 @@ private slots:
         // 200.00 received ahead from the partner, settling nothing yet.
         d.conn().exec(QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, "
                                      "结帐、应付款金额（进货）, 结帐) VALUES (900020, '2026-01-05 00:00:00', '结帐', "
-                                     "'结00000009', 9001, 0, 2000000, 0)"));
+                                     "'结X0000009', 9001, 0, 2000000, 0)"));
         d.openPartner(kPartner);
         Editor ed(d);
         for (const QString &number :
-             {QStringLiteral("CH00000003"), QStringLiteral("JH00000007"), QStringLiteral("结00000009")}) {
+             {QStringLiteral("CHX0000003"), QStringLiteral("JHX0000007"), QStringLiteral("结X0000009")}) {
             ModalHandlers h;
             pickIn(h, number);
             ed->N1->trigger();

@@ -2028,8 +2028,10 @@ private slots:
              [&] {
                  // A's change takes its place in the journal first and commits last.
                  a.beginTransaction();
-                 a.exec(QStringLiteral("UPDATE kcmx SET je=je+%1 WHERE sf_id=%2").arg(5 * U).arg(l.oldShipment));
-                 a.exec(QStringLiteral("UPDATE sfk SET 应收款金额（出货）=应收款金额（出货）+%1 WHERE id=%2")
+                 // A line of 5.00 more: the books' header follows it.
+                 a.exec(QStringLiteral("INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) SELECT sf_id, kcsp_id, %1, %2, %2 "
+                                       "FROM kcmx WHERE sf_id=%3 LIMIT 1")
+                            .arg(U)
                             .arg(5 * U)
                             .arg(l.oldShipment));
                  shipment(c, 1, 11 * U);

@@ -298,8 +298,15 @@ private slots:
         QFETCH(int, entry);
         const ExportFormat format = *exportFormatOfFilter(entry);
         GridTestFile file;
-        file.dm->ConKVL.exec(QStringLiteral("update kcmx set sl = 1925 where id = (select min(id) from kcmx)"));
-        file.dm->ConKVL.exec(QStringLiteral("update kcmx set sl = 120000 where id = (select max(id) from kcmx)"));
+        // Their documents taken by no settlement, so their lines may change, as the editor makes them.
+        for (const char *which : {"min", "max"})
+            file.dm->ConKVL.exec(QStringLiteral("delete from jzmx where sfid_mx = (select sf_id from kcmx where id = "
+                                                "(select %1(id) from kcmx))")
+                                     .arg(QLatin1String(which)));
+        file.dm->ConKVL.exec(QStringLiteral(
+            "update kcmx set sl = 1925, je = (1925 * dj + 5000) / 10000 where id = (select min(id) from kcmx)"));
+        file.dm->ConKVL.exec(QStringLiteral(
+            "update kcmx set sl = 120000, je = (120000 * dj + 5000) / 10000 where id = (select max(id) from kcmx)"));
         Dataset ds(file.dm->ConKVL);
         ds.setFieldResolver(resolveFieldFromSchema);
         ds.setSql(QStringLiteral("select sfk.制单日期, sfk.单号, kcmx.sl, kcmx.dj, kcmx.je from kcmx "

@@ -164,33 +164,38 @@ print('ok', n)
     void badBackupRefused_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("empty file") << "empty";
-        QTest::newRow("shorter than the length field") << "header";
-        QTest::newRow("length 0") << "zero";
-        QTest::newRow("negative length") << "negative";
-        QTest::newRow("truncated stream") << "truncated";
-        QTest::newRow("length larger than the stream gives") << "longer";
-        QTest::newRow("length smaller than the stream gives") << "shorter";
-        QTest::newRow("checksum broken") << "checksum";
-        QTest::newRow("garbage") << "garbage";
-        QTest::newRow("garbage behind a plausible length") << "garbage-after-length";
-        QTest::newRow("tiny file claiming two gigabytes") << "claims-gigabytes";
-        QTest::newRow("one megabyte of zeros claiming two gigabytes") << "zeros-claim-gigabytes";
-        QTest::newRow("valid stream of something that is no data file") << "not-a-data-file";
-        QTest::newRow("data file of another password") << "other-password";
-        QTest::newRow("plain database of another program") << "foreign-database";
-        QTest::newRow("damaged data file") << "damaged";
+        QTest::addColumn<QString>("refusal"); // empty: the operation's own text
+        QTest::newRow("empty file") << "empty" << QString();
+        QTest::newRow("shorter than the length field") << "header" << QString();
+        QTest::newRow("length 0") << "zero" << QString();
+        QTest::newRow("negative length") << "negative" << QString();
+        QTest::newRow("truncated stream") << "truncated" << QString();
+        QTest::newRow("length larger than the stream gives") << "longer" << QString();
+        QTest::newRow("length smaller than the stream gives") << "shorter" << QString();
+        QTest::newRow("checksum broken") << "checksum" << QString();
+        QTest::newRow("garbage") << "garbage" << QString();
+        QTest::newRow("garbage behind a plausible length") << "garbage-after-length" << QString();
+        QTest::newRow("tiny file claiming two gigabytes") << "claims-gigabytes" << QString();
+        QTest::newRow("one megabyte of zeros claiming two gigabytes") << "zeros-claim-gigabytes" << QString();
+        QTest::newRow("valid stream of something that is no data file") << "not-a-data-file" << QString();
+        QTest::newRow("data file of another password") << "other-password" << QString();
+        QTest::newRow("plain database of another program") << "foreign-database" << QString();
+        QTest::newRow("damaged data file") << "damaged" << QString();
         // Through the gate and sound, but not a file the program can work on.
-        QTest::newRow("data file without tables") << "no-tables";
-        QTest::newRow("data file with an empty PH") << "empty-ph";
-        QTest::newRow("data file with two PH rows") << "two-ph";
-        QTest::newRow("data file lacking a column") << "lacks-column";
-        QTest::newRow("data file lacking a table") << "lacks-table";
-        QTest::newRow("no such backup file") << "missing";
+        QTest::newRow("data file without tables") << "no-tables" << QString();
+        QTest::newRow("data file with an empty PH") << "empty-ph" << QString();
+        QTest::newRow("data file with two PH rows") << "two-ph" << QString();
+        QTest::newRow("data file lacking a column")
+            << "lacks-column"
+            << MaintenanceTexts::backupBreaksRules(QStringLiteral("表［商品资料］中没有［参考销价］。"));
+        QTest::newRow("data file lacking a table")
+            << "lacks-table" << MaintenanceTexts::backupBreaksRules(QStringLiteral("没有表［GridColSelect］。"));
+        QTest::newRow("no such backup file") << "missing" << QString();
     }
     void badBackupRefused()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, refusal);
         const QString good = m_backups + QStringLiteral("/good.kvl");
         BackupRestore::backup(m_data, good);
         const QByteArray valid = fileBytes(good);
@@ -273,7 +278,7 @@ print('ok', n)
         if (kind != "missing")
             writeBytes(path, bad);
 
-        QCOMPARE(restoreMessage(path, m_data), MaintenanceTexts::restoreFailed());
+        QCOMPARE(restoreMessage(path, m_data), refusal.isEmpty() ? MaintenanceTexts::restoreFailed() : refusal);
         QCOMPARE(fileBytes(m_data), raw);
         QCOMPARE(leftovers(m_dir), QStringList());
     }

@@ -8,6 +8,7 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "NamedPipe.h"
+#include "OlderBooks.h"
 #include "PasswordHash.h"
 #include "TestDataFiles.h"
 #include "Zzlsjk.h"
@@ -525,7 +526,11 @@ private slots:
         } else if (damage == QLatin1String("current")) {
             older = session().appDir() + QStringLiteral("KVL.DTA"); // held by the data module
         } else {
-            execOn(older, damage);
+            // An older file: written before the books kept their rules.
+            Connection c;
+            c.connect(older, Schema::databasePassword());
+            setBooksRulesAside(c);
+            c.exec(damage);
         }
         const QByteArray before = m_app.closedBytes();
         ProgressLog progress;
@@ -610,7 +615,9 @@ private slots:
         QVERIFY(amount > 2);
         const qint64 purchase = scalar(
             current(),
-            QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='进货' AND id NOT IN (SELECT sfid_mx FROM jzmx)"));
+            QStringLiteral(
+                "SELECT min(id) FROM sfk WHERE 类别='进货' AND dw_id=%1 AND id NOT IN (SELECT sfid_mx FROM jzmx)")
+                .arg(partner));
         const qint64 purchased =
             scalar(current(), QStringLiteral("SELECT 结帐、应付款金额（进货） FROM sfk WHERE id=%1").arg(purchase));
         QVERIFY(purchase > 0);
@@ -618,9 +625,11 @@ private slots:
         current().exec(
             QStringLiteral(
                 "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, 结帐、应付款金额（进货）) VALUES "
-                "(%1, '2000-01-02 00:00:00', '结帐', '结T1', %3, 0, %4), (%2, '2000-01-03 00:00:00', '结帐', '结T2', "
+                "(%1, '2000-01-02 00:00:00', '结帐', '结T1', %3, 0, 0), (%2, '2000-01-03 00:00:00', '结帐', '结T2', "
                 "%3, 0, 100000);"
-                "INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) VALUES (%1, %5, %6), (%1, %7, %8)")
+                // Its links, then its money, as the program writes a settlement.
+                "INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) VALUES (%1, %5, %6), (%1, %7, %8);"
+                "UPDATE sfk SET 结帐、应付款金额（进货）=%4 WHERE id=%1")
                 .arg(next)
                 .arg(next + 1)
                 .arg(partner)

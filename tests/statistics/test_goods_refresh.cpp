@@ -4,6 +4,7 @@
 // settled lines kept unless CheckJZ, rows with NULL texts, special characters,
 // the kept sort, names looked up like data fields and kept current, and a
 // failing refresh.
+#include "OlderBooks.h"
 #include "StatisticsFixture.h"
 #include "StatisticsRefresh.h"
 
@@ -256,7 +257,8 @@ private slots:
     void settlementsNeverSettledKeptUnlessCheckJZ()
     {
         // A settlement carrying a goods line (an imported file might) still never shows.
-        m_data->exec("INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES (100007, 9001, 10000, 1, 1)");
+        writeAsOlderBooks(m_data->conn(),
+                          "INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES (100007, 9001, 10000, 1, 1)");
         GoodsStatsFilter f = june2020();
         refreshGoodsStats(f);
         const int last = ds().recordCount() - 1;
@@ -277,15 +279,17 @@ private slots:
         // The amounts split by kind as the original LIKE test splits them, a kind
         // with wildcards too; a document two settlements took part of lists its lines
         // once, with the settlement that closed it.
-        m_data->exec("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id) VALUES"
-                     " (300001, '2020-07-01 00:00:00', '出_', 'K1', 1), (300002, '2020-07-02 00:00:00', '进%', 'K2', 1),"
-                     " (300003, '2020-07-03 00:00:00', '其他', 'K3', 1), (300004, '2020-07-04 00:00:00', '%', 'K4', 1),"
-                     " (300005, '2020-07-05 00:00:00', '出货', 'K5', 1),"
-                     " (300006, '2020-07-06 00:00:00', '结帐', 'J6', 1), (300007, '2020-07-07 00:00:00', '结帐', 'J7', 1);"
-                     "INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES (300001, 1, 10000, 1, 100),"
-                     " (300002, 1, 10000, 1, 200), (300003, 1, 10000, 1, 300), (300004, 1, 10000, 1, 400),"
-                     " (300005, 1, 10000, 1, 500), (300005, 2, 20000, 1, 600);"
-                     "INSERT INTO jzmx(sf_id, sfid_mx) VALUES (300007, 300005), (300006, 300005)");
+        writeAsOlderBooks(
+            m_data->conn(),
+            "INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id) VALUES"
+            " (300001, '2020-07-01 00:00:00', '出_', 'K1', 1), (300002, '2020-07-02 00:00:00', '进%', 'K2', 1),"
+            " (300003, '2020-07-03 00:00:00', '其他', 'K3', 1), (300004, '2020-07-04 00:00:00', '%', 'K4', 1),"
+            " (300005, '2020-07-05 00:00:00', '出货', 'K5', 1),"
+            " (300006, '2020-07-06 00:00:00', '结帐', 'J6', 1), (300007, '2020-07-07 00:00:00', '结帐', 'J7', 1);"
+            "INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) VALUES (300001, 1, 10000, 1, 100),"
+            " (300002, 1, 10000, 1, 200), (300003, 1, 10000, 1, 300), (300004, 1, 10000, 1, 400),"
+            " (300005, 1, 10000, 1, 500), (300005, 2, 20000, 1, 600);"
+            "INSERT INTO jzmx(sf_id, sfid_mx) VALUES (300007, 300005), (300006, 300005)");
         GoodsStatsFilter f;
         f.qshrq = day("2020-07-01");
         f.jzhrq = day("2020-07-31");

@@ -390,10 +390,17 @@ private slots:
                       last = QStringLiteral("(SELECT max(id) FROM sfk WHERE 类别='出货')");
         QTest::newRow("document header") << QStringLiteral("UPDATE sfk SET 备注='改' WHERE id=") + first << qint64(1)
                                          << QStringLiteral("SELECT ") + first;
+        // Between shipments no settlement took, the first keeping a line: both headers follow their lines.
+        const QString open =
+            QStringLiteral("SELECT id FROM sfk WHERE 类别='出货' AND id NOT IN (SELECT sfid_mx FROM jzmx)");
+        const QString from = QStringLiteral("(SELECT min(sf_id) FROM (SELECT sf_id FROM kcmx GROUP BY sf_id HAVING "
+                                            "count(*) > 1) WHERE sf_id IN (%1))")
+                                 .arg(open),
+                      to = QStringLiteral("(SELECT max(id) FROM (%1))").arg(open);
         QTest::newRow("line moved to another document")
             << QStringLiteral("UPDATE kcmx SET sf_id=%2 WHERE id=(SELECT min(id) FROM kcmx WHERE sf_id=%1)")
-                   .arg(first, last)
-            << qint64(2) << QStringLiteral("SELECT %1 UNION SELECT %2").arg(first, last);
+                   .arg(from, to)
+            << qint64(4) << QStringLiteral("SELECT %1 UNION SELECT %2").arg(from, to);
         QTest::newRow("goods renamed") << QStringLiteral("UPDATE 商品资料 SET 商品名称='新名' WHERE id=1") << qint64(1)
                                        << QString();
         QTest::newRow("staff member added")

@@ -297,10 +297,19 @@ void write(Connection &conn, const Shape &shape)
                        Value::money(d->kind == 0 ? Money() : d->amount), Value(d->remark)});
     }
     {
+        // The books refuse a link that leaves a settlement taking more than its money: the
+        // documents that pay (of the money's own direction) are linked first.
         Statement ins(conn, QStringLiteral("INSERT INTO jzmx(sf_id, sfid_mx) VALUES(?, ?)"));
-        for (const Doc &d : docs)
-            if (d.settlement >= 0)
-                exec(ins, {Value::integer(settlements[d.settlement].id), Value::integer(d.id)});
+        for (const bool paying : {true, false})
+            for (const Doc &d : docs) {
+                if (d.settlement < 0)
+                    continue;
+                const Doc &s = settlements[d.settlement];
+                // Money received (an amount above 0) is paid with purchases, money paid with shipments.
+                const bool pays = s.amount > Money() ? d.kind == 1 : s.amount < Money() && d.kind == 0;
+                if (pays == paying)
+                    exec(ins, {Value::integer(s.id), Value::integer(d.id)});
+            }
     }
 
     Statement ph(conn, QStringLiteral("UPDATE PH SET dw=?, zg=?, sp=?, sfk=?, dh_ysk=?, dh_yfk=?, dh_sk=?"));

@@ -211,6 +211,11 @@ private slots:
     void footerCountsTextsAndSums()
     {
         GridTestFile file;
+        // The largest shipment, without goods lines, so its amount may be edited below.
+        file.dm->ConKVL.exec(
+            QStringLiteral("INSERT INTO sfk(id, 制单日期, 类别, 单号, dw_id, 应收款金额（出货）, "
+                           "结帐、应付款金额（进货）, 结帐) SELECT max(id) + 1, '2030-01-01 00:00:00', "
+                           "'出货', '无明细', 1, 999999990000, 0, 0 FROM sfk"));
         DataGrid grid;
         Dataset &ds = file.openDocumentsIn(grid);
         const DocumentGridColumns columns = documentGridColumns(grid);
