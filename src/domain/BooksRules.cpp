@@ -169,7 +169,8 @@ QStringList lineRules()
     // is the amount over the quantity when the amount was typed, each rounded half up to
     // four decimals.
     out << refusal(QStringLiteral("kcmx_arithmetic"), QStringLiteral("kcmx"), figures, changed,
-                   QStringLiteral("NOT (ifnull(NEW.je, 0) = (ifnull(NEW.sl, 0) * ifnull(NEW.dj, 0) + 5000) / 10000 "
+                   QStringLiteral("ifnull(NEW.sl, 0) >= 0 AND ifnull(NEW.dj, 0) >= 0 AND ifnull(NEW.je, 0) >= 0 AND "
+                                  "NOT (ifnull(NEW.je, 0) = (ifnull(NEW.sl, 0) * ifnull(NEW.dj, 0) + 5000) / 10000 "
                                   "OR (ifnull(NEW.sl, 0) > 0 AND ifnull(NEW.dj, 0) = "
                                   "(ifnull(NEW.je, 0) * 20000 + NEW.sl) / (2 * NEW.sl)))"),
                    lineArithmeticText());
