@@ -9,7 +9,9 @@
 #include "ModalRunner.h"
 #include "PasswordHash.h"
 #include "ProgramSession.h"
+#include "Statement.h"
 #include "ZSplash.h"
+#include "datakvl.h"
 #include "main.h"
 
 #include <QCloseEvent>
@@ -38,13 +40,13 @@ QString TFmLogin::wrongPasswordText()
 }
 
 TFmLogin::TFmLogin(const QString &storedPassword, const QString &caption, QWidget *parent)
-    : QDialog(parent)
-    , Image1(new QLabel(this))
-    , Label1(new QLabel(QStringLiteral("系统登录密码"), this))
-    , kllr(new QLineEdit(this))
-    , RzBitBtn1(new QPushButton(QStringLiteral("确定(&Yes)"), this))
-    , Breturn(new QPushButton(QStringLiteral("取消(&Esc)"), this))
-    , m_stored(storedPassword)
+    : QDialog(parent),
+      Image1(new QLabel(this)),
+      Label1(new QLabel(QStringLiteral("系统登录密码"), this)),
+      kllr(new QLineEdit(this)),
+      RzBitBtn1(new QPushButton(QStringLiteral("确定(&Yes)"), this)),
+      Breturn(new QPushButton(QStringLiteral("取消(&Esc)"), this)),
+      m_stored(storedPassword)
 {
     setObjectName(QStringLiteral("FmLogin"));
     HelpTopic::set(this, QStringLiteral("login.html"));
@@ -130,7 +132,29 @@ void TFmLogin::FormClose(int result)
         kllr->selectAll();
         return;
     }
+    strengthenStoredHash();
     QDialog::done(result);
+}
+
+void TFmLogin::strengthenStoredHash()
+{
+    // Only a sign-in knows the password a weak hash stands for, so only a sign-in can make
+    // it again at the program's costs. Where it cannot be stored (read-only books, a
+    // clerk's account on a server) the sign-in goes on, and the next one tries again.
+    TDataModKvl *data = session().data();
+    if (!PasswordHash::isWeak(m_stored) || !data || !data->ConKVL.isConnected())
+        return;
+    try {
+        const QString stronger = PasswordHash::hashed(kllr->text().trimmed());
+        Statement write(data->ConKVL, QStringLiteral("UPDATE PH SET pass=? WHERE pass=?"));
+        write.bind(1, Value(stronger));
+        write.bind(2, Value(m_stored));
+        write.exec();
+        if (data->ConKVL.changes() == 0)
+            return;
+        m_stored = stronger;
+        session().setLoginPassword(stronger);
+    } catch (const DbError &) {}
 }
 
 void TFmLogin::done(int result)

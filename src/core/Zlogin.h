@@ -14,19 +14,17 @@ class TFmLogin : public QDialog
 {
     Q_OBJECT
 public:
-    static QString startCaption();        // "系统登录"
-    static QString maintenanceCaption();  // "验证系统登录密码后才能进行数据库维护"
-    static QString wrongPasswordText();   // "密码不正确,请重新录入！"
+    static QString startCaption();       // "系统登录"
+    static QString maintenanceCaption(); // "验证系统登录密码后才能进行数据库维护"
+    static QString wrongPasswordText();  // "密码不正确,请重新录入！"
 
     // `storedPassword` is the hash kept in PH.pass; the typed text, trimmed, must hash to it.
-    TFmLogin(const QString &storedPassword, const QString &caption = startCaption(),
-             QWidget *parent = nullptr);
+    TFmLogin(const QString &storedPassword, const QString &caption = startCaption(), QWidget *parent = nullptr);
 
     // Shows the dialog modally (through the modal runner) over `parent`. True when the right
     // password was given; false when the user cancelled, and the program is to end. The main
     // window awaits the login meanwhile (TFMmain::setAwaitingLogin).
-    static bool ask(const QString &storedPassword, QWidget *parent,
-                    const QString &caption = startCaption());
+    static bool ask(const QString &storedPassword, QWidget *parent, const QString &caption = startCaption());
 
     // The sign-in dialogs' common shape: the program's picture, `entry` below it, then
     // `ok` (done with Yes) and `cancel` (done with Abort, also for Esc); Enter moves on.
@@ -52,6 +50,7 @@ protected:
 private:
     void FormClose(int result);
     bool passwordMatches() const;
+    void strengthenStoredHash();
 
     QString m_stored;
     bool m_endRequested = false;

@@ -4,6 +4,8 @@
 
 #include "DbError.h"
 
+#include <QRegularExpression>
+
 #include <sodium.h>
 
 namespace kvl::PasswordHash {
@@ -52,6 +54,19 @@ bool isHash(const QString &stored)
     return crypto_pwhash_str_needs_rehash(stored.toLatin1().constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE)
            >= 0;
+}
+
+bool isWeak(const QString &stored)
+{
+    if (!isHash(stored))
+        return false;
+    // The text form carries its costs: memory in KiB and passes, e.g. "$argon2id$v=19$m=65536,t=2,p=1$...".
+    static const QRegularExpression costs(QStringLiteral("^\\$argon2id\\$v=\\d+\\$m=(\\d+),t=(\\d+),p=\\d+\\$"));
+    const QRegularExpressionMatch m = costs.match(stored);
+    if (!m.hasMatch())
+        return false;
+    return m.captured(1).toULongLong() * 1024 < crypto_pwhash_MEMLIMIT_INTERACTIVE
+           || m.captured(2).toULongLong() < crypto_pwhash_OPSLIMIT_INTERACTIVE;
 }
 
 QString fromOlderFile(const QString &stored)

@@ -21,6 +21,10 @@ bool matches(const QString &stored, const QString &typed);
 // Whether `stored` is a hash of this kind (and not a password as typed).
 bool isHash(const QString &stored);
 
+// Whether `stored` is a hash made at lower costs (memory or passes) than the program's
+// own, which a successful sign-in makes again from the password typed.
+bool isWeak(const QString &stored);
+
 // What a file of an older layout holds as its password, as it is to be kept now:
 // text as typed becomes its hash; a hash and the empty text stay as they are.
 QString fromOlderFile(const QString &stored);

@@ -5,6 +5,7 @@
 #include "MessageRecorder.h"
 #include "ModalHandlers.h"
 #include "OwnerOnly.h"
+#include "PasswordHash.h"
 #include "SideBar.h"
 #include "SingleInstance.h"
 #include "Startup.h"
@@ -28,6 +29,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <sodium.h>
+
 using namespace kvl;
 
 namespace {
@@ -35,7 +38,10 @@ namespace {
 QString uniqueKey(const char *what)
 {
     static int n = 0;
-    return QStringLiteral("KavStart-%1-%2-%3").arg(QString::fromLatin1(what)).arg(QCoreApplication::applicationPid()).arg(++n);
+    return QStringLiteral("KavStart-%1-%2-%3")
+        .arg(QString::fromLatin1(what))
+        .arg(QCoreApplication::applicationPid())
+        .arg(++n);
 }
 
 // What the pause saw: how long it was asked to wait and whether the splash was up meanwhile.
@@ -85,6 +91,8 @@ private slots:
     void leftoversBesideTheDataFileGo();
     void login_data();
     void login();
+    void weakHashMadeAgainAtSignIn_data();
+    void weakHashMadeAgainAtSignIn();
     void nothingActsBehindThePasswordQuestion_data();
     void nothingActsBehindThePasswordQuestion();
     void secondStartEndsWithoutWindow();
@@ -221,15 +229,16 @@ void TestStartup::leftoversBesideTheDataFileGo()
 
 void TestStartup::login_data()
 {
-    QTest::addColumn<QStringList>("typed");   // attempts before the last action
+    QTest::addColumn<QStringList>("typed"); // attempts before the last action
     QTest::addColumn<Login>("last");
     QTest::addColumn<StartupOutcome>("outcome");
     QTest::addColumn<int>("refusals");
-    QTest::newRow("right password with blanks") << QStringList{"  Mi31 "} << Login::Type << StartupOutcome::Running << 0;
-    QTest::newRow("wrong, then right")
-        << QStringList{"mi31", "Mi3", "Mi31"} << Login::Type << StartupOutcome::Running << 2;
-    QTest::newRow("close box with the right password") << QStringList{"Mi31"} << Login::CloseBox
-                                                       << StartupOutcome::Running << 0;
+    QTest::newRow("right password with blanks")
+        << QStringList{"  Mi31 "} << Login::Type << StartupOutcome::Running << 0;
+    QTest::newRow("wrong, then right") << QStringList{"mi31", "Mi3", "Mi31"} << Login::Type << StartupOutcome::Running
+                                       << 2;
+    QTest::newRow("close box with the right password")
+        << QStringList{"Mi31"} << Login::CloseBox << StartupOutcome::Running << 0;
     QTest::newRow("other case refused, then Esc")
         << QStringList{"MI31"} << Login::Escape << StartupOutcome::LoginCancelled << 1;
     QTest::newRow("Esc at once") << QStringList{} << Login::Escape << StartupOutcome::LoginCancelled << 0;
@@ -277,6 +286,98 @@ void TestStartup::login()
         QVERIFY(!start.mainWindow() || !start.mainWindow()->isVisible());
         QVERIFY(!session().data()->ConKVL.isConnected());
     }
+}
+
+namespace {
+
+// A hash of `password` at the least costs the library takes (one pass, 8 KiB), as a file
+// made elsewhere may carry it.
+QString weakHash(const QString &password)
+{
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0
+        || crypto_pwhash_str_alg(out, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_MIN,
+                                 crypto_pwhash_MEMLIMIT_MIN, crypto_pwhash_ALG_ARGON2ID13)
+               != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+QString storedPassword(const QString &dataFile)
+{
+    Connection c;
+    c.connect(dataFile, Schema::databasePassword());
+    Statement st(c, QStringLiteral("SELECT pass FROM PH"));
+    return st.next() ? st.text(0) : QString();
+}
+
+} // namespace
+
+void TestStartup::weakHashMadeAgainAtSignIn_data()
+{
+    QTest::addColumn<bool>("weak");     // PH.pass a hash at the least costs, else at the program's
+    QTest::addColumn<QString>("typed"); // the last attempt; Esc follows a wrong one
+    QTest::addColumn<bool>("madeAgain");
+    QTest::newRow("weak hash, right password") << true << QStringLiteral(" 远航31 ") << true;
+    QTest::newRow("weak hash, wrong password, then Esc") << true << QStringLiteral("远航3") << false;
+    QTest::newRow("the program's hash, right password") << false << QStringLiteral("远航31") << false;
+}
+
+// A password kept as a weak hash is hashed again at the program's costs by the sign-in
+// that gives it; a failed sign-in leaves PH.pass as it was, and so does a sound hash.
+void TestStartup::weakHashMadeAgainAtSignIn()
+{
+    QFETCH(bool, weak);
+    QFETCH(QString, typed);
+    QFETCH(bool, madeAgain);
+    const QString password = QStringLiteral("远航31");
+    CoreTestData data;
+    data.create(QStringLiteral("远航贸易"), password);
+    if (weak) {
+        Connection c;
+        c.connect(data.dataFile(), Schema::databasePassword());
+        Statement st(c, QStringLiteral("UPDATE PH SET pass=?"));
+        st.bind(1, Value(weakHash(password)));
+        st.exec();
+    }
+    const QString before = storedPassword(data.dataFile());
+    QCOMPARE(PasswordHash::isWeak(before), weak);
+    QVERIFY(PasswordHash::matches(before, password));
+
+    const bool right = typed.trimmed() == password;
+    MessageRecorder messages;
+    ModalHandlers dialogs;
+    dialogs.enqueue([&](QDialog &d) {
+        auto &login = static_cast<TFmLogin &>(d);
+        login.kllr->insert(typed);
+        QTest::mouseClick(login.RzBitBtn1, Qt::LeftButton);
+        if (!right) {
+            QTest::keyClick(login.kllr, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+    });
+    {
+        PauseProbe pause;
+        Startup start(pause.options(data.folder(), "rehash"));
+        QCOMPARE(start.run(), right ? StartupOutcome::Running : StartupOutcome::LoginCancelled);
+        QCOMPARE(messages.texts(), right ? QStringList() : QStringList{TFmLogin::wrongPasswordText()});
+        if (right) {
+            Statement st(session().data()->ConKVL, QStringLiteral("SELECT pass FROM PH"));
+            QVERIFY(st.next());
+            QCOMPARE(session().loginPassword(), st.text(0));
+        }
+    }
+    const QString after = storedPassword(data.dataFile());
+    if (!madeAgain) {
+        QCOMPARE(after, before);
+        return;
+    }
+    QVERIFY(after != before);
+    QVERIFY(!PasswordHash::isWeak(after));
+    QVERIFY2(after.contains(QStringLiteral("$m=65536,t=2,p=1$")), qPrintable(after));
+    QVERIFY(PasswordHash::matches(after, password));
+    QVERIFY(!PasswordHash::matches(after, QStringLiteral("远航3")));
 }
 
 // Assistive technology reaches past a modal dialog to the windows behind it: while the
@@ -392,13 +493,17 @@ void TestStartup::programDirectory_data()
 {
     QTest::addColumn<QString>("executableDir");
     QTest::addColumn<QString>("appDir");
-    QTest::newRow("separator added") << "/opt/kavelo" << "/opt/kavelo/";
-    QTest::newRow("blanks trimmed") << "  /opt/kavelo/ " << "/opt/kavelo/";
+    QTest::newRow("separator added") << "/opt/kavelo"
+                                     << "/opt/kavelo/";
+    QTest::newRow("blanks trimmed") << "  /opt/kavelo/ "
+                                    << "/opt/kavelo/";
 #ifdef Q_OS_WIN
-    QTest::newRow("upper case") << "C:/Program Files/Kavelo" << "C:/PROGRAM FILES/KAVELO/";
+    QTest::newRow("upper case") << "C:/Program Files/Kavelo"
+                                << "C:/PROGRAM FILES/KAVELO/";
 #else
     // Linux file names are case-sensitive: the folder stays as it is written.
-    QTest::newRow("case kept") << "/home/li/Kavelo 3.6" << "/home/li/Kavelo 3.6/";
+    QTest::newRow("case kept") << "/home/li/Kavelo 3.6"
+                               << "/home/li/Kavelo 3.6/";
 #endif
 }
 
