@@ -21,3 +21,9 @@ target_link_libraries(display_shots PRIVATE kvl_bench_mainwindow)
 # help_shots: the manual's pictures, each window of the program on the small sample, under Xvfb.
 add_executable(help_shots ${CMAKE_CURRENT_LIST_DIR}/help_shots.cpp)
 target_link_libraries(help_shots PRIVATE kvl_bench_mainwindow kvl_maintenance)
+
+# bench_books_rules: saves with the books' own rules and without them, and the consistency
+# check of books coming in beside the engine's quick_check, on the large sample.
+add_executable(bench_books_rules ${CMAKE_CURRENT_LIST_DIR}/bench_books_rules.cpp ${CMAKE_CURRENT_LIST_DIR}/LargeSample.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/LargeSample.h)
+target_link_libraries(bench_books_rules PRIVATE kvl_documents kvl_mkdata)
