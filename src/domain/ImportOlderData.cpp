@@ -30,7 +30,8 @@ struct TableCopy
 {
     const char *select;
     const char *insert;
-    const char *columns; // the INSERT's column list, read by these names from the older row
+    const char *columns;       // the INSERT's column list, read by these names from the older row
+    const char *key = nullptr; // the column a refusal names a row by; the first one when null
 };
 
 // In the order of the older program: masters before the rows that name them.
@@ -39,9 +40,12 @@ const TableCopy kMasters[] = {
      "INSERT INTO 公司员工 (id,员工编号,员工姓名,联系电话,家庭住址,备注,暂停) VALUES "
      "(:PPP0,:ppp1,:ppp2,:ppp3,:ppp4,:ppp5,:ppp6)",
      "id,员工编号,员工姓名,联系电话,家庭住址,备注,暂停"},
-    {"SELECT * from 计量单位", "INSERT INTO 计量单位 (拼音简码,计量单位) VALUES (:PPP0,:ppp1)", "拼音简码,计量单位"},
-    {"SELECT * from 商品产地", "INSERT INTO 商品产地 ( 拼音简码,商品产地) VALUES (:PPP0,:ppp1)", "拼音简码,商品产地"},
-    {"SELECT * from 商品类别", "INSERT INTO 商品类别 ( 拼音简码,商品类别) VALUES (:PPP0,:ppp1)", "拼音简码,商品类别"},
+    {"SELECT * from 计量单位", "INSERT INTO 计量单位 (拼音简码,计量单位) VALUES (:PPP0,:ppp1)", "拼音简码,计量单位",
+     "计量单位"},
+    {"SELECT * from 商品产地", "INSERT INTO 商品产地 ( 拼音简码,商品产地) VALUES (:PPP0,:ppp1)", "拼音简码,商品产地",
+     "商品产地"},
+    {"SELECT * from 商品类别", "INSERT INTO 商品类别 ( 拼音简码,商品类别) VALUES (:PPP0,:ppp1)", "拼音简码,商品类别",
+     "商品类别"},
     {"SELECT * from 商品资料",
      "INSERT INTO 商品资料 (id,商品编号,商品名称,商品类别,商品产地,计量单位,备注,暂停,参考进价,参考销价) "
      "VALUES (:PPP0,:ppp1,:ppp2,:ppp3,:ppp4,:ppp5,:ppp6,:ppp7,:ppp8,:ppp9)",
@@ -76,9 +80,63 @@ bool hasLinkAmounts(Connection &older)
 
 const char *const kCounters[] = {"dw", "zg", "sp", "sfk", "dh_ysk", "dh_yfk", "dh_sk"};
 
+// A fault of the older file's rows: the same file is refused each time, so the user is told
+// what to mend there, never to try again.
+[[noreturn]] void refuse(const QString &fault)
+{
+    throw MaintenanceError(MaintenanceTexts::importRefused(fault), fault);
+}
+
+// Whether the engine refused the row itself (a rule of the table, a type, a missing value, a
+// key twice) rather than the machine failing under the write (a full disk, a disk error).
+bool refusedRow(const DbError &e)
+{
+    const qint32 native = e.firstNative();
+    return native == NativeError::Collision || native == NativeError::MissingMaster
+           || (native & 0xff) == SQLITE_CONSTRAINT || (native & 0xff) == SQLITE_MISMATCH
+           || (native & 0xff) == SQLITE_TOOBIG;
+}
+
+// The column the engine names in "... column 表.列" or "...: 表.列", when it names one.
+QString columnNamed(const QString &engineText)
+{
+    const qsizetype dot = engineText.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : engineText.mid(dot + 1).trimmed();
+}
+
+// The refusal of the row `where` names (e.g. "表［kcmx］中 id 为 5 的记录") for the engine's
+// `e`: the rule's own text where the rule carries one, else what the engine found, in the
+// user's words.
+QString rowFault(const QString &where, const DbError &e)
+{
+    const QString message = e.message();
+    const qsizetype from = message.indexOf(QLatin1String("{B}")), to = message.indexOf(QLatin1String("{E}"));
+    if (from >= 0 && to > from) {
+        // The rule's own text, with the table's name as written (DbErrorText would give its
+        // letters in capitals). It speaks to a clerk typing ("，请缩短后再保存！"); here the
+        // row is named instead.
+        QString rule = message.mid(from + 3, to - from - 3);
+        if (const qsizetype advice = rule.indexOf(QStringLiteral("，请")); advice > 0)
+            rule.truncate(advice);
+        while (rule.endsWith(QStringLiteral("！")) || rule.endsWith(QStringLiteral("。")))
+            rule.chop(1);
+        return QStringLiteral("%1不符合本系统的规则（%2）。").arg(where, rule);
+    }
+    const qint32 native = e.firstNative();
+    if (native == NativeError::Collision)
+        return QStringLiteral("%1不止一条。").arg(where);
+    if (native == SQLITE_CONSTRAINT_NOTNULL)
+        return QStringLiteral("%1的［%2］是空的。").arg(where, columnNamed(message));
+    if (native == SQLITE_CONSTRAINT_DATATYPE || (native & 0xff) == SQLITE_MISMATCH)
+        return QStringLiteral("%1的［%2］不是本系统能保存的一种值。").arg(where, columnNamed(message));
+    if (native == NativeError::MissingMaster)
+        return QStringLiteral("%1引用了不存在的记录。").arg(where);
+    return QStringLiteral("%1不符合本系统的规则。").arg(where);
+}
+
 // Where each named column stands in the older statement's result; a missing one
-// fails the import the way a missing field of the older program's dataset did.
-std::vector<int> columnPositions(Connection &older, const Statement &read, const QStringList &names)
+// refuses the file, as a missing field of the older program's dataset failed it.
+std::vector<int> columnPositions(const Statement &read, const QStringList &names)
 {
     std::vector<int> at;
     at.reserve(names.size());
@@ -88,8 +146,7 @@ std::vector<int> columnPositions(Connection &older, const Statement &read, const
             if (read.columnName(c).compare(name, Qt::CaseInsensitive) == 0)
                 found = c;
         if (found < 0)
-            older.failWith(0, QStringLiteral("老版本数据库的［%1］中没有［%2］。")
-                                  .arg(read.sql().section(QLatin1Char(' '), -1), name));
+            refuse(QStringLiteral("表［%1］中没有［%2］。").arg(read.sql().section(QLatin1Char(' '), -1), name));
         at.push_back(found);
     }
     return at;
@@ -99,21 +156,35 @@ void copyTable(Connection &older, Connection &current, const TableCopy &t)
 {
     Statement read(older, QString::fromUtf8(t.select));
     Statement write(current, QString::fromUtf8(t.insert));
+    const QString table = read.sql().section(QLatin1Char(' '), -1);
     const QStringList columns = QString::fromUtf8(t.columns).split(QLatin1Char(','));
-    const std::vector<int> at = columnPositions(older, read, columns);
+    const std::vector<int> at = columnPositions(read, columns);
+    const QString keyColumn = t.key ? QString::fromUtf8(t.key) : columns.constFirst();
+    const int key = at[size_t(columns.indexOf(keyColumn))];
     // A row without its id would be numbered anew here, and what names it would
     // then name another row or none; such a file is refused like any other bad row.
     const bool keyed = columns.constFirst() == QLatin1String("id");
     sqlite3_stmt *const from = read.handle(), *const to = write.handle();
+    qint64 ordinal = 0;
     while (read.next()) {
+        ++ordinal;
         if (keyed && read.isNull(at[0]))
-            current.failWith(
-                0,
-                QStringLiteral("老版本数据库的［%1］中有一行没有 id。").arg(read.sql().section(QLatin1Char(' '), -1)));
+            refuse(QStringLiteral("表［%1］的第 %2 行没有 id。").arg(table).arg(ordinal));
         // The value passes as the older file holds it; the table's rules judge it.
         for (size_t k = 0; k < at.size(); ++k)
             sqlite3_bind_value(to, int(k) + 1, sqlite3_column_value(from, at[k]));
-        write.exec();
+        try {
+            write.exec();
+        } catch (const DbError &e) {
+            if (!refusedRow(e))
+                throw;
+            const QString where =
+                read.isNull(key) ? QStringLiteral("表［%1］的第 %2 行").arg(table).arg(ordinal)
+                : keyColumn == "id"
+                    ? QStringLiteral("表［%1］中 id 为 %2 的记录").arg(table, read.value(key).toString())
+                    : QStringLiteral("表［%1］中［%2］为“%3”的记录").arg(table, keyColumn, read.value(key).toString());
+            refuse(rowFault(where, e));
+        }
         write.reset();
     }
 }
@@ -125,9 +196,9 @@ void copyParameters(Connection &older, Connection &current)
     for (const char *c : kCounters)
         names << QString::fromUtf8(c);
     names << QStringLiteral("UserName") << QStringLiteral("pass");
-    const std::vector<int> at = columnPositions(older, read, names);
+    const std::vector<int> at = columnPositions(read, names);
     if (!read.next())
-        older.failWith(0, QStringLiteral("老版本数据库的［PH］中没有记录。"));
+        refuse(QStringLiteral("表［PH］中没有记录。"));
     Statement write(
         current,
         QStringLiteral(

@@ -37,8 +37,10 @@ public:
 
     // Copies PH's counters, company name and password and the rows of 公司员工,
     // 计量单位, 商品产地, 商品类别, 商品资料, 往来单位, sfk, kcmx and jzmx, keeping
-    // every id. Throws DbError when the older file lacks a table or column or a row
-    // does not fit; the current file is then exactly as it was.
+    // every id. Throws MaintenanceError with the import's refusal naming the table and
+    // the row when the older file lacks a column or a row breaks a rule of the books,
+    // DbError when the machine fails under the copy (a full disk); the current file is
+    // then exactly as it was.
     static void copy(Connection &older, Connection &current, const Stage &stage = {});
 };
 

@@ -189,19 +189,27 @@ MaintenanceResult ImportOlderDataFile(Connection &older, Connection &current, co
         return result(MaintenanceResult::Refused, MaintenanceTexts::importCannotConnect());
     }
 
-    bool copied = false;
+    // Either way the copy rolled back: the file is as it was before the import.
+    MaintenanceResult stopped;
     host.progress(MaintenanceTexts::importProgress());
     try {
         ImportOlderData::copy(older, current, [&](const QString &text) { host.progress(text); });
-        copied = true;
-    } catch (const DbError &) {
-        // The copy rolled back: the file is as it was before the import.
+    } catch (const MaintenanceError &e) {
+        // A row of the older file the books refuse: the same file is refused again, so the
+        // text names the row and no second try is suggested.
+        stopped = result(MaintenanceResult::Refused, e.message());
+    } catch (const DbError &e) {
+        // The machine failed under the copy (a full disk, a disk error): worth another try.
+        const QString condition = FileConditionText(e);
+        stopped = result(MaintenanceResult::Failed,
+                         condition.isEmpty() ? MaintenanceTexts::importFailed()
+                                             : MaintenanceTexts::importFailed() + QStringLiteral("\r\r") + condition);
     }
     host.progress(QString());
     older.disconnect();
     olderCopy.discard();
-    if (!copied)
-        return result(MaintenanceResult::Failed, MaintenanceTexts::importFailed());
+    if (!stopped.message.isEmpty())
+        return stopped;
 
     host.releaseDataFile();
     host.tell(MaintenanceTexts::importDone());

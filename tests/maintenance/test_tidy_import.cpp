@@ -27,7 +27,8 @@ using namespace kvl::dialogtest;
 
 namespace {
 
-const QString kRanges = QStringLiteral("SELECT group_concat(起始天数 || '-' || ifnull(截止天数, '')) FROM (SELECT * FROM 账龄区间 ORDER BY 序号)");
+const QString kRanges = QStringLiteral(
+    "SELECT group_concat(起始天数 || '-' || ifnull(截止天数, '')) FROM (SELECT * FROM 账龄区间 ORDER BY 序号)");
 
 QString idList(const QList<qint64> &ids)
 {
@@ -66,7 +67,8 @@ class TestTidyImport : public QObject
         QString path = m_app.path(QStringLiteral("%1-%2").arg(++n).arg(name));
         makeSampleFile(path, QStringLiteral("老版本商行"), false, 4711);
         execOn(path, QStringLiteral("UPDATE PH SET pass='jiu', dh_ysk=dh_ysk+7;"
-                                    "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('往来单位', 0, '单位名称', 80, 1);"
+                                    "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) "
+                                    "VALUES('往来单位', 0, '单位名称', 80, 1);"
                                     "INSERT INTO report(Name, Template) VALUES('老模板', X'00')"));
         return path;
     }
@@ -114,7 +116,8 @@ private slots:
     {
         const QByteArray before = businessDigest(current());
         ProgressLog progress;
-        QCOMPARE(tidy(&TFMzlsjk::RadioButton1), (QStringList{MaintenanceTexts::tidyQuestion(), MaintenanceTexts::tidyDone()}));
+        QCOMPARE(tidy(&TFMzlsjk::RadioButton1),
+                 (QStringList{MaintenanceTexts::tidyQuestion(), MaintenanceTexts::tidyDone()}));
         QCOMPARE(progress.texts, QStringList{MaintenanceTexts::tidyProgress()});
         QVERIFY(!progress.isProgressShown());
         QVERIFY(session().data() && session().connected());
@@ -173,20 +176,26 @@ private slots:
     void purgingEverythingSettled()
     {
         // A mark left on an open document must not make it go with the settled ones.
-        const qint64 open = scalar(current(), QStringLiteral(
-            "SELECT min(id) FROM sfk WHERE 类别<>'结帐' AND id NOT IN (SELECT sfid_mx FROM jzmx)"));
+        const qint64 open = scalar(
+            current(),
+            QStringLiteral("SELECT min(id) FROM sfk WHERE 类别<>'结帐' AND id NOT IN (SELECT sfid_mx FROM jzmx)"));
         current().exec(QStringLiteral("UPDATE sfk SET 结帐=1 WHERE id=%1").arg(open));
         const QList<qint64> settled = column("SELECT sfid_mx FROM jzmx");
         QVERIFY(!settled.isEmpty());
-        const QList<qint64> keptDocs = column("SELECT id FROM sfk WHERE 类别<>'结帐' AND id NOT IN (SELECT sfid_mx FROM jzmx) ORDER BY id");
-        const QList<qint64> keptLines = column("SELECT id FROM kcmx WHERE sf_id NOT IN (SELECT sfid_mx FROM jzmx) ORDER BY id");
+        const QList<qint64> keptDocs =
+            column("SELECT id FROM sfk WHERE 类别<>'结帐' AND id NOT IN (SELECT sfid_mx FROM jzmx) ORDER BY id");
+        const QList<qint64> keptLines =
+            column("SELECT id FROM kcmx WHERE sf_id NOT IN (SELECT sfid_mx FROM jzmx) ORDER BY id");
         QVERIFY(keptDocs.contains(open));
 
         QCOMPARE(tidy(&TFMzlsjk::RadioButton2).last(), MaintenanceTexts::tidyDone());
         QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE 类别='结帐'")), qint64(0));
         QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx")), qint64(0));
-        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE id IN (%1)").arg(idList(settled))), qint64(0));
-        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id IN (%1)").arg(idList(settled))), qint64(0));
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE id IN (%1)").arg(idList(settled))),
+                 qint64(0));
+        QCOMPARE(
+            scalar(current(), QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id IN (%1)").arg(idList(settled))),
+            qint64(0));
         QCOMPARE(column("SELECT id FROM sfk ORDER BY id"), keptDocs);
         QCOMPARE(column("SELECT id FROM kcmx ORDER BY id"), keptLines);
         QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE 结帐<>0")), qint64(0));
@@ -201,28 +210,39 @@ private slots:
         QVERIFY(settlements.size() >= 4);
         current().exec(QStringLiteral("UPDATE sfk SET 制单日期=substr(制单日期,1,10)||' 14:00:00' WHERE id=%1")
                            .arg(settlements[settlements.size() / 2]));
-        const QString middle = textOf(current(), QStringLiteral("SELECT 制单日期 FROM sfk WHERE id=%1").arg(settlements[settlements.size() / 2]));
+        const QString middle = textOf(
+            current(), QStringLiteral("SELECT 制单日期 FROM sfk WHERE id=%1").arg(settlements[settlements.size() / 2]));
         QVERIFY(!middle.endsWith(QStringLiteral("00:00:00")));
         const QDate day = QDate::fromString(middle.left(10), QStringLiteral("yyyy-MM-dd"));
-        const QString upTo = QStringLiteral("SELECT id FROM sfk WHERE 类别='结帐' AND substr(制单日期,1,10)<='%1'").arg(middle.left(10));
+        const QString upTo =
+            QStringLiteral("SELECT id FROM sfk WHERE 类别='结帐' AND substr(制单日期,1,10)<='%1'").arg(middle.left(10));
         const QList<qint64> gone = ids(current(), upTo);
-        const QList<qint64> goneDocs = ids(current(), QStringLiteral("SELECT sfid_mx FROM jzmx WHERE sf_id IN (%1)").arg(upTo));
-        const QList<qint64> laterLinks = ids(current(), QStringLiteral("SELECT id FROM jzmx WHERE sf_id NOT IN (%1) ORDER BY id").arg(upTo));
-        const QList<qint64> keptDocs = ids(current(), QStringLiteral(
-            "SELECT id FROM sfk WHERE id NOT IN (%1) AND id NOT IN (SELECT sfid_mx FROM jzmx WHERE sf_id IN (%1)) ORDER BY id").arg(upTo));
+        const QList<qint64> goneDocs =
+            ids(current(), QStringLiteral("SELECT sfid_mx FROM jzmx WHERE sf_id IN (%1)").arg(upTo));
+        const QList<qint64> laterLinks =
+            ids(current(), QStringLiteral("SELECT id FROM jzmx WHERE sf_id NOT IN (%1) ORDER BY id").arg(upTo));
+        const QList<qint64> keptDocs =
+            ids(current(), QStringLiteral("SELECT id FROM sfk WHERE id NOT IN (%1) AND id NOT IN (SELECT sfid_mx FROM "
+                                          "jzmx WHERE sf_id IN (%1)) ORDER BY id")
+                               .arg(upTo));
         QVERIFY(!gone.isEmpty() && !goneDocs.isEmpty() && !laterLinks.isEmpty());
         current().exec(QStringLiteral("UPDATE sfk SET 结帐=1 WHERE id=%1").arg(keptDocs.last()));
 
         QCOMPARE(tidy(&TFMzlsjk::RadioButton3, day).last(), MaintenanceTexts::tidyDone());
-        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE id IN (%1)").arg(idList(gone + goneDocs))), qint64(0));
-        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id IN (%1)").arg(idList(goneDocs))), qint64(0));
+        QCOMPARE(
+            scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE id IN (%1)").arg(idList(gone + goneDocs))),
+            qint64(0));
+        QCOMPARE(
+            scalar(current(), QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id IN (%1)").arg(idList(goneDocs))),
+            qint64(0));
         QCOMPARE(column("SELECT id FROM sfk ORDER BY id"), keptDocs);
         // Later settlements keep their links, and no link names a document that is gone.
         QCOMPARE(column("SELECT id FROM jzmx ORDER BY id"), laterLinks);
-        QCOMPARE(scalar(current(), QStringLiteral(
-                     "SELECT count(*) FROM jzmx WHERE sf_id NOT IN (SELECT id FROM sfk) OR sfid_mx NOT IN (SELECT id FROM sfk)")),
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id NOT IN (SELECT id FROM sfk) "
+                                                  "OR sfid_mx NOT IN (SELECT id FROM sfk)")),
                  qint64(0));
-        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id NOT IN (SELECT id FROM sfk)")), qint64(0));
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM kcmx WHERE sf_id NOT IN (SELECT id FROM sfk)")),
+                 qint64(0));
         QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM sfk WHERE 结帐<>0")), qint64(0));
     }
 
@@ -256,11 +276,12 @@ private slots:
 
     void aFailingPurgeChangesNothingAndStillCompacts()
     {
-        current().exec(QStringLiteral(
-            "CREATE TRIGGER refuse_purge BEFORE DELETE ON kcmx BEGIN SELECT RAISE(ABORT, '{B}明细被保护，不能删除{E}'); END"));
+        current().exec(QStringLiteral("CREATE TRIGGER refuse_purge BEFORE DELETE ON kcmx BEGIN SELECT RAISE(ABORT, "
+                                      "'{B}明细被保护，不能删除{E}'); END"));
         const QByteArray before = businessDigest(current());
         const QStringList texts = tidy(&TFMzlsjk::RadioButton2);
-        QCOMPARE(texts, (QStringList{MaintenanceTexts::tidyQuestion(), QStringLiteral("明细被保护，不能删除"), MaintenanceTexts::tidyDone()}));
+        QCOMPARE(texts, (QStringList{MaintenanceTexts::tidyQuestion(), QStringLiteral("明细被保护，不能删除"),
+                                     MaintenanceTexts::tidyDone()}));
         QCOMPARE(businessDigest(current()), before);
     }
 
@@ -269,42 +290,49 @@ private slots:
         current().exec(QStringLiteral(
             "UPDATE PH SET pass='重建口令', JPEG=X'FFD8FFE000104A464946', dh_ysk=41;"
             "INSERT INTO report(Name, Template) VALUES('01_出货单', X'7B7D'), ('02_进货单', X'7B2274223A317D');"
-            "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('办理业务', 0, '单号', 90, 2);"
+            "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('办理业务', 0, '单号', "
+            "90, 2);"
             "INSERT INTO 信用额度(dw_id, 信用额度) VALUES(1, 50000), (2, 70000);"
             "INSERT INTO 系统设置(名称, 值) VALUES('自动备份份数', '7');"
             "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 45), (2, 46, NULL)"));
         session().setLoginPassword(PasswordHash::hashed(QStringLiteral("重建口令")));
         current().exec(QStringLiteral("UPDATE PH SET pass='%1'").arg(session().loginPassword()));
-        const QString reports = QStringLiteral("SELECT group_concat(Id || Name || hex(Template), ';') FROM (SELECT * FROM report ORDER BY Id)");
+        const QString reports = QStringLiteral(
+            "SELECT group_concat(Id || Name || hex(Template), ';') FROM (SELECT * FROM report ORDER BY Id)");
         const QString templatesBefore = textOf(current(), reports);
         ProgressLog progress;
         rebuildThroughDialog(QStringLiteral("重建口令"));
         QCOMPARE(progress.texts, QStringList{MaintenanceTexts::rebuildProgress()});
-        for (const char *table : {"jzmx", "kcmx", "sfk", "公司员工", "计量单位", "商品产地", "商品类别", "商品资料", "往来单位", "GridColSelect", "信用额度"})
-            QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(table))), qint64(0));
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")), QStringLiteral("0000000"));
+        for (const char *table : {"jzmx", "kcmx", "sfk", "公司员工", "计量单位", "商品产地", "商品类别", "商品资料",
+                                  "往来单位", "GridColSelect", "信用额度"})
+            QCOMPARE(scalar(current(), QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromUtf8(table))),
+                     qint64(0));
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")),
+                 QStringLiteral("0000000"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT pass FROM PH")), session().loginPassword());
         QCOMPARE(textOf(current(), QStringLiteral("SELECT UserName FROM PH")), QStringLiteral("杭州测试商行"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT hex(JPEG) FROM PH")), QStringLiteral("FFD8FFE000104A464946"));
         QCOMPARE(textOf(current(), reports), templatesBefore);
         QVERIFY(!templatesBefore.isEmpty());
         // The backup settings stay with the file; the limits went with their partners.
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT 值 FROM 系统设置 WHERE 名称='自动备份份数'")), QStringLiteral("7"));
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT 值 FROM 系统设置 WHERE 名称='自动备份份数'")),
+                 QStringLiteral("7"));
         // The age ranges stay like the templates.
         QCOMPARE(textOf(current(), kRanges), QStringLiteral("0-45,46-"));
     }
 
     void aFailingRebuildEmptiesNothing()
     {
-        current().exec(QStringLiteral(
-            "CREATE TRIGGER keep_staff BEFORE DELETE ON 公司员工 BEGIN SELECT RAISE(ABORT, '{B}员工不能删除{E}'); END"));
+        current().exec(QStringLiteral("CREATE TRIGGER keep_staff BEFORE DELETE ON 公司员工 BEGIN SELECT RAISE(ABORT, "
+                                      "'{B}员工不能删除{E}'); END"));
         const QByteArray before = businessDigest(current());
         TFMzlsjk d;
         MessageRecorder messages;
         messages.queueAnswer(QMessageBox::Yes);
         d.xtchjClick();
-        QCOMPARE(messages.texts(), (QStringList{MaintenanceTexts::rebuildQuestion().replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                                                QStringLiteral("员工不能删除")}));
+        QCOMPARE(messages.texts(),
+                 (QStringList{MaintenanceTexts::rebuildQuestion().replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                              QStringLiteral("员工不能删除")}));
         QCOMPARE(businessDigest(current()), before);
         QVERIFY(session().data() && session().connected());
     }
@@ -318,9 +346,9 @@ private slots:
         const QByteArray olderBusiness = digestOf(older, false);
         current().exec(QStringLiteral("INSERT INTO report(Name, Template) VALUES('01_出货单', X'7B7D')"));
         rebuildThroughDialog();
-        current().exec(QStringLiteral(
-            "INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) VALUES('办理业务', 0, '单号', 90, 2);"
-            "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 10), (2, 11, NULL)"));
+        current().exec(QStringLiteral("INSERT INTO GridColSelect(Fname, UserID, TitleCaption, ColWidth, ColIndex) "
+                                      "VALUES('办理业务', 0, '单号', 90, 2);"
+                                      "DELETE FROM 账龄区间; INSERT INTO 账龄区间 VALUES (1, 0, 10), (2, 11, NULL)"));
 
         ProgressLog progress;
         ModalHandlers h;
@@ -338,8 +366,9 @@ private slots:
             QCOMPARE(asked.filter, MaintenanceTexts::importFilter());
             QCOMPARE(asked.mode, FileDialogRequest::Mode::Open);
         }
-        QCOMPARE(progress.texts, (QStringList{MaintenanceTexts::importProgress(), MaintenanceTexts::importDocumentsProgress(),
-                                              MaintenanceTexts::importLinesProgress(), MaintenanceTexts::importSettlementsProgress()}));
+        QCOMPARE(progress.texts,
+                 (QStringList{MaintenanceTexts::importProgress(), MaintenanceTexts::importDocumentsProgress(),
+                              MaintenanceTexts::importLinesProgress(), MaintenanceTexts::importSettlementsProgress()}));
         QCOMPARE(h.shown(), QStringList{QStringLiteral("FmLogin")}); // the older file's password, asked at once
         // The older file kept its password as typed; this one keeps only its hash.
         QCOMPARE(session().loginPassword(), textOf(current(), QStringLiteral("SELECT pass FROM PH")));
@@ -347,12 +376,15 @@ private slots:
                 && PasswordHash::matches(session().loginPassword(), QStringLiteral("jiu")));
         QCOMPARE(session().companyName(), QStringLiteral("老版本商行"));
         QCOMPARE(businessDigest(current(), false), olderBusiness);
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(dw_id || ':' || 信用额度) FROM 信用额度")), QStringLiteral("3:1234567"));
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(dw_id || ':' || 信用额度) FROM 信用额度")),
+                 QStringLiteral("3:1234567"));
         // The current file's templates, layouts and age ranges stay; the older file's are not taken.
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Name) FROM (SELECT Name FROM report ORDER BY Id)")),
-                 QStringLiteral("01_出货单"));
+        QCOMPARE(
+            textOf(current(), QStringLiteral("SELECT group_concat(Name) FROM (SELECT Name FROM report ORDER BY Id)")),
+            QStringLiteral("01_出货单"));
         QCOMPARE(textOf(current(), kRanges), QStringLiteral("0-10,11-"));
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Fname) FROM GridColSelect")), QStringLiteral("办理业务"));
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT group_concat(Fname) FROM GridColSelect")),
+                 QStringLiteral("办理业务"));
         QCOMPARE(textOf(current(), QStringLiteral("SELECT hex(JPEG) FROM PH")), QString());
         // The dialog shows the older file's next numbers.
         Connection c;
@@ -382,7 +414,8 @@ private slots:
         if (writeAhead) {
             sqlite3 *raw = nullptr;
             QCOMPARE(sqlite3_open(older.toUtf8().constData(), &raw), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; UPDATE PH SET UserName='老版本商行'", nullptr, nullptr, nullptr),
+            QCOMPARE(sqlite3_exec(raw, "PRAGMA journal_mode=WAL; UPDATE PH SET UserName='老版本商行'", nullptr, nullptr,
+                                  nullptr),
                      SQLITE_OK);
             sqlite3_close(raw);
         }
@@ -428,9 +461,9 @@ private slots:
 
     void aBadOlderFileChangesNothing_data()
     {
-        QTest::addColumn<QString>("damage");  // SQL run on the older file, or a kind of file
+        QTest::addColumn<QString>("damage"); // SQL run on the older file, or a kind of file
         QTest::addColumn<QString>("message");
-        const QString cannot = MaintenanceTexts::importCannotConnect(), failed = MaintenanceTexts::importFailed();
+        const QString cannot = MaintenanceTexts::importCannotConnect();
         QTest::newRow("not a data file") << QStringLiteral("text") << cannot;
         QTest::newRow("another password") << QStringLiteral("password") << cannot;
         QTest::newRow("the current data file") << QStringLiteral("current") << cannot;
@@ -447,14 +480,49 @@ private slots:
                                        << refused(QStringLiteral("表［PH］中没有［pass］。"));
         QTest::newRow("two PH rows") << QStringLiteral("INSERT INTO PH SELECT * FROM PH")
                                      << refused(QStringLiteral("表［PH］中应有一行，现有2行。"));
+        // Rows the books refuse as they are copied: the refusal names the table and the row.
         QTest::newRow("a goods line without id") << QStringLiteral(
             "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
             "CREATE TABLE kcmx(id, sf_id, kcsp_id, sl, dj, je, 备注);"
-            "INSERT INTO kcmx SELECT * FROM k2; UPDATE kcmx SET id=NULL WHERE id=(SELECT max(id) FROM kcmx)") << failed;
-        QTest::newRow("a staff member without id") << QStringLiteral(
-            "CREATE TABLE z2 AS SELECT * FROM 公司员工; DROP TABLE 公司员工;"
-            "CREATE TABLE 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, 暂停);"
-            "INSERT INTO 公司员工 SELECT * FROM z2; INSERT INTO 公司员工(员工编号, 员工姓名, 暂停) VALUES('Z9', '无号员工', 0)") << failed;
+            "INSERT INTO kcmx SELECT * FROM k2; UPDATE kcmx SET id=NULL WHERE id=(SELECT min(id) FROM kcmx)")
+                                                 << refused(QStringLiteral("表［kcmx］的第 1 行没有 id。"));
+        QTest::newRow("a staff member without id")
+            << QStringLiteral("CREATE TABLE z2 AS SELECT * FROM 公司员工; DROP TABLE 公司员工;"
+                              "CREATE TABLE 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, 暂停);"
+                              "INSERT INTO 公司员工(员工编号, 员工姓名, 暂停) VALUES('Z9', '无号员工', 0);"
+                              "INSERT INTO 公司员工 SELECT * FROM z2")
+            << refused(QStringLiteral("表［公司员工］的第 1 行没有 id。"));
+        QTest::newRow("a staff member's id twice")
+            << QStringLiteral("CREATE TABLE z2 AS SELECT * FROM 公司员工; DROP TABLE 公司员工;"
+                              "CREATE TABLE 公司员工(id, 员工编号, 员工姓名, 联系电话, 家庭住址, 备注, 暂停);"
+                              "INSERT INTO 公司员工 SELECT * FROM z2;"
+                              "INSERT INTO 公司员工 SELECT id, 'Z9', 员工姓名, 联系电话, 家庭住址, 备注, 暂停 FROM z2 "
+                              "WHERE id=(SELECT min(id) FROM z2)")
+            << refused(QStringLiteral("表［公司员工］中 id 为 1 的记录不止一条。"));
+        QTest::newRow("a value too wide")
+            << QStringLiteral(
+                   "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
+                   "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"
+                   "INSERT INTO kcmx SELECT * FROM k2; UPDATE kcmx SET id=900001, "
+                   "备注='这一行的备注远远超过了二十个字符的宽度限制啊啊啊' WHERE id=(SELECT max(id) FROM kcmx)")
+            << refused(QStringLiteral(
+                   "表［kcmx］中 id 为 900001 的记录不符合本系统的规则（［kcmx］的［备注］最多只能录入20个字符）。"));
+        QTest::newRow("a unit's name too wide")
+            << QStringLiteral("PRAGMA ignore_check_constraints=1;"
+                              "INSERT INTO 计量单位(拼音简码, 计量单位) VALUES('CC', "
+                              "'一种名字长过二十个字符的计量单位啊啊啊啊啊')")
+            << refused(QStringLiteral("表［计量单位］中［计量单位］为“一种名字长过二十个字符的计量单位啊啊啊啊啊”的记录"
+                                      "不符合本系统的规则（［计量单位］的［计量单位］最多只能录入20个字符）。"));
+        QTest::newRow("a partner paused neither yes nor no")
+            << QStringLiteral("PRAGMA ignore_check_constraints=1; UPDATE 往来单位 SET 暂停=2 WHERE id=1")
+            << refused(QStringLiteral(
+                   "表［往来单位］中 id 为 1 的记录不符合本系统的规则（［往来单位］的［暂停］只能是“是”或“否”）。"));
+        QTest::newRow("words for an amount")
+            << QStringLiteral("DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
+                              "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"
+                              "INSERT INTO kcmx SELECT * FROM k2; UPDATE kcmx SET id=900001, je='一百元' "
+                              "WHERE id=(SELECT max(id) FROM kcmx)")
+            << refused(QStringLiteral("表［kcmx］中 id 为 900001 的记录的［je］不是本系统能保存的一种值。"));
         // Rows that name rows the file does not have, found before anything is copied.
         QTest::newRow("a goods line naming missing goods")
             << QStringLiteral("DROP TRIGGER link3_ins; INSERT INTO kcmx(id, sf_id, kcsp_id, sl, dj, je) "
@@ -498,11 +566,6 @@ private slots:
                               "DROP TRIGGER jzmx_open_ins; INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) "
                               "SELECT sf_id, sfid_mx, 结帐金额 FROM jzmx ORDER BY id LIMIT 1")
             << refused(QStringLiteral("单据“CH两次”的结帐金额超过了单据金额。"));
-        QTest::newRow("a value too wide") << QStringLiteral(
-            "DROP TRIGGER link3_ins; CREATE TABLE k2 AS SELECT * FROM kcmx; DROP TABLE kcmx;"
-            "CREATE TABLE kcmx(id INTEGER PRIMARY KEY, sf_id, kcsp_id, sl, dj, je, 备注);"
-            "INSERT INTO kcmx SELECT * FROM k2; UPDATE kcmx SET 备注='这一行的备注远远超过了二十个字符的宽度限制啊啊啊' WHERE id=(SELECT max(id) FROM kcmx)")
-                                          << failed;
     }
 
     void aBadOlderFileChangesNothing()
@@ -549,7 +612,8 @@ private slots:
         QVERIFY(QDir(session().appDir()).entryList({QStringLiteral("~*")}, QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(session().data() && session().connected());
         QCOMPARE(m_app.closedBytes(), before);
-        QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")), QStringLiteral("0000000"));
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT dw||zg||sp||sfk||dh_ysk||dh_yfk||dh_sk FROM PH")),
+                 QStringLiteral("0000000"));
         QVERIFY(!progress.isProgressShown());
 
         // Nothing is held: the import can be tried again, and a cancelled dialog imports nothing.
@@ -590,8 +654,10 @@ private slots:
         execOn(older, QStringLiteral("UPDATE PH SET dw=2, sfk=0"));
         rebuildThroughDialog();
         QCOMPARE(importThroughDialog(older), QStringList{MaintenanceTexts::importDone()});
-        QCOMPARE(scalar(current(), QStringLiteral("SELECT dw FROM PH")), scalar(current(), QStringLiteral("SELECT max(id) FROM 往来单位")));
-        QCOMPARE(scalar(current(), QStringLiteral("SELECT sfk FROM PH")), scalar(current(), QStringLiteral("SELECT max(id) FROM sfk")));
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT dw FROM PH")),
+                 scalar(current(), QStringLiteral("SELECT max(id) FROM 往来单位")));
+        QCOMPARE(scalar(current(), QStringLiteral("SELECT sfk FROM PH")),
+                 scalar(current(), QStringLiteral("SELECT max(id) FROM sfk")));
     }
     // What is not settled for good stays, with everything tied to it, so no open amount
     // changes: a shipment a settlement took part of (with that settlement and the purchase
