@@ -33,7 +33,8 @@ run() {
     cp "$build/kvl" "$dir/"
     local sample=()
     [ "$2" = sample ] && sample=(--sample small)
-    "$build/kvl-mkdata" "$dir" "${sample[@]}" ${3:+--login-password "$3"} >/dev/null
+    # A shop that named itself already: the question of its name at the first start is not this run's.
+    "$build/kvl-mkdata" "$dir" --company 示例商贸 "${sample[@]}" ${3:+--login-password "$3"} >/dev/null
     echo "== $1 on the $2 file"
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 HOME="$dir" \
         xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash -c '
