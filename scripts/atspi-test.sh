@@ -7,7 +7,8 @@
 # clerk's day (tests/atspi/clerks_day.py) on the sample file, a screen reader's and a
 # dictation tool's checks on a file with a login password (tests/atspi/screen_reader.py), and
 # the keyboard user's master data, credit, statistics and export (tests/atspi/keyboard_day.py)
-# on the sample file and on an empty one. SCRIPTs name the ones to run (default: all).
+# on the sample file and on an empty one, and a backup breaking the books' rules restored
+# (tests/atspi/broken_backup.py). SCRIPTs name the ones to run (default: all).
 # Every folder it makes is removed when it ends, however it ends.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,4 +57,5 @@ run clerks_day.py sample || rc=1
 run screen_reader.py sample mima || rc=1
 run keyboard_day.py sample || rc=1
 run keyboard_day.py empty || rc=1
+run broken_backup.py sample || rc=1
 exit $rc
