@@ -93,9 +93,9 @@ int main(int argc, char **argv)
         c.connect(bare, DataFilePassword());
         // The triggers go; the numbers' index stays, which the program's own lookup of a
         // number uses either way.
-        for (const QString &rule : BooksRules::statements())
-            if (rule.startsWith(QLatin1String("CREATE TRIGGER")))
-                c.exec(QStringLiteral("DROP TRIGGER %1").arg(rule.section(u' ', 2, 2)));
+        for (const QString &drop : BooksRules::dropStatements())
+            if (drop.startsWith(QLatin1String("DROP TRIGGER")))
+                c.exec(drop);
     }
     constexpr int runs = 15;
     Connection withRules, without;

@@ -7,6 +7,7 @@
 
 #include "Connection.h"
 #include "ServerDialect.h"
+#include "ServerRules.h"
 
 namespace kvl::BooksRules {
 
@@ -214,6 +215,14 @@ QStringList statements()
            + lineRules();
 }
 
+QStringList dropStatements()
+{
+    QStringList drops;
+    for (const QString &sql : statements())
+        drops << QStringLiteral("DROP %1 %2").arg(sql.section(u' ', 1, 1), sql.section(u' ', 2, 2));
+    return drops;
+}
+
 void create(Connection &conn)
 {
     for (const QString &sql : statements()) {
@@ -227,6 +236,9 @@ void create(Connection &conn)
         for (const QString &one : ServerDialect::layoutStatements(sql))
             conn.execNative(one);
     }
+    // The server's books have clerks of two roles: the rules that hang on them.
+    if (conn.isServer())
+        ServerRules::create(conn);
 }
 
 QString linkKindText()

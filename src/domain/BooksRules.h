@@ -14,6 +14,10 @@ namespace BooksRules {
 // The statements that make the rules, one object each, in the file's dialect.
 QStringList statements();
 
+// The statements that take them away again, as books an earlier version made are without
+// them (for the tests and benchmarks of such books).
+QStringList dropStatements();
+
 // Makes them in `conn`'s books (the file, or the server's by its own dialect).
 void create(Connection &conn);
 

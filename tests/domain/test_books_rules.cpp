@@ -273,10 +273,9 @@ private slots:
         makeBooks(data);
         QVERIFY(QFile::copy(m_books, broken));
         if (!damage.isEmpty()) {
-            QStringList drops;
-            for (const QString &rule : BooksRules::statements())
-                drops << QStringLiteral("DROP %1 %2").arg(rule.section(u' ', 1, 1), rule.section(u' ', 2, 2));
-            QCOMPARE(bySqlite3(broken, drops.join(QStringLiteral("; ")) + QStringLiteral("; ") + damage), QString());
+            QCOMPARE(bySqlite3(broken,
+                               BooksRules::dropStatements().join(QStringLiteral("; ")) + QStringLiteral("; ") + damage),
+                     QString());
         }
         BackupRestore::backup(broken, backup);
         const QByteArray before = test::fileBytes(data);

@@ -13,10 +13,7 @@ namespace kvl {
 // The books' rules gone from `conn`'s file, as from a file an earlier version made.
 inline void setBooksRulesAside(Connection &conn)
 {
-    QStringList drops;
-    for (const QString &rule : BooksRules::statements())
-        drops << QStringLiteral("DROP %1 %2;").arg(rule.section(u' ', 1, 1), rule.section(u' ', 2, 2));
-    conn.exec(drops.join(u'\n'));
+    conn.exec(BooksRules::dropStatements().join(u';'));
 }
 
 inline void writeAsOlderBooks(Connection &conn, const QString &sql)
