@@ -3,9 +3,11 @@
 // creation steps that connect and read the parameter row.
 #include "datakvl.h"
 
+#include "BackupRestore.h"
 #include "BaseQueries.h"
 #include "ChangeJournal.h"
 #include "DbErrorText.h"
+#include "MaintenanceTexts.h"
 #include "Messages.h"
 #include "ProgramSession.h"
 #include "Schema.h"
@@ -17,8 +19,30 @@
 #include "Tables.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 namespace kvl {
+
+namespace {
+
+// Books the user made read-only (the file or its folder) are opened for reading: the clerk
+// can look them through and keep a copy (数据库维护 → 数据备份), while every save is refused
+// with the read-only text. Told once for each file in a run, not again each time an
+// operation lets the file go and takes it back.
+void tellReadOnlyBooks(const QString &path, BackupRestore::ReadOnlyPlace place)
+{
+    static QSet<QString> told;
+    const QFileInfo file(path);
+    if (told.contains(file.absoluteFilePath()))
+        return;
+    told.insert(file.absoluteFilePath());
+    Messages::warning(place == BackupRestore::ReadOnlyPlace::File
+                          ? MaintenanceTexts::readOnlyBooks(QDir::toNativeSeparators(file.absoluteFilePath()))
+                          : MaintenanceTexts::readOnlyBooksFolder(QDir::toNativeSeparators(file.absolutePath())));
+}
+
+} // namespace
 
 // Stored columns take what the schema says of them; the computed money columns
 // of the joined queries are known by name.
@@ -74,8 +98,8 @@ FieldDef balance(const QString &name)
     return f;
 }
 
-FieldDef lookup(const QString &name, const QString &label, const QString &key, Dataset &source,
-                const QString &result, int gbkBytes = -1)
+FieldDef lookup(const QString &name, const QString &label, const QString &key, Dataset &source, const QString &result,
+                int gbkBytes = -1)
 {
     FieldDef f = captioned(name, label);
     f.lookup = LookupDef{key, &source, QStringLiteral("id"), result};
@@ -122,9 +146,10 @@ TDataModKvl::~TDataModKvl()
 
 void TDataModKvl::defineDatasets()
 {
-    for (Dataset *d : {&DataDm_dw, &DataXyed, &DataDm_spcd, &DataDm_spdw, &DataDm_splb, &DataDm_zg, &DataKcsp, &DataKcmx,
-                       &DataJzmx, &DataSfk, &DataSfk_jz, &DataTJ_ysk, &DataTJ_sp, &DataTJ_dw, &DataTJ_zg, &DataTJ_spzl,
-                       &DataSfk_kcmx, &DataSfk_jzmx, &DataDzd, &DataTJ_zl, &DataTJ_zlmx, &DataReport, &QueAll, &QueSJ})
+    for (Dataset *d :
+         {&DataDm_dw,    &DataXyed,     &DataDm_spcd, &DataDm_spdw, &DataDm_splb, &DataDm_zg,  &DataKcsp,  &DataKcmx,
+          &DataJzmx,     &DataSfk,      &DataSfk_jz,  &DataTJ_ysk,  &DataTJ_sp,   &DataTJ_dw,  &DataTJ_zg, &DataTJ_spzl,
+          &DataSfk_kcmx, &DataSfk_jzmx, &DataDzd,     &DataTJ_zl,   &DataTJ_zlmx, &DataReport, &QueAll,    &QueSJ})
         d->setFieldResolver(resolveFieldFromSchema);
 
     DataDm_dw.setSql(QStringLiteral("select * from 往来单位"));
@@ -152,7 +177,8 @@ void TDataModKvl::defineDatasets()
         QList<FieldDef> limits = named({"id"});
         limits << balance(CreditLimitTable::limit);
         DataXyed.setFieldDefs(limits);
-        QList<FieldDef> f = named({"id", "单位编号", "单位名称", "联系人", "联系电话", "邮政编码", "通信地址", "备注", "暂停"});
+        QList<FieldDef> f =
+            named({"id", "单位编号", "单位名称", "联系人", "联系电话", "邮政编码", "通信地址", "备注", "暂停"});
         FieldDef limit = lookup(Computed::creditLimit, Computed::creditLimit, QStringLiteral("id"), DataXyed,
                                 CreditLimitTable::limit);
         limit.type = ValueType::Money;
@@ -233,7 +259,8 @@ void TDataModKvl::defineDatasets()
     }
 
     {
-        QList<FieldDef> f = named({"id", "制单日期", "类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）", "结帐、应付款金额（进货）"});
+        QList<FieldDef> f = named(
+            {"id", "制单日期", "类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）", "结帐、应付款金额（进货）"});
         f << balance(QStringLiteral("应收款余额")) << named({"员工姓名", "备注", "结帐", "单位名称"});
         FieldDef number = field(QStringLiteral("结帐单号"));
         number.size = 10;
@@ -249,15 +276,15 @@ void TDataModKvl::defineDatasets()
         // The date keeps the schema's format, so the picker of open documents shows dates
         // as every other list does.
         QList<FieldDef> f = named({"id", "制单日期"});
-        f << named({"类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）"})
-          << captioned(kPayable, kPurchaseCaption) << balance(QStringLiteral("应收款余额"))
-          << named({"员工姓名", "备注", "结帐", "结帐单号"});
+        f << named({"类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）"}) << captioned(kPayable, kPurchaseCaption)
+          << balance(QStringLiteral("应收款余额")) << named({"员工姓名", "备注", "结帐", "结帐单号"});
         DataSfk_jz.setFieldDefs(f);
     }
     // The statistics run over years of documents and lines: partner, staff and
     // goods names come from the name datasets held in memory rather than from
     // joins repeated on every row.
-    const QString partners = QStringLiteral("往来单位"), staff = QStringLiteral("公司员工"), goods = QStringLiteral("商品资料");
+    const QString partners = QStringLiteral("往来单位"), staff = QStringLiteral("公司员工"),
+                  goods = QStringLiteral("商品资料");
     {
         QList<FieldDef> f;
         f << nameLookup(QStringLiteral("单位编号"), QStringLiteral("dw_id"), DataTJ_dw, partners)
@@ -268,7 +295,8 @@ void TDataModKvl::defineDatasets()
         DataTJ_ysk.setFieldDefs(f);
     }
     {
-        QList<FieldDef> f = named({"id", "制单日期", "类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）", "结帐、应付款金额（进货）"});
+        QList<FieldDef> f = named(
+            {"id", "制单日期", "类别", "单号", "dw_id", "xszg_id", "应收款金额（出货）", "结帐、应付款金额（进货）"});
         FieldDef docRemark = field(QStringLiteral("sfk.备注"));
         docRemark.size = 60;
         f << docRemark << field(QStringLiteral("结帐"))
@@ -285,7 +313,8 @@ void TDataModKvl::defineDatasets()
     }
     {
         QList<FieldDef> f;
-        f << hidden(QStringLiteral("商品编号")) << named({"商品名称", "商品类别", "商品产地", "计量单位", "sl", "dj", "je", "备注"})
+        f << hidden(QStringLiteral("商品编号"))
+          << named({"商品名称", "商品类别", "商品产地", "计量单位", "sl", "dj", "je", "备注"})
           << hidden(QStringLiteral("sf_id"));
         DataSfk_kcmx.setFieldDefs(f);
         DataSfk_kcmx.setMaster(&DataSfk, QStringLiteral("id"), QStringLiteral("id"));
@@ -310,7 +339,7 @@ void TDataModKvl::defineDatasets()
     m_links = {{QStringLiteral("RmSfk"), &DataSfk},           {QStringLiteral("RmKcmx"), &DataKcmx},
                {QStringLiteral("RmJzmx"), &DataJzmx},         {QStringLiteral("RmTJ_ysk"), &DataTJ_ysk},
                {QStringLiteral("RmSfk_kcmx"), &DataSfk_kcmx}, {QStringLiteral("RmSfk_jzmx"), &DataSfk_jzmx},
-               {QStringLiteral("RmTJ_sp"), &DataTJ_sp},         {QStringLiteral("RmDzd"), &DataDzd},
+               {QStringLiteral("RmTJ_sp"), &DataTJ_sp},       {QStringLiteral("RmDzd"), &DataDzd},
                {QStringLiteral("RmTJ_zl"), &DataTJ_zl}};
 }
 
@@ -320,6 +349,8 @@ void TDataModKvl::create(Unopenable unopenable)
     m_unopenable = false;
     try {
         ConKVL.disconnect();
+        const QString path = QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA"));
+        BackupRestore::ReadOnlyPlace readOnly = BackupRestore::ReadOnlyPlace::None;
         if (session().onServer()) {
             ConKVL.connectServer(*session().server());
             // Held for as long as the program is signed in: no operation takes the books to
@@ -329,17 +360,22 @@ void TDataModKvl::create(Unopenable unopenable)
                 Messages::warning(held);
                 return;
             }
+        } else if (readOnly = BackupRestore::readOnlyPlace(path); readOnly != BackupRestore::ReadOnlyPlace::None) {
+            ConKVL.connectReadOnly(path, Schema::databasePassword());
         } else {
-            ConKVL.connect(QDir(session().dataDir()).filePath(QStringLiteral("KVL.DTA")), Schema::databasePassword());
+            ConKVL.connect(path, Schema::databasePassword());
         }
         session().setRole(ServerClerks::roleOf(ConKVL));
         SchemaUpgrade::upgrade(ConKVL);
         // Nothing in memory follows the journal yet: what it held before this run goes.
-        ChangeJournal::trim(ConKVL, ChangeJournal::lastSerial(ConKVL));
+        if (readOnly == BackupRestore::ReadOnlyPlace::None)
+            ChangeJournal::trim(ConKVL, ChangeJournal::lastSerial(ConKVL));
         for (Dataset *d : {&DataXyed, &DataDm_dw, &DataDm_spdw, &DataDm_spcd, &DataDm_splb, &DataDm_zg, &DataKcsp})
             d->open();
         session().readProgramValues(ConKVL);
         session().setConnected(true);
+        if (readOnly != BackupRestore::ReadOnlyPlace::None)
+            tellReadOnlyBooks(path, readOnly);
     } catch (const DbError &e) {
         // A file the program cannot use is not held either.
         ConKVL.disconnect();

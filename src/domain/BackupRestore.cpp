@@ -21,9 +21,27 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kvl {
 
 namespace {
+
+// Whether `path` may be written by its owner's write bit and this user's access(`how`).
+// A write attempt, or access() alone, tells root nothing: root writes a file whatever its
+// mode, so a file the user made read-only would be replaced under a root clerk. The
+// owner's bit is the read-only mark a user sets; access() adds, for an ordinary user,
+// the bits of his class, an ACL and a read-only mount. A path that is not there is no
+// read-only file.
+bool writable(const QString &path, int how)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return true;
+    return (st.st_mode & S_IWUSR) != 0 && ::access(name.constData(), how) == 0;
+}
 
 QString normalised(const QString &path)
 {
@@ -142,6 +160,31 @@ bool BackupRestore::namesDataFile(const QString &chosen, const QString &dataPath
     return sameFolder && DataFileSideFiles::isSideFileName(chosenInfo.fileName(), data.fileName());
 }
 
+BackupRestore::ReadOnlyPlace BackupRestore::readOnlyPlace(const QString &dataPath)
+{
+    const QFileInfo data(dataPath);
+    if (!writable(data.absoluteFilePath(), W_OK))
+        return ReadOnlyPlace::File;
+    // The engine's journal and every replacement are new files beside the data file.
+    if (!writable(data.absolutePath(), W_OK | X_OK))
+        return ReadOnlyPlace::Folder;
+    return ReadOnlyPlace::None;
+}
+
+QString BackupRestore::restoreRefusal(const QString &dataPath)
+{
+    const QFileInfo data(dataPath);
+    switch (readOnlyPlace(dataPath)) {
+    case ReadOnlyPlace::File:
+        return MaintenanceTexts::restoreOverReadOnlyFile(QDir::toNativeSeparators(data.absoluteFilePath()));
+    case ReadOnlyPlace::Folder:
+        return MaintenanceTexts::restoreInReadOnlyFolder(QDir::toNativeSeparators(data.absolutePath()));
+    case ReadOnlyPlace::None:
+        break;
+    }
+    return QString();
+}
+
 void BackupRestore::backup(const QString &dataPath, const QString &backupPath)
 {
     if (namesDataFile(backupPath, dataPath))
@@ -161,6 +204,9 @@ void BackupRestore::restore(const QString &backupPath, const QString &dataPath, 
 {
     if (namesDataFile(backupPath, dataPath))
         throw MaintenanceError(MaintenanceTexts::sameNameAsDataFile(), backupPath);
+    // Replaced by a rename, a read-only file would be gone though its folder lets it go.
+    if (const QString refusal = restoreRefusal(dataPath); !refusal.isEmpty())
+        throw MaintenanceError(refusal, dataPath);
     asOperation(MaintenanceTexts::restoreFailed(), [&] {
         // Held from the first step to the rename: nobody else opens KVL.DTA while
         // its replacement is made, and one who holds it now keeps it.

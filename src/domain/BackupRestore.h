@@ -32,8 +32,17 @@ public:
     // names the program and its engine make beside it (journal, holder, temporaries).
     static bool namesDataFile(const QString &chosen, const QString &dataPath);
 
+    // What keeps the data file at `dataPath` from being written or replaced: the file made
+    // read-only, or its folder; decided by the mode bits, so root's answer is the user's.
+    enum class ReadOnlyPlace { None, File, Folder };
+    static ReadOnlyPlace readOnlyPlace(const QString &dataPath);
+    // Why a restore may not replace the data file at `dataPath` (read-only, or in a
+    // read-only folder), in the user's words; empty when it may.
+    static QString restoreRefusal(const QString &dataPath);
+
     // Writes a backup of the data file under `backupPath` (trimmed), creating or
-    // replacing it; a file under that name is always a whole backup. Throws
+    // replacing it; a file under that name is always a whole backup. Reads the data file
+    // only, so a read-only file or folder is backed up as well. Throws
     // MaintenanceError with the text "操作过程中出错，没有备份成功！", or the
     // same-name text when `backupPath` is the data file.
     static void backup(const QString &dataPath, const QString &backupPath);
@@ -44,8 +53,8 @@ public:
     // What is put in place is upgraded, keeps only the program's own tables,
     // indexes and triggers, and is compacted when it carries slack. KVL.DTA is held
     // throughout. Throws MaintenanceError with "操作过程中出错，没有恢复成功！"
-    // (the data file unchanged), the text of a file of a later version, or the
-    // same-name text.
+    // (the data file unchanged), the text of a file of a later version, the
+    // same-name text, or the text of a read-only data file or folder (nothing done).
     static void restore(const QString &backupPath, const QString &dataPath,
                         const QString &password = Schema::databasePassword());
 

@@ -60,6 +60,14 @@ MaintenanceResult BackupDataFile(const QString &dataPath, const QString &backupP
     const QString failure = failureOf(MaintenanceTexts::backupFailed(), [&] {
         host.progress(MaintenanceTexts::backupProgress());
         host.releaseDataFile();
+        if (BackupRestore::readOnlyPlace(dataPath) != BackupRestore::ReadOnlyPlace::None) {
+            // A compaction would replace the file the user made read-only, or find no room for
+            // its copy in a read-only folder: the file is backed up as it is, once nobody
+            // writes it and no write to it was cut off.
+            BackupRestore::asOperation(MaintenanceTexts::backupFailed(), [&] { Connection().checkSteady(dataPath); });
+            BackupRestore::backup(dataPath, backupPath);
+            return;
+        }
         const CompactResult compacted = CompactDataFile(dataPath, password);
         if (compacted.damaged) {
             // Not compactable, but every byte of it is kept as it is, so nothing more is lost.
@@ -81,6 +89,9 @@ MaintenanceResult RestoreDataFile(const QString &backupPath, const QString &data
 {
     if (MaintenanceResult refused = refusedAsDataFile(backupPath, dataPath); refused.outcome != MaintenanceResult::Done)
         return refused;
+    // Told before the file is let go: the program goes on with it as it is.
+    if (const QString refusal = BackupRestore::restoreRefusal(dataPath); !refusal.isEmpty())
+        return result(MaintenanceResult::Refused, refusal);
     const QString failure = failureOf(MaintenanceTexts::restoreFailed(), [&] {
         host.progress(MaintenanceTexts::restoreProgress());
         host.releaseDataFile();
@@ -95,6 +106,8 @@ MaintenanceResult RestoreDataFile(const QString &backupPath, const QString &data
 MaintenanceResult RestoreAutoBackup(const QString &backupPath, const QString &dataPath, MaintenanceHost &host,
                                     const QString &password)
 {
+    if (const QString refusal = BackupRestore::restoreRefusal(dataPath); !refusal.isEmpty())
+        return result(MaintenanceResult::Refused, refusal);
     if (!host.ask(MaintenanceTexts::autoBackupRestoreQuestion(QFileInfo(backupPath).fileName())))
         return result(MaintenanceResult::Declined, QString());
     return RestoreDataFile(backupPath, dataPath, host, password);

@@ -47,12 +47,14 @@ struct MaintenanceResult
 enum class SettledPurge { None, All, UpToDay };
 
 // The data file compacted, then written to `backupPath` in the backup format. A file the
-// engine finds damaged is backed up as it is; "数据库备份成功！" or why not.
+// engine finds damaged, or one the user made read-only (the file or its folder), is backed
+// up as it is; "数据库备份成功！" or why not.
 MaintenanceResult BackupDataFile(const QString &dataPath, const QString &backupPath, MaintenanceHost &host,
                                  const QString &password = Schema::databasePassword());
 
 // The data file replaced by the content of the backup `backupPath`, only when that makes a
 // sound data file (BackupRestore::restore); "恢复成功！" or why not, the file then unchanged.
+// Refused before anything is let go when the data file or its folder is read-only.
 MaintenanceResult RestoreDataFile(const QString &backupPath, const QString &dataPath, MaintenanceHost &host,
                                   const QString &password = Schema::databasePassword());
 

@@ -37,6 +37,19 @@ struct MaintenanceTexts
     static QString restoreProgress() { return QStringLiteral("正在恢复，请稍候......"); }
     static QString restoreDone() { return QStringLiteral("恢复成功！"); }
     static QString restoreFailed() { return QStringLiteral("操作过程中出错，没有恢复成功！"); }
+    // The data file, or its folder, the user made read-only: a restore would replace it.
+    static QString restoreOverReadOnlyFile(const QString &path)
+    {
+        return QStringLiteral("数据文件“%1”是只读的，不能用备份恢复它。\r\r"
+                              "请先在文件属性中去掉它的只读属性（或请管理员让您可以写入它），然后再恢复。")
+            .arg(path);
+    }
+    static QString restoreInReadOnlyFolder(const QString &folder)
+    {
+        return QStringLiteral("数据文件所在的文件夹“%1”是只读的，不能用备份恢复数据文件。\r\r"
+                              "请先让这个文件夹可以写入（或请管理员这样做），然后再恢复。")
+            .arg(folder);
+    }
     // A backup whose pages are damaged, or whose books break a rule of the program.
     static QString backupDamaged()
     {
@@ -102,6 +115,23 @@ struct MaintenanceTexts
         return QStringLiteral("老版本数据库中的数据有错误，不能导入：") + fault;
     }
     static QString importFailed() { return QStringLiteral("导入不成功，请稍后再试 或 咨询我们。"); }
+
+    // Books the user made read-only, opened for reading: what the clerk can do with them.
+    static QString readOnlyBooks(const QString &path)
+    {
+        return QStringLiteral("数据文件“%1”是只读的：可以查看资料，也可以备份（数据库维护→数据备份），"
+                              "但不能保存任何修改。\r\r"
+                              "要修改资料，请在文件属性中去掉它的只读属性（或请管理员让您可以写入它），"
+                              "然后重新启动本系统。")
+            .arg(path);
+    }
+    static QString readOnlyBooksFolder(const QString &folder)
+    {
+        return QStringLiteral("数据文件所在的文件夹“%1”是只读的：可以查看资料，也可以备份（数据库维护→数据备份），"
+                              "但不能保存任何修改。\r\r"
+                              "要修改资料，请让这个文件夹可以写入（或请管理员这样做），然后重新启动本系统。")
+            .arg(folder);
+    }
 
     // A damaged data file met at start-up.
     static QString damagedAtStart(const QString &newestBackup)

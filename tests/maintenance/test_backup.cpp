@@ -4,7 +4,9 @@
 #include "BackupCodec.h"
 #include "BackupRestore.h"
 #include "EngineConditions.h"
+#include "FileConditions.h"
 #include "MaintenanceError.h"
+#include "MaintenanceOperations.h"
 #include "MaintenanceTexts.h"
 #include "SafeFile.h"
 #include "TestDataFiles.h"
@@ -16,6 +18,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace kvl;
@@ -51,15 +54,34 @@ QString restoreMessage(const QString &backup, const QString &data)
     return QString();
 }
 
+QByteArray decodedBytes(const QString &backup)
+{
+    QFile in(backup);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+        BackupCodec::decode(in, out);
+    return bytes;
+}
+
+// An operation's caller without windows, answering Yes.
+struct Host : MaintenanceHost
+{
+    bool ask(const QString &) override { return true; }
+    void releaseDataFile() override {}
+    void progress(const QString &) override {}
+    void tell(const QString &) override {}
+};
+
 } // namespace
 
 class TestBackup : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_root;
-    QString m_dir;      // serves as the program's folder
-    QString m_data;     // the folder + KVL.DTA
-    QString m_backups;  // where the user keeps backups
+    QString m_dir;     // serves as the program's folder
+    QString m_data;    // the folder + KVL.DTA
+    QString m_backups; // where the user keeps backups
 
 private slots:
     void init()
@@ -238,8 +260,11 @@ print('ok', n)
             bad = lengthField(qint32(otherRaw.size())) + zlibOf(otherRaw);
         } else if (kind == "foreign-database") {
             const QString other = m_backups + QStringLiteral("/foreign.db");
-            QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"),
-                QStringLiteral("import sqlite3; c=sqlite3.connect('%1'); c.execute('create table t(x)'); c.commit()").arg(other)});
+            QProcess::execute(
+                QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sqlite3; c=sqlite3.connect('%1'); c.execute('create table t(x)'); c.commit()")
+                     .arg(other)});
             const QByteArray otherRaw = fileBytes(other);
             QVERIFY(otherRaw.size() > 0);
             bad = lengthField(qint32(otherRaw.size())) + zlibOf(otherRaw);
@@ -398,6 +423,52 @@ print('ok', n)
         QCOMPARE(restoreMessage(backup, data), goodBackup ? QString() : MaintenanceTexts::restoreFailed());
         QCOMPARE(contentDigest(data), goodBackup ? backedUp : committed);
         QCOMPARE(leftovers(crashed), QStringList());
+    }
+
+    // Books made read-only, the file or its folder, as an ordinary user meets them, whom the
+    // modes stop (as root, the user "nobody" in a child): 数据备份 writes a whole copy
+    // elsewhere, 数据恢复 is refused with the text naming them, and nothing lies beside them
+    // afterwards.
+    void readOnlyBooksOfAnOrdinaryUser_data()
+    {
+        QTest::addColumn<bool>("folder"); // the folder made read-only, else the file
+        QTest::newRow("a read-only KVL.DTA") << false;
+        QTest::newRow("KVL.DTA in a read-only folder") << true;
+    }
+
+    void readOnlyBooksOfAnOrdinaryUser()
+    {
+        QFETCH(bool, folder);
+        QTemporaryDir dir;
+        if (test::runningAsRoot())
+            QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), 65534, 65534) == 0);
+        const QString books = dir.filePath(QStringLiteral("账本"));
+        const QString data = books + QStringLiteral("/KVL.DTA");
+        const QString copy = dir.filePath(QStringLiteral("副本.kvl"));
+        const QString outcome = test::asOrdinaryUser([&] {
+            QDir().mkpath(books);
+            makePartnersFile(data, 50);
+            upgradeDataFile(data);
+            const QString other = dir.filePath(QStringLiteral("别的.kvl"));
+            BackupRestore::backup(data, other);
+            deletePartners(data, QStringLiteral("id > 10"));
+            const QByteArray before = fileBytes(data);
+            const QByteArray target = QFile::encodeName(folder ? books : data);
+            ::chmod(target.constData(), folder ? 0555 : 0444);
+            Host host;
+            const MaintenanceResult made = BackupDataFile(data, copy, host, kPassword);
+            const MaintenanceResult restored = RestoreDataFile(other, data, host, kPassword);
+            const QStringList beside = QDir(books).entryList(QDir::Files | QDir::Hidden);
+            ::chmod(target.constData(), folder ? 0755 : 0600);
+            return QStringList{made.message, decodedBytes(copy) == before ? "whole copy" : "copy differs",
+                               restored.message, fileBytes(data) == before ? "unchanged" : "changed", beside.join(u',')}
+                .join(u'|');
+        });
+        const QString refusal = folder ? MaintenanceTexts::restoreInReadOnlyFolder(QDir::toNativeSeparators(books))
+                                       : MaintenanceTexts::restoreOverReadOnlyFile(QDir::toNativeSeparators(data));
+        QCOMPARE(outcome, QStringList({MaintenanceTexts::backupDone(), QStringLiteral("whole copy"), refusal,
+                                       QStringLiteral("unchanged"), QStringLiteral("KVL.DTA")})
+                              .join(u'|'));
     }
 
     void dataFileNamedInAnyCase_data()

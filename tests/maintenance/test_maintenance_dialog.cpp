@@ -6,9 +6,11 @@
 #include "BusinessNameDialog.h"
 #include "ClerkAtKeyboard.h"
 #include "DialogFixture.h"
+#include "EngineConditions.h"
 #include "FileDialogAnswers.h"
 #include "MaintenanceTexts.h"
 #include "MessageRecorder.h"
+#include "Messages.h"
 #include "ModalHandlers.h"
 #include "ModalResult.h"
 #include "NamedPipe.h"
@@ -28,8 +30,49 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 using namespace kvl;
 using namespace kvl::dialogtest;
+
+namespace {
+
+// A mode set on a file or folder for one test and put back when it ends, however it ends.
+class ModeFor
+{
+public:
+    ModeFor(const QString &path, mode_t mode) : m_path(QFile::encodeName(path))
+    {
+        struct stat st;
+        ::stat(m_path.constData(), &st);
+        m_was = st.st_mode & 07777;
+        ::chmod(m_path.constData(), mode);
+    }
+    ~ModeFor() { ::chmod(m_path.constData(), m_was); }
+
+private:
+    QByteArray m_path;
+    mode_t m_was = 0;
+};
+
+QString modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8) : QString();
+}
+
+QByteArray decodedBackup(const QString &path)
+{
+    QFile in(path);
+    in.open(QIODevice::ReadOnly);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    BackupCodec::decode(in, out);
+    return bytes;
+}
+
+} // namespace
 
 class TestMaintenanceDialog : public QObject
 {
@@ -83,8 +126,9 @@ private slots:
         for (const auto &[name, title] : groups)
             QCOMPARE(d.findChild<QGroupBox *>(QString::fromUtf8(name))->title(), QString::fromUtf8(title));
         const std::pair<const char *, const char *> buttons[] = {
-            {"Bbf", " 数据备份(&B)"}, {"Bhf", " 数据恢复(&R)"}, {"Bsj", " 数据导入(&U)"}, {"xtchj", "系统重建(&J)"},
-            {"SpeedButton1", "整理数据库(&Z)"}, {"BSave", "确定(&Yes)"}, {"RzBitBtn1", "取消(&Esc)"}};
+            {"Bbf", " 数据备份(&B)"},   {"Bhf", " 数据恢复(&R)"},           {"Bsj", " 数据导入(&U)"},
+            {"xtchj", "系统重建(&J)"},  {"SpeedButton1", "整理数据库(&Z)"}, {"BSave", "确定(&Yes)"},
+            {"RzBitBtn1", "取消(&Esc)"}};
         for (const auto &[name, caption] : buttons)
             QCOMPARE(d.findChild<QPushButton *>(QString::fromUtf8(name))->text(), QString::fromUtf8(caption));
         QVERIFY(d.findChild<QRadioButton *>(QStringLiteral("RadioButton1"))->isChecked());
@@ -135,10 +179,11 @@ private slots:
         for (const char *c : {"dh_ysk", "dh_yfk", "dh_sk"}) {
             const QString col = QString::fromUtf8(c);
             QTest::addRow("%s 41 kept", c) << col << qint64(41) << QString() << QStringLiteral("42") << qint64(41);
-            QTest::addRow("%s typed 100", c) << col << qint64(41) << QStringLiteral("100") << QStringLiteral("42") << qint64(99);
+            QTest::addRow("%s typed 100", c)
+                << col << qint64(41) << QStringLiteral("100") << QStringLiteral("42") << qint64(99);
             QTest::addRow("%s fresh", c) << col << qint64(0) << QString() << QStringLiteral("1") << qint64(0);
-            QTest::addRow("%s nine digits", c) << col << qint64(7) << QStringLiteral("999999999") << QStringLiteral("8")
-                                               << qint64(999999998);
+            QTest::addRow("%s nine digits", c)
+                << col << qint64(7) << QStringLiteral("999999999") << QStringLiteral("8") << qint64(999999998);
         }
     }
 
@@ -219,8 +264,8 @@ private slots:
         QTest::newRow("second differs") << QStringLiteral("abc") << QStringLiteral("abd") << differ << QString();
         QTest::newRow("second empty") << QStringLiteral("abc") << QString() << differ << QString();
         QTest::newRow("letter case counts") << QStringLiteral("abc") << QStringLiteral("ABC") << differ << QString();
-        QTest::newRow("blanks around are dropped") << QStringLiteral(" 口令9 ") << QStringLiteral("口令9  ") << QString()
-                                                   << QStringLiteral("口令9");
+        QTest::newRow("blanks around are dropped")
+            << QStringLiteral(" 口令9 ") << QStringLiteral("口令9  ") << QString() << QStringLiteral("口令9");
     }
 
     void passwordRefusalsAndAcceptance()
@@ -449,7 +494,8 @@ private slots:
             QCOMPARE(messages.transcript().first().kind, MessageKind::Warning);
             const FileDialogRequest &asked = files.requests().first();
             QCOMPARE(asked.mode, FileDialogRequest::Mode::Save);
-            QCOMPARE(asked.fileName, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".kvl"));
+            QCOMPARE(asked.fileName,
+                     QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".kvl"));
             QCOMPARE(asked.initialDir, session().appDir());
             QCOMPARE(asked.title, MaintenanceTexts::backupDialogTitle());
         }
@@ -663,6 +709,102 @@ private slots:
         QVERIFY(QDir(session().appDir())
                     .entryList({QStringLiteral("~*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
+    }
+
+    // Books the user made read-only, the file or its folder, by their mode bits alone, so the
+    // same holds when the test runs as root (whose writes the modes would not stop): the
+    // program opens them for reading and says so once; 数据备份 keeps a whole copy in a
+    // writable place without compacting them; 数据恢复 is refused with the text naming them,
+    // nothing replaced; a save is refused as the read-only file's.
+    void readOnlyBooksAreBackedUpAndNeverReplaced_data()
+    {
+        QTest::addColumn<bool>("folder"); // the folder made read-only, else the file
+        QTest::newRow("a read-only KVL.DTA") << false;
+        QTest::newRow("KVL.DTA in a read-only folder") << true;
+    }
+
+    void readOnlyBooksAreBackedUpAndNeverReplaced()
+    {
+        QFETCH(bool, folder);
+        const QString other = m_app.path(QStringLiteral("别处的.kvl"));
+        writeBytes(other, backupOf(QStringLiteral("UPDATE PH SET UserName='别处的商行'")));
+        current().exec(QStringLiteral("DELETE FROM jzmx")); // slack a compaction would take away
+        delete session().data();
+        const QString data = m_app.data();
+        const QString dataFolder = QDir::toNativeSeparators(QFileInfo(data).absolutePath());
+        const QByteArray before = fileBytes(data);
+        ModeFor mode(folder ? m_app.dir() : data, folder ? 0555 : 0444);
+        const QString told =
+            Messages::withLineBreaks(folder ? MaintenanceTexts::readOnlyBooksFolder(dataFolder)
+                                            : MaintenanceTexts::readOnlyBooks(QDir::toNativeSeparators(data)));
+        const QString refusal = Messages::withLineBreaks(
+            folder ? MaintenanceTexts::restoreInReadOnlyFolder(dataFolder)
+                   : MaintenanceTexts::restoreOverReadOnlyFile(QDir::toNativeSeparators(data)));
+        {
+            MessageRecorder messages;
+            new TDataModKvl;
+            QVERIFY(session().connected());
+            QCOMPARE(messages.texts(), QStringList{told});
+        }
+        QCOMPARE(textOf(current(), QStringLiteral("SELECT UserName FROM PH")), QStringLiteral("杭州测试商行"));
+        try {
+            current().exec(QStringLiteral("UPDATE PH SET UserName='改过的名称'"));
+            QFAIL("a read-only file took a write");
+        } catch (const DbError &e) {
+            QCOMPARE(ConditionText(e), NativeError::conditionText(NativeError::ReadOnlyFile));
+        }
+
+        ProgressLog progress;
+        TFMzlsjk d;
+        const QString backup = m_app.path(QStringLiteral("只读的备份.kvl"));
+        {
+            FileDialogAnswers files;
+            files.choose(backup);
+            MessageRecorder messages;
+            d.BbfClick();
+            QCOMPARE(messages.texts(), QStringList{MaintenanceTexts::backupDone()}); // told once only
+        }
+        QVERIFY(session().connected());
+        QCOMPARE(decodedBackup(backup), before);
+        QCOMPARE(fileBytes(data), before);
+        {
+            FileDialogAnswers files;
+            files.choose(other);
+            MessageRecorder messages;
+            d.BhfClick();
+            QCOMPARE(messages.texts(), QStringList{refusal});
+        }
+        QCOMPARE(progress.texts, QStringList{MaintenanceTexts::backupProgress()});
+        QVERIFY(session().connected());
+        QCOMPARE(fileBytes(data), before);
+        QCOMPARE(modeOf(data), folder ? QStringLiteral("600") : QStringLiteral("444"));
+        QCOMPARE(QDir(m_app.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("KVL.DTA")});
+    }
+
+    // The same refusal in the real, blocking box, after the real box of the start.
+    void readOnlyRestoreRefusedInARealBox()
+    {
+        using Clerk = test::ClerkAtKeyboard;
+        const QString other = m_app.path(QStringLiteral("别处的.kvl"));
+        writeBytes(other, backupOf(QString()));
+        delete session().data();
+        const QString data = m_app.data();
+        const QByteArray before = fileBytes(data);
+        ModeFor mode(data, 0444);
+        Clerk clerk({Clerk::Answer{QMessageBox::Ok}, Clerk::Answer{QMessageBox::Ok}});
+        new TDataModKvl;
+        TFMzlsjk d;
+        FileDialogAnswers files;
+        files.choose(other);
+        d.BhfClick();
+        QTRY_VERIFY(clerk.done());
+        QCOMPARE(clerk.mostAtOnce(), 1);
+        const QString path = QDir::toNativeSeparators(data);
+        QCOMPARE(clerk.texts(),
+                 (QStringList{Messages::withLineBreaks(MaintenanceTexts::readOnlyBooks(path)),
+                              Messages::withLineBreaks(MaintenanceTexts::restoreOverReadOnlyFile(path))}));
+        QVERIFY(session().connected());
+        QCOMPARE(fileBytes(data), before);
     }
 
     void cancellingTheFileDialogDoesNothing()
