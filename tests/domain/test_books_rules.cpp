@@ -212,6 +212,43 @@ private slots:
         QCOMPARE(BooksCheck::firstFault(c), QString());
     }
 
+    // A number is handed out once: one proposed to a clerk that another clerk's document took
+    // and gave up again (deleted) meanwhile is not stored again; a number of the clerk's own
+    // that another document of the kind has is refused, naming it.
+    void numbersHandedOutOnce()
+    {
+        const QString copy = m_dir.filePath(QStringLiteral("numbers.dta"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_books, copy));
+        Connection c;
+        c.connect(copy, DataFilePassword());
+        AnswerYes yes;
+        DocumentDraft a = draft(DocumentKind::Shipment, 1, {line(U, U, U)});
+        a.number = ProposeDocumentNumber(c, DocumentKind::Shipment);
+        QCOMPARE(a.number, QStringLiteral("CH00000004"));
+        DocumentDraft b = a;
+        const DocumentResult taken = SaveGoodsDocument(c, b, yes);
+        QCOMPARE(taken.number, QStringLiteral("CH00000004"));
+        QCOMPARE(DeleteDocument(c, taken.id, yes).outcome, DocumentResult::Done);
+        const DocumentResult saved = SaveGoodsDocument(c, a, yes);
+        QCOMPARE(saved.outcome, DocumentResult::Done);
+        QCOMPARE(saved.number, QStringLiteral("CH00000005"));
+        // An old number in the counter's form typed again takes the counter's next.
+        DocumentDraft old = draft(DocumentKind::Shipment, 1, {line(U, U, U)});
+        old.number = QStringLiteral("CH00000002");
+        QCOMPARE(SaveGoodsDocument(c, old, yes).number, QStringLiteral("CH00000006"));
+        DocumentDraft typed = draft(DocumentKind::Shipment, 1, {line(U, U, U)});
+        typed.number = QStringLiteral("手写-1");
+        QCOMPARE(SaveGoodsDocument(c, typed, yes).outcome, DocumentResult::Done);
+        const DocumentResult refused = SaveGoodsDocument(c, typed, yes);
+        QCOMPARE(refused.outcome, DocumentResult::Refused);
+        QCOMPARE(refused.message, QStringLiteral("单号“手写-1”已经被其他单据使用，请改用其他单号！"));
+        QCOMPARE(refused.field, QStringLiteral("单号"));
+        QCOMPARE(test::scalar(c, QStringLiteral("SELECT count(*) FROM sfk WHERE 单号 = '手写-1'")), 1);
+        // Every shipment saved moves the counter, one with a number of its own too; the refused one did not.
+        QCOMPARE(test::scalar(c, QStringLiteral("SELECT dh_ysk FROM PH")), 7);
+    }
+
     // Books coming in by a restore: each broken as an older program or another writer could
     // leave them (the rules of the file set aside first, as an earlier version had none).
     void restoreAdmitsOnlySoundBooks_data()
