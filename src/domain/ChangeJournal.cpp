@@ -3,6 +3,8 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "ServerDialect.h"
+#include "ServerRules.h"
 #include "Statement.h"
 #include "Tables.h"
 
@@ -238,6 +240,13 @@ void trim(Connection &conn, qint64 caughtUp)
     if (keepFrom <= 0)
         return;
     try {
+        // On a server no clerk writes the journal himself: its own function trims it there.
+        if (conn.isServer() && ServerRules::trimsJournal(conn)) {
+            ServerDialect::Translated t;
+            t.sql = ServerRules::trimJournalSql().toUtf8();
+            conn.runOnServer(t, {Value::integer(caughtUp)});
+            return;
+        }
         {
             Statement oldest(
                 conn, QStringLiteral("SELECT min(%1) FROM %2 WHERE %1 > 0").arg(Journal::serial, Journal::table));

@@ -7,6 +7,7 @@
 #include "DbErrorText.h"
 #include "ServerDialect.h"
 #include "ServerLink.h"
+#include "ServerRules.h"
 
 #include <QCryptographicHash>
 
@@ -45,10 +46,10 @@ QString groupOf(const QString &database, const QString &role)
                        QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex().left(24)));
 }
 
-// The tables a 业务员 writes in his work; every other he reads only.
-const char *const kClerkWrites[] = {"sfk",      "kcmx",          "jzmx",     "往来单位", "公司员工",
-                                    "商品资料", "商品类别",      "商品产地", "计量单位", "信用额度",
-                                    "账龄区间", "gridcolselect", "变更记录"};
+// The tables a 业务员 writes in his work; every other he reads only (the guarded ones of
+// ServerRules he reaches to be refused).
+const char *const kClerkWrites[] = {"sfk",      "kcmx",     "jzmx",     "往来单位", "公司员工",     "商品资料",
+                                    "商品类别", "商品产地", "计量单位", "信用额度", "gridcolselect"};
 
 // The server's guards of a 业务员's work, beside the grants (which cannot tell a counter
 // moved forwards from one set back, nor one document deleted from a purge).
@@ -252,6 +253,14 @@ void setUp(Connection &server)
     server.execNative(QString::fromUtf8(kGuards).arg(QStringLiteral("只有管理员才能修改系统参数（编号只能向前）。"),
                                                      QStringLiteral("此单已经结帐，不能删除！"),
                                                      QStringLiteral("只有管理员才能成批删除单据（整理数据库）。")));
+    // The rules of the roles, which grant both groups theirs.
+    ServerRules::create(server);
+    server.server()->forgetNames();
+}
+
+void grant(Connection &server)
+{
+    const QString clerk = groupsOf(server).clerk;
     server.execNative(QString::fromUtf8(kGrants));
     QStringList writes;
     for (const char *t : kClerkWrites)
@@ -261,7 +270,6 @@ void setUp(Connection &server)
     // Of PH only the counters, which advance inside his saves.
     native(server,
            QStringLiteral("GRANT UPDATE (dw, zg, sp, sfk, dh_ysk, dh_yfk, dh_sk) ON ph TO %1").arg(identifier(clerk)));
-    server.server()->forgetNames();
 }
 
 ClerkRole roleOf(Connection &conn)

@@ -53,6 +53,10 @@ QString clerkGroup(const QString &database);
 // (after the layout was made anew). Throws DbError.
 void setUp(Connection &server);
 
+// The books' objects made over to the manager group (so every 管理员 can do all an owner
+// can, whoever made them), and each group's grants on them. Throws DbError.
+void grant(Connection &server);
+
 // Refused, with the text to show, when the account on `server` cannot make the clerks'
 // roles (it needs CREATEROLE); empty when it can.
 QString cannotSetUp(Connection &server);

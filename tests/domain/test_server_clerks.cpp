@@ -16,6 +16,7 @@
 #include "ServerExclusive.h"
 #include "ServerMaintenance.h"
 #include "ServerPlace.h"
+#include "ServerRules.h"
 #include "TestServer.h"
 
 #include <QProcess>
@@ -203,8 +204,8 @@ private slots:
             {"login password", "UPDATE PH SET pass=''", notPermitted},
             {"counter set back", "UPDATE PH SET dh_ysk=0",
              QStringLiteral("只有管理员才能修改系统参数（编号只能向前）。")},
-            {"settings", "DELETE FROM 系统设置", notPermitted},
-            {"templates", "DELETE FROM report", notPermitted},
+            {"settings", "DELETE FROM 系统设置", ServerRules::settingsText()},
+            {"templates", "DELETE FROM report", ServerRules::templatesText()},
             {"the clerks' roles", "DELETE FROM kvl_roles", notPermitted},
             {"a settled document", "DELETE FROM sfk WHERE 单号='CH00000001'",
              QStringLiteral("此单已经结帐，不能删除！")},
@@ -219,12 +220,12 @@ private slots:
             const QString got = refusalOf(wang, QString::fromUtf8(r.sql).arg(db));
             QVERIFY2(got == r.refusal, qPrintable(QString::fromUtf8(r.what) + QStringLiteral(": ") + got));
         }
+        // The purge's first step, marking what it takes, is refused him already.
         try {
             DataPurge::purgeAllSettled(wang);
             QFAIL("a 业务员 purged the settled documents");
         } catch (const DbError &e) {
-            QCOMPARE(DbErrorText(e.message(), QString(), e.errors()),
-                     QStringLiteral("只有管理员才能成批删除单据（整理数据库）。"));
+            QCOMPARE(DbErrorText(e.message(), QString(), e.errors()), ServerRules::settledMarkText());
         }
         QCOMPARE(ServerClerks::add(wang, QStringLiteral("小李"), ClerkRole::Manager, QStringLiteral("li"),
                                    QStringLiteral("li"))
