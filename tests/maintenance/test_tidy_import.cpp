@@ -566,6 +566,47 @@ private slots:
                               "DROP TRIGGER jzmx_open_ins; INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) "
                               "SELECT sf_id, sfid_mx, 结帐金额 FROM jzmx ORDER BY id LIMIT 1")
             << refused(QStringLiteral("单据“CH两次”的结帐金额超过了单据金额。"));
+        // Books the program's rules refuse, found in the books as copied (named by numbers
+        // given here, as the sample's are drawn).
+        const QString open =
+            QStringLiteral("(SELECT min(id) FROM sfk WHERE 类别='出货' AND id NOT IN (SELECT sfid_mx FROM jzmx) "
+                           "AND id IN (SELECT sf_id FROM kcmx))");
+        const QString settlement = QStringLiteral("(SELECT min(id) FROM sfk WHERE 类别='结帐')");
+        QTest::newRow("a settlement of another partner's document")
+            << QStringLiteral(
+                   "UPDATE sfk SET 单号='结甲' WHERE id=%1; UPDATE sfk SET 单号='出乙' WHERE id=(SELECT min(id) "
+                   "FROM sfk WHERE 类别='出货' AND id NOT IN (SELECT sfid_mx FROM jzmx) AND dw_id<>(SELECT "
+                   "dw_id FROM sfk WHERE 单号='结甲')); INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) "
+                   "SELECT (SELECT id FROM sfk WHERE 单号='结甲'), (SELECT id FROM sfk WHERE 单号='出乙'), 1")
+                   .arg(settlement)
+            << refused(QStringLiteral("结帐单“结甲”结了其他往来单位的单据“出乙”。"));
+        QTest::newRow("a shipment settling")
+            << QStringLiteral(
+                   "UPDATE sfk SET 单号='出丙' WHERE id=%1; INSERT INTO jzmx(sf_id, sfid_mx, 结帐金额) SELECT "
+                   "(SELECT id FROM sfk WHERE 单号='出丙'), id, 1 FROM sfk WHERE 类别 IN ('出货', '进货') AND "
+                   "dw_id=(SELECT dw_id FROM sfk WHERE 单号='出丙') AND id<>(SELECT id FROM sfk WHERE 单号='出丙') "
+                   "AND id NOT IN (SELECT sfid_mx FROM jzmx) LIMIT 1")
+                   .arg(open)
+            << refused(QStringLiteral("单据“出丙”是出货单，不能结帐别的单据。"));
+        QTest::newRow("a total not its lines")
+            << QStringLiteral("UPDATE sfk SET 单号='总额', 应收款金额（出货）=应收款金额（出货）+1 WHERE id=%1")
+                   .arg(open)
+            << refused(QStringLiteral("单据“总额”的金额与商品明细不符。"));
+        QTest::newRow("goods lines on a settlement")
+            << QStringLiteral(
+                   "UPDATE sfk SET 单号='结乙' WHERE id=%1; INSERT INTO kcmx(sf_id, kcsp_id, sl, dj, je) "
+                   "SELECT id, (SELECT min(id) FROM 商品资料), 10000, 10000, 10000 FROM sfk WHERE 单号='结乙'")
+                   .arg(settlement)
+            << refused(QStringLiteral("结帐单“结乙”有商品明细。"));
+        QTest::newRow("one number twice") << QStringLiteral(
+            "UPDATE sfk SET 单号='两张' WHERE id IN (SELECT id FROM sfk WHERE 类别='出货' ORDER BY id LIMIT 2)")
+                                          << refused(QStringLiteral("单号“两张”有 2 张单据。"));
+        QTest::newRow("an unknown kind")
+            << QStringLiteral("UPDATE sfk SET 单号='退一', 类别='退货' WHERE id=%1").arg(open)
+            << refused(QStringLiteral("单据“退一”的类别“退货”不是出货、进货或结帐。"));
+        QTest::newRow("counters behind the numbers")
+            << QStringLiteral("UPDATE PH SET dh_ysk=1; UPDATE sfk SET 单号='CH99999998' WHERE id=%1").arg(open)
+            << refused(QStringLiteral("出货单的单号计数器是 1，已有单号“CH99999998”：以后的新单据会用到已有的单号。"));
     }
 
     void aBadOlderFileChangesNothing()
