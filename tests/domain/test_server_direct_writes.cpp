@@ -16,6 +16,7 @@
 #include "ServerBooks.h"
 #include "ServerClerks.h"
 #include "ServerRules.h"
+#include "Statement.h"
 #include "TestServer.h"
 
 #include <QProcess>
@@ -180,14 +181,13 @@ class TestServerDirectWrites : public QObject
         return db;
     }
 
-    // What psql says running `sql` in a transaction it rolls back, stopping at the first
-    // error: the refusal's text, or what the statements printed.
-    QString byPsql(const QString &database, const QString &user, const QString &password, const QString &sql)
+    // psql running `sql` in a transaction it rolls back, stopping at the first error.
+    void startPsql(QProcess &p, const QString &database, const QString &user, const QString &password,
+                   const QString &sql)
     {
         QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
         if (psql.isEmpty())
             psql = QStringLiteral("/usr/lib/postgresql/15/bin/psql");
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGPASSWORD"), password);
         env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
@@ -199,6 +199,11 @@ class TestServerDirectWrites : public QObject
                        database});
         p.write((QStringLiteral("BEGIN;\n%1;\nROLLBACK;\n").arg(sql)).toUtf8());
         p.closeWriteChannel();
+    }
+
+    // What it said: the refusal's text, or what the statements printed.
+    static QString outcome(QProcess &p)
+    {
         if (!p.waitForFinished(30000))
             return QStringLiteral("psql did not finish");
         const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -207,6 +212,13 @@ class TestServerDirectWrites : public QObject
             return out.isEmpty() ? kDone : kDone + QStringLiteral(": ") + out.split(u'\n').join(u' ');
         const qsizetype b = err.indexOf(QLatin1String("{B}")), e = err.indexOf(QLatin1String("{E}"));
         return refused(b >= 0 && e > b ? err.mid(b + 3, e - b - 3) : err);
+    }
+
+    QString byPsql(const QString &database, const QString &user, const QString &password, const QString &sql)
+    {
+        QProcess p;
+        startPsql(p, database, user, password, sql);
+        return outcome(p);
     }
 
 private slots:
@@ -361,6 +373,24 @@ private slots:
         const ChangeJournal::Since since = ChangeJournal::since(wang, newest - ChangeJournal::kKept);
         QVERIFY(since.complete);
         QCOMPARE(since.entries, ChangeJournal::kKept);
+    }
+
+    // Two clerks giving one number at the same moment, neither saved yet: the second waits
+    // for the first and is refused once it is saved.
+    void oneNumberGivenTwiceAtOnce()
+    {
+        Connection boss, super;
+        boss.connectServer(account(m_moved, kManager, kManagerPassword));
+        super.connectServer(m_server.local(m_moved));
+        Transaction first(boss);
+        boss.exec(QStringLiteral("UPDATE sfk SET 单号 = 'CH00000099' WHERE id = 5"));
+        QProcess second;
+        startPsql(second, m_moved, kClerk, kClerkPassword,
+                  QStringLiteral("INSERT INTO sfk (id, 制单日期, 类别, 单号, dw_id) "
+                                 "VALUES (70, '2026-06-01 00:00:00', '出货', 'CH00000099', 1)"));
+        QTRY_COMPARE(scalar(super, QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")), 1);
+        first.commit();
+        QCOMPARE(outcome(second), refused(BooksRules::duplicateNumberText()));
     }
 };
 
