@@ -236,12 +236,17 @@ SafeFile &BackupRestore::openBackup(const QString &backupPath, SafeFile &decoded
     decoded.open();
     BackupCodec::decode(in, decoded.device());
     decoded.close();
+    // The damage is the backup's, found by the engine or by its integrity check: KVL.DTA is
+    // sound and stays as it is.
     try {
         return prepareCandidate(candidate, decoded, compacted, password);
     } catch (const DbError &e) {
-        // The damage is the backup's: KVL.DTA is sound and stays as it is.
         if (e.firstNative() == NativeError::Damaged)
             throw MaintenanceError(MaintenanceTexts::backupDamaged(), e.message());
+        throw;
+    } catch (const MaintenanceError &e) {
+        if (e.message().isEmpty() && e.detail().startsWith(DataFileCheck::damagedPrefix()))
+            throw MaintenanceError(MaintenanceTexts::backupDamaged(), e.detail());
         throw;
     }
 }

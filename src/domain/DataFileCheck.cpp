@@ -20,6 +20,11 @@ void DataFileCheck::verify(const QString &path, const QString &password)
     verify(conn);
 }
 
+QString DataFileCheck::damagedPrefix()
+{
+    return QStringLiteral("数据文件已损坏：");
+}
+
 void DataFileCheck::verify(Connection &conn)
 {
     try {
@@ -30,14 +35,14 @@ void DataFileCheck::verify(Connection &conn)
                 problems << check.text(0);
         }
         if (problems != QStringList{QStringLiteral("ok")})
-            throw MaintenanceError(QString(),
-                                   QStringLiteral("数据文件已损坏：%1").arg(problems.join(QLatin1Char(';'))));
+            throw MaintenanceError(QString(), damagedPrefix() + problems.join(QLatin1Char(';')));
         // Sound but not the program's layout: the connection would refuse it later.
         const QString layout = Schema::layoutProblem(conn);
         if (!layout.isEmpty())
             throw MaintenanceError(QString(), layout);
     } catch (const DbError &e) {
-        throw MaintenanceError(QString(), e.message());
+        throw MaintenanceError(QString(),
+                               (e.firstNative() == NativeError::Damaged ? damagedPrefix() : QString()) + e.message());
     }
 }
 

@@ -19,6 +19,8 @@ public:
     static void verify(const QString &path, const QString &password);
     // The same checks on a file `conn` already has open.
     static void verify(Connection &conn);
+    // How the detail of a damaged file's refusal begins.
+    static QString damagedPrefix();
 };
 
 } // namespace kvl

@@ -322,18 +322,16 @@ private slots:
         } catch (const MaintenanceError &e) {
             said = e.message();
         }
-        if (!fault.isEmpty()) {
-            QCOMPARE(said, MaintenanceTexts::backupBreaksRules(fault));
+        QCOMPARE(said, fault.isEmpty() ? QString() : MaintenanceTexts::backupBreaksRules(fault));
+        if (!fault.isEmpty())
             QCOMPARE(test::fileBytes(data), before);
-            return;
-        }
-        QCOMPARE(said, QString());
-        // Admitted whole, the rules with it: the program saves its next document there.
+        // Refused or admitted (whole, the rules with it), the program saves its next document there.
         Connection c;
         c.connect(data, DataFilePassword());
         AnswerYes yes;
         QCOMPARE(SaveGoodsDocument(c, draft(DocumentKind::Shipment, 1, {line(U, U, U)}), yes).outcome,
                  DocumentResult::Done);
+        QCOMPARE(BooksCheck::firstFault(c), QString());
         c.disconnect(); // the program holds its file alone
         QVERIFY(bySqlite3(data, QStringLiteral("UPDATE kcmx SET je = je + 10000 WHERE sf_id = 5"))
                     .contains(refusal(BooksRules::lineArithmeticText())));

@@ -202,7 +202,7 @@ print('ok', n)
         QTest::newRow("valid stream of something that is no data file") << "not-a-data-file" << QString();
         QTest::newRow("data file of another password") << "other-password" << QString();
         QTest::newRow("plain database of another program") << "foreign-database" << QString();
-        QTest::newRow("damaged data file") << "damaged" << QString();
+        QTest::newRow("damaged data file") << "damaged" << MaintenanceTexts::backupDamaged();
         // Through the gate and sound, but not a file the program can work on.
         QTest::newRow("data file without tables") << "no-tables" << QString();
         QTest::newRow("data file with an empty PH") << "empty-ph" << QString();
