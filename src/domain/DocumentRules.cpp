@@ -185,7 +185,7 @@ struct HeaderFigures
 // saving at once keep their numbers distinct and consecutive.
 QString numberForNew(Connection &conn, const DocumentDraft &draft)
 {
-    const QString seen = draft.number.trimmed();
+    QString seen = draft.number.trimmed();
     const QString prefix = DocumentNumberPrefix(draft.kind);
     Statement counter(conn, QStringLiteral("SELECT %1 FROM %2").arg(DocumentCounterColumn(draft.kind), Ph::table));
     const qint64 now = counter.next() ? counter.int64(0) : 0;

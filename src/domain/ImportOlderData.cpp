@@ -109,7 +109,7 @@ QString columnNamed(const QString &engineText)
 // user's words.
 QString rowFault(const QString &where, const DbError &e)
 {
-    const QString message = e.message();
+    const QString &message = e.message();
     const qsizetype from = message.indexOf(QLatin1String("{B}")), to = message.indexOf(QLatin1String("{E}"));
     if (from >= 0 && to > from) {
         // The rule's own text, with the table's name as written (DbErrorText would give its

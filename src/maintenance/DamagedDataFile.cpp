@@ -125,7 +125,7 @@ QString backupOrEnd(const QString &data, const QString &folder)
         } else if (Messages::question(MaintenanceTexts::unopenableAtStartNoAutoBackup()) != QMessageBox::Yes) {
             return QString();
         }
-        if (const QString chosen = backupFromDialog(data); !chosen.isEmpty())
+        if (QString chosen = backupFromDialog(data); !chosen.isEmpty())
             return chosen;
     }
 }

@@ -123,7 +123,7 @@ class TestServerDirectWrites : public QObject
     QString movedBooks()
     {
         static int n = 0;
-        const QString db = QStringLiteral("shop%1").arg(++n);
+        QString db = QStringLiteral("shop%1").arg(++n);
         {
             Connection admin;
             admin.connectServer(m_server.local(QStringLiteral("postgres")));
@@ -155,7 +155,7 @@ class TestServerDirectWrites : public QObject
     // writing the aging ranges and the journal himself), then opened by a 管理员's program.
     QString upgradedBooks()
     {
-        const QString db = movedBooks();
+        QString db = movedBooks();
         {
             Connection super;
             super.connectServer(m_server.local(db));
