@@ -88,8 +88,7 @@ void sizeEditor(QDialog &editor, const QWidget *owner)
 
 } // namespace
 
-TFMyw::TFMyw(QWidget *parent)
-    : QWidget(parent), m_list(dm().DataSfk)
+TFMyw::TFMyw(QWidget *parent) : QWidget(parent), m_list(dm().DataSfk)
 {
     setObjectName(QStringLiteral("TFMyw"));
     HelpTopic::set(this, QStringLiteral("business.html"));
@@ -118,7 +117,8 @@ void TFMyw::build()
     Bcut = MakeToolButton(this, "Bcut", QStringLiteral("删除"), QStringLiteral("删除当前的记录 Ctrl+Del"));
     ToolbarSep972 = MakeToolSeparator(this, "ToolbarSep972");
     Bprint = MakeToolButton(this, "Bprint", QStringLiteral("打印"), QStringLiteral("打印单据或报表 Ctrl+P"));
-    Bsaveto = MakeToolButton(this, "Bsaveto", QStringLiteral("导出"), QStringLiteral("将表格中的数据导出为其它文件 Ctrl+S"));
+    Bsaveto =
+        MakeToolButton(this, "Bsaveto", QStringLiteral("导出"), QStringLiteral("将表格中的数据导出为其它文件 Ctrl+S"));
     Bzselcol = MakeToolButton(this, "Bzselcol", QStringLiteral("表格"), QStringLiteral("表格设定 Ctrl+G"));
     ToolbarSep973 = MakeToolSeparator(this, "ToolbarSep973");
     BReturn = MakeToolButton(this, "BReturn", QStringLiteral("返回"), QStringLiteral("Esc"));
@@ -420,9 +420,10 @@ void TFMyw::FormActivate()
     }
     for (QToolButton *b : {Bcut, Bedit, Bsaveto})
         b->setEnabled(rows);
-    PMjz->setEnabled(rows);
-    // A partner with nothing listed still gets his statement; the lists print only rows.
+    // A partner with nothing listed still gets his statement; the lists print only rows. A
+    // settlement too: money he pays ahead, before any document, is his deposit.
     const bool partner = m_list.isActive();
+    PMjz->setEnabled(partner);
     Bprint->setEnabled(partner);
     Ndzd->setEnabled(partner);
     N5->setEnabled(rows);
@@ -476,7 +477,8 @@ void TFMyw::newShipmentOrPurchase(DocumentKind kind)
 {
     if (!m_list.isActive())
         return;
-    if (!TryDbStep(kBusiness, this, [&] { StartNewDocument(kind, partnerId()); }, [this] { dropUnsavedRow(); }))
+    if (!TryDbStep(
+            kBusiness, this, [&] { StartNewDocument(kind, partnerId()); }, [this] { dropUnsavedRow(); }))
         return;
     TFMyw_jch editor(kind, true, partnerId(), this);
     sizeEditor(editor, this);
@@ -498,7 +500,9 @@ void TFMyw::PMjzClick()
 {
     if (!m_list.isActive() || !PMjz->isEnabled())
         return;
-    if (!TryDbStep(kBusiness, this, [&] { StartNewDocument(DocumentKind::Settlement, partnerId()); }, [this] { dropUnsavedRow(); }))
+    if (!TryDbStep(
+            kBusiness, this, [&] { StartNewDocument(DocumentKind::Settlement, partnerId()); },
+            [this] { dropUnsavedRow(); }))
         return;
     TFMyw_jz editor(true, partnerId(), this);
     sizeEditor(editor, this);

@@ -18,6 +18,7 @@
 #include "ReportPreview.h"
 #include "ReportTemplates.h"
 #include "ReportVariables.h"
+#include "TypeText.h"
 #include "WorkingWindows.h"
 #include "yw.h"
 #include "yw_jch.h"
@@ -86,7 +87,8 @@ struct Business
     // The partner with the most settlements: it has open, settled and settling documents.
     qint64 busyPartner()
     {
-        return data.scalar("SELECT dw_id FROM sfk WHERE 类别='结帐' GROUP BY dw_id ORDER BY count(*) DESC, dw_id LIMIT 1");
+        return data.scalar(
+            "SELECT dw_id FROM sfk WHERE 类别='结帐' GROUP BY dw_id ORDER BY count(*) DESC, dw_id LIMIT 1");
     }
 
     // The partner of the most settlements chosen, all of its documents listed, the settled too.
@@ -124,10 +126,13 @@ private slots:
     void enterOpensPickerOnTypedName()
     {
         Business b;
-        const QString name = b.data.text("SELECT 单位名称 FROM 往来单位 WHERE 暂停=0 ORDER BY 单位编号 LIMIT 1 OFFSET 5");
+        const QString name =
+            b.data.text("SELECT 单位名称 FROM 往来单位 WHERE 暂停=0 ORDER BY 单位编号 LIMIT 1 OFFSET 5");
         const QString prefix = name.left(2);
-        const qint64 expected = b.data.scalar(QStringLiteral("SELECT id FROM 往来单位 WHERE 暂停=0 AND substr(单位名称,1,2)='%1' "
-                                                             "ORDER BY 单位编号 LIMIT 1").arg(prefix));
+        const qint64 expected =
+            b.data.scalar(QStringLiteral("SELECT id FROM 往来单位 WHERE 暂停=0 AND substr(单位名称,1,2)='%1' "
+                                         "ORDER BY 单位编号 LIMIT 1")
+                              .arg(prefix));
         b.w->dw->setText(prefix);
         ModalHandlers h;
         qint64 positioned = -1;
@@ -144,9 +149,12 @@ private slots:
         QCOMPARE(caption, QStringLiteral("选择往来单位"));
         QCOMPARE(positioned, expected);
         QCOMPARE(b.w->dwid->text(), QString::number(expected));
-        QCOMPARE(b.w->dw->text(), b.data.text(QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=%1").arg(expected)));
+        QCOMPARE(b.w->dw->text(),
+                 b.data.text(QStringLiteral("SELECT 单位名称 FROM 往来单位 WHERE id=%1").arg(expected)));
         QCOMPARE(b.w->partnerId(), expected);
-        QCOMPARE(b.listedIds(), b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 AND %2 ORDER BY id").arg(expected).arg(kOpen)));
+        QCOMPARE(
+            b.listedIds(),
+            b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 AND %2 ORDER BY id").arg(expected).arg(kOpen)));
     }
 
     // Letters of the typed prefix are compared as typed, for the name and then the code.
@@ -208,13 +216,20 @@ private slots:
         Business b;
         const qint64 partner = b.busyPartner();
         // Two open documents on either side of midnight of the start day.
-        const QList<qint64> open = b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 AND %2 ORDER BY id").arg(partner).arg(kOpen));
+        const QList<qint64> open =
+            b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 AND %2 ORDER BY id").arg(partner).arg(kOpen));
         QVERIFY(open.size() >= 2);
-        const QDate day = QDate::fromString(b.data.text(QStringLiteral("SELECT substr(min(制单日期),1,10) FROM sfk WHERE dw_id=%1").arg(partner)),
-                                            Qt::ISODate).addDays(20);
-        b.data.conn().exec(QStringLiteral("UPDATE sfk SET 制单日期='%1 00:00:00' WHERE id=%2").arg(day.toString(Qt::ISODate)).arg(open[0]));
+        const QDate day =
+            QDate::fromString(
+                b.data.text(QStringLiteral("SELECT substr(min(制单日期),1,10) FROM sfk WHERE dw_id=%1").arg(partner)),
+                Qt::ISODate)
+                .addDays(20);
+        b.data.conn().exec(QStringLiteral("UPDATE sfk SET 制单日期='%1 00:00:00' WHERE id=%2")
+                               .arg(day.toString(Qt::ISODate))
+                               .arg(open[0]));
         b.data.conn().exec(QStringLiteral("UPDATE sfk SET 制单日期='%1 23:59:59' WHERE id=%2")
-                               .arg(day.addDays(-1).toString(Qt::ISODate)).arg(open[1]));
+                               .arg(day.addDays(-1).toString(Qt::ISODate))
+                               .arg(open[1]));
 
         b.choose(partner);
         b.w->CheckJZ->setChecked(all);
@@ -239,8 +254,11 @@ private slots:
         // Footer: count and sums of the listed rows; settled rows and settlements add no balance.
         const DataGrid &g = *b.w->Grid;
         Statement st(b.data.conn(), "SELECT count(*), total(应收款金额（出货）), total(结帐、应付款金额（进货）),"
-                                    " total(CASE WHEN " + QString::fromUtf8(kOpen) + " THEN 应收款金额（出货）-结帐、应付款金额（进货） ELSE 0 END)"
-                                    " FROM sfk WHERE " + where);
+                                    " total(CASE WHEN "
+                                        + QString::fromUtf8(kOpen)
+                                        + " THEN 应收款金额（出货）-结帐、应付款金额（进货） ELSE 0 END)"
+                                          " FROM sfk WHERE "
+                                        + where);
         QVERIFY(st.next());
         auto sum = [&](const char *field) {
             qint64 units = -1;
@@ -275,7 +293,8 @@ private slots:
         b.panel.show();
         const qint64 partner = b.busyPartner();
         b.choose(partner);
-        const QList<qint64> open = b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 AND %2 ORDER BY id").arg(partner).arg(kOpen));
+        const QList<qint64> open =
+            b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 AND %2 ORDER BY id").arg(partner).arg(kOpen));
         const QList<qint64> all = b.ids(QStringLiteral("SELECT id FROM sfk WHERE dw_id=%1 ORDER BY id").arg(partner));
         QVERIFY(all.size() > open.size());
         QCOMPARE(b.listedIds(), open);
@@ -284,8 +303,9 @@ private slots:
                 b.w->CheckJZ->setFocus();
                 QTest::keyClick(b.w->CheckJZ, Qt::Key_Space);
             } else {
-                QAccessible::queryAccessibleInterface(b.w->CheckJZ)->actionInterface()->doAction(
-                    QAccessibleActionInterface::toggleAction());
+                QAccessible::queryAccessibleInterface(b.w->CheckJZ)
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::toggleAction());
             }
         };
         change();
@@ -303,11 +323,16 @@ private slots:
         const qint64 partner = b.chooseBusyPartnerWithAll();
         const QColor none, peach(255, 198, 140), brown(174, 87, 0), green(0, 128, 0);
         const QString p = QString::number(partner);
-        struct Case { QString sql; QColor background, text; };
+        struct Case
+        {
+            QString sql;
+            QColor background, text;
+        };
         const Case cases[] = {
             {"SELECT id FROM sfk WHERE 类别='出货' AND dw_id=" + p + " AND " + kOpen, none, none},
             {"SELECT id FROM sfk WHERE 类别='进货' AND dw_id=" + p + " AND " + kOpen, none, green},
-            {"SELECT id FROM sfk WHERE 类别='出货' AND dw_id=" + p + " AND id IN (SELECT sfid_mx FROM jzmx)", peach, none},
+            {"SELECT id FROM sfk WHERE 类别='出货' AND dw_id=" + p + " AND id IN (SELECT sfid_mx FROM jzmx)", peach,
+             none},
             {"SELECT id FROM sfk WHERE 类别='结帐' AND dw_id=" + p, peach, brown},
         };
         int checked = 0;
@@ -330,8 +355,10 @@ private slots:
     {
         Business b;
         const qint64 partner = b.chooseBusyPartnerWithAll();
-        const qint64 settlement = b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
-        const qint64 shipment = b.data.scalar(QStringLiteral("SELECT min(sf_id) FROM kcmx JOIN sfk ON sfk.id=kcmx.sf_id WHERE dw_id=%1").arg(partner));
+        const qint64 settlement =
+            b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
+        const qint64 shipment = b.data.scalar(
+            QStringLiteral("SELECT min(sf_id) FROM kcmx JOIN sfk ON sfk.id=kcmx.sf_id WHERE dw_id=%1").arg(partner));
         QVERIFY(b.locate(settlement));
         QCOMPARE(b.w->DBGridEh1->dataset(), &b.data.dm().DataSfk_jzmx);
         QCOMPARE(b.w->DBGridEh1->model()->rowCount(),
@@ -353,8 +380,9 @@ private slots:
             const Dataset *detail = b.w->DBGridEh1->dataset();
             QStringList rows;
             for (int i = 0; i < detail->recordCount(); ++i)
-                rows << QStringLiteral("%1/%2").arg(detail->valueAt(i, detail->fieldIndex(QStringLiteral("sl"))).moneyUnits())
-                             .arg(detail->valueAt(i, detail->fieldIndex(QStringLiteral("je"))).moneyUnits());
+                rows << QStringLiteral("%1/%2")
+                            .arg(detail->valueAt(i, detail->fieldIndex(QStringLiteral("sl"))).moneyUnits())
+                            .arg(detail->valueAt(i, detail->fieldIndex(QStringLiteral("je"))).moneyUnits());
             rows.sort();
             return rows;
         };
@@ -409,7 +437,7 @@ private slots:
         QVERIFY(s.value(QStringLiteral("id")).toInt() != id);
         QCOMPARE(shown(), stored(s.value(QStringLiteral("id")).toInt()));
         QCOMPARE(h.unexpected(), 0);
-        QCOMPARE(rec.texts().size(), 2);   // the two questions
+        QCOMPARE(rec.texts().size(), 2); // the two questions
     }
 
     // A settlement changed and kept by answering Yes to the save question after 取消,
@@ -419,25 +447,28 @@ private slots:
     {
         Business b;
         // A settlement of two documents: one of them is taken out.
-        const qint64 settlement = b.data.scalar(QStringLiteral(
-            "SELECT max(sf_id) FROM (SELECT sf_id FROM jzmx GROUP BY sf_id HAVING count(*) >= 2)"));
+        const qint64 settlement = b.data.scalar(
+            QStringLiteral("SELECT max(sf_id) FROM (SELECT sf_id FROM jzmx GROUP BY sf_id HAVING count(*) >= 2)"));
         const qint64 partner = b.data.scalar(QStringLiteral("SELECT dw_id FROM sfk WHERE id=%1").arg(settlement));
         b.choose(partner);
         b.w->CheckJZ->click();
-        const qint64 freed = b.data.scalar(QStringLiteral("SELECT min(sfid_mx) FROM jzmx WHERE sf_id=%1").arg(settlement));
+        const qint64 freed =
+            b.data.scalar(QStringLiteral("SELECT min(sfid_mx) FROM jzmx WHERE sf_id=%1").arg(settlement));
         QVERIFY(settlement > 0 && freed > 0);
         QVERIFY(b.locate(settlement));
         using A = ClerkAtKeyboard::Answer;
         ClerkAtKeyboard clerk({ClerkAtKeyboard::Act{[&](QDialog &d) {
                                    auto &jz = static_cast<TFMyw_jz &>(d);
-                                   QVERIFY(b.data.dm().DataJzmx.locate(QStringLiteral("sfid_mx"), Value::integer(freed)));
+                                   QVERIFY(
+                                       b.data.dm().DataJzmx.locate(QStringLiteral("sfid_mx"), Value::integer(freed)));
                                    jz.N2Click();
                                    QTest::mouseClick(jz.RzBitBtn2, Qt::LeftButton);
                                }},
                                A{QMessageBox::Yes}, A{QMessageBox::Yes}});
         item(*b.w, "NBedit")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(clerk.done(), 10000);
-        QCOMPARE(clerk.texts(), (QStringList{QStringLiteral("删除此记录吗?"), QStringLiteral("当前数据已经更改，保存吗？")}));
+        QCOMPARE(clerk.texts(),
+                 (QStringList{QStringLiteral("删除此记录吗?"), QStringLiteral("当前数据已经更改，保存吗？")}));
         QCOMPARE(clerk.mostAtOnce(), 1);
         QCOMPARE(b.data.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sfid_mx=%1").arg(freed)), 0ll);
 
@@ -447,10 +478,12 @@ private slots:
                  int(b.data.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id=%1").arg(settlement))));
         qint64 balance = 0;
         QVERIFY(b.w->Grid->footerSum(0, b.w->Grid->columnOfField(QStringLiteral("应收款余额")), &balance));
-        QCOMPARE(balance, b.data.scalar(QStringLiteral(
-                              "SELECT coalesce(sum(应收款金额（出货）-结帐、应付款金额（进货）), 0) FROM sfk WHERE dw_id=%1 "
-                              "AND 类别<>'结帐' AND id NOT IN (SELECT sfid_mx FROM jzmx WHERE sfid_mx IS NOT NULL)")
-                                                 .arg(partner)));
+        QCOMPARE(balance,
+                 b.data.scalar(
+                     QStringLiteral(
+                         "SELECT coalesce(sum(应收款金额（出货）-结帐、应付款金额（进货）), 0) FROM sfk WHERE dw_id=%1 "
+                         "AND 类别<>'结帐' AND id NOT IN (SELECT sfid_mx FROM jzmx WHERE sfid_mx IS NOT NULL)")
+                         .arg(partner)));
         QVERIFY(b.locate(freed));
         QVERIFY(s.value(QStringLiteral("结帐单号")).toString().trimmed().isEmpty());
     }
@@ -465,11 +498,11 @@ private slots:
             QCOMPARE(item(*b.w, "NBadd")->isEnabled(), add);
             for (const char *n : {"Bprint"})
                 QVERIFY2(button(*b.w, n)->isEnabled() == add, n);
-            for (const char *n : {"NBprint", "Ndzd", "NNdzd"})
+            for (const char *n : {"NBprint", "Ndzd", "NNdzd", "PMjz"})
                 QVERIFY2(item(*b.w, n)->isEnabled() == add, n);
             for (const char *n : {"Bedit", "Bcut", "Bsaveto"})
                 QVERIFY2(button(*b.w, n)->isEnabled() == rows, n);
-            for (const char *n : {"NBedit", "NBcut", "NBsaveto", "PMjz", "N5", "N27"})
+            for (const char *n : {"NBedit", "NBcut", "NBsaveto", "N5", "N27"})
                 QVERIFY2(item(*b.w, n)->isEnabled() == rows, n);
             for (const char *n : {"NBzselcol", "NBReturn", "PMysk", "PMyfk"})
                 QVERIFY2(item(*b.w, n)->isEnabled(), n);
@@ -488,6 +521,36 @@ private slots:
         expect(true, false);
         b.w->setStartDateApplies(false);
         expect(true, true);
+    }
+
+    // A new customer's deposit: a partner with no document at all gets a settlement of money
+    // alone through 添加 → 结帐, stored as his advance and listed.
+    void depositFromANewCustomer()
+    {
+        Business b;
+        const qint64 partner = b.data.scalar(QStringLiteral("SELECT max(id) FROM 往来单位")) + 1;
+        b.data.conn().exec(
+            QStringLiteral("INSERT INTO 往来单位(id, 单位编号, 单位名称) VALUES (%1, 'XK01', '新客户商行')")
+                .arg(partner));
+        b.choose(partner);
+        QCOMPARE(b.data.dm().DataSfk.recordCount(), 0);
+        QVERIFY(item(*b.w, "PMjz")->isEnabled());
+        ModalHandlers h;
+        MessageRecorder rec;
+        h.enqueue([](QDialog &d) {
+            auto &editor = static_cast<TFMyw_jz &>(d);
+            kvl::testing::typeInto(editor.sfje, QStringLiteral("200"));
+            editor.Bsave->click();
+        });
+        item(*b.w, "PMjz")->trigger();
+        QCOMPARE(h.shown().size(), 1);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(b.data.scalar(QStringLiteral("SELECT count(*) FROM sfk WHERE dw_id=%1").arg(partner)), 1);
+        QCOMPARE(b.data.scalar(QStringLiteral("SELECT o.未结金额 FROM 单据未结 o JOIN sfk ON sfk.id = o.id "
+                                              "WHERE sfk.dw_id=%1 AND sfk.类别='结帐'")
+                                   .arg(partner)),
+                 2000000);
+        QCOMPARE(b.data.dm().DataSfk.recordCount(), 1);
     }
 
     // A list the engine refuses to read is reported; no document command stays enabled.
@@ -513,7 +576,9 @@ private slots:
     {
         Business b;
         const qint64 partner = b.chooseBusyPartnerWithAll();
-        const qint64 settled = b.data.scalar(QStringLiteral("SELECT min(sfid_mx) FROM jzmx JOIN sfk ON sfk.id=jzmx.sfid_mx WHERE dw_id=%1").arg(partner));
+        const qint64 settled =
+            b.data.scalar(QStringLiteral("SELECT min(sfid_mx) FROM jzmx JOIN sfk ON sfk.id=jzmx.sfid_mx WHERE dw_id=%1")
+                              .arg(partner));
         const qint64 documents = b.data.scalar("SELECT count(*) FROM sfk");
         QVERIFY(b.locate(settled));
         MessageRecorder rec;
@@ -536,16 +601,20 @@ private slots:
         Dataset &s = b.data.dm().DataSfk;
         QCOMPARE(s.sortText().simplified(), QStringLiteral("单号 DESC"));
 
-        const qint64 settlement = b.data.scalar(QStringLiteral("SELECT sf_id FROM jzmx JOIN sfk ON sfk.id=jzmx.sf_id WHERE dw_id=%1 "
-                                                               "GROUP BY sf_id ORDER BY count(*) DESC LIMIT 1").arg(partner));
-        const QList<qint64> settledDocs = b.ids(QStringLiteral("SELECT sfid_mx FROM jzmx WHERE sf_id=%1").arg(settlement));
+        const qint64 settlement =
+            b.data.scalar(QStringLiteral("SELECT sf_id FROM jzmx JOIN sfk ON sfk.id=jzmx.sf_id WHERE dw_id=%1 "
+                                         "GROUP BY sf_id ORDER BY count(*) DESC LIMIT 1")
+                              .arg(partner));
+        const QList<qint64> settledDocs =
+            b.ids(QStringLiteral("SELECT sfid_mx FROM jzmx WHERE sf_id=%1").arg(settlement));
         QVERIFY(!settledDocs.isEmpty());
         const QString number = b.data.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(settlement));
         QVERIFY(b.locate(settlement));
         MessageRecorder rec;
         rec.queueAnswer(QMessageBox::Yes);
         item(*b.w, "NBcut")->trigger();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("删除结帐单：") + number + QStringLiteral("\n\n记录删除后不能恢复，删除吗？")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("删除结帐单：") + number
+                                          + QStringLiteral("\n\n记录删除后不能恢复，删除吗？")});
         QCOMPARE(b.data.scalar(QStringLiteral("SELECT count(*) FROM sfk WHERE id=%1").arg(settlement)), qint64(0));
         QCOMPARE(b.data.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id=%1").arg(settlement)), qint64(0));
         QCOMPARE(s.sortText().simplified(), QStringLiteral("单号 DESC"));
@@ -571,10 +640,12 @@ private slots:
     {
         Business b;
         const qint64 partner = b.chooseBusyPartnerWithAll();
-        const qint64 settlement = b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
+        const qint64 settlement =
+            b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
         const qint64 links = b.data.scalar(QStringLiteral("SELECT count(*) FROM jzmx WHERE sf_id=%1").arg(settlement));
         QVERIFY(links > 0);
-        b.data.conn().exec(QStringLiteral("CREATE TRIGGER keep_sfk BEFORE DELETE ON sfk BEGIN SELECT RAISE(ABORT, '被锁定'); END"));
+        b.data.conn().exec(
+            QStringLiteral("CREATE TRIGGER keep_sfk BEFORE DELETE ON sfk BEGIN SELECT RAISE(ABORT, '被锁定'); END"));
         QVERIFY(b.locate(settlement));
         MessageRecorder rec;
         rec.queueAnswer(QMessageBox::Yes);
@@ -594,7 +665,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&b.panel));
         const qint64 partner = b.busyPartner();
         b.choose(partner);
-        const qint64 shipment = b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='出货' AND dw_id=%1 AND %2").arg(partner).arg(kOpen));
+        const qint64 shipment = b.data.scalar(
+            QStringLiteral("SELECT min(id) FROM sfk WHERE 类别='出货' AND dw_id=%1 AND %2").arg(partner).arg(kOpen));
         QVERIFY(b.locate(shipment));
         b.w->Grid->setFocus();
         ModalHandlers h;
@@ -622,15 +694,24 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("settled");
         const QString open = QString::fromUtf8(kOpen);
-        QTest::newRow("new shipment") << "PMysk" << "" << "录入出货（应收款）" << false;
-        QTest::newRow("new purchase") << "PMyfk" << "" << "录入进货（应付款）" << false;
-        QTest::newRow("new settlement") << "PMjz" << "" << "结帐录入" << false;
-        QTest::newRow("open shipment") << "NBedit" << "SELECT min(id) FROM sfk WHERE 类别='出货' AND dw_id=%1 AND " + open
+        QTest::newRow("new shipment") << "PMysk"
+                                      << ""
+                                      << "录入出货（应收款）" << false;
+        QTest::newRow("new purchase") << "PMyfk"
+                                      << ""
+                                      << "录入进货（应付款）" << false;
+        QTest::newRow("new settlement") << "PMjz"
+                                        << ""
+                                        << "结帐录入" << false;
+        QTest::newRow("open shipment") << "NBedit"
+                                       << "SELECT min(id) FROM sfk WHERE 类别='出货' AND dw_id=%1 AND " + open
                                        << "修改出货（应收款）" << false;
         QTest::newRow("settled purchase")
-            << "NBedit" << "SELECT min(sfid_mx) FROM jzmx JOIN sfk ON sfk.id=sfid_mx WHERE 类别='进货' AND dw_id=%1"
+            << "NBedit"
+            << "SELECT min(sfid_mx) FROM jzmx JOIN sfk ON sfk.id=sfid_mx WHERE 类别='进货' AND dw_id=%1"
             << "修改进货（应付款）" << true;
-        QTest::newRow("settlement") << "NBedit" << "SELECT min(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1"
+        QTest::newRow("settlement") << "NBedit"
+                                    << "SELECT min(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1"
                                     << "修改结帐" << false;
     }
     void editorsOpened()
@@ -801,7 +882,8 @@ private slots:
         QFETCH(bool, reloaded);
         Business b;
         const qint64 partner = b.chooseBusyPartnerWithAll();
-        const qint64 settlement = b.data.scalar(QStringLiteral("SELECT max(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
+        const qint64 settlement =
+            b.data.scalar(QStringLiteral("SELECT max(id) FROM sfk WHERE 类别='结帐' AND dw_id=%1").arg(partner));
         const qint64 other = b.data.scalar(QStringLiteral("SELECT min(id) FROM sfk WHERE dw_id=%1").arg(partner));
         QVERIFY(settlement != other);
         Dataset &s = b.data.dm().DataSfk;
@@ -835,8 +917,10 @@ private slots:
     {
         QTest::addColumn<QString>("menuItem");
         QTest::addColumn<QString>("name");
-        QTest::newRow("N5") << "N5" << "往来单位业务明细表";
-        QTest::newRow("N27") << "N27" << "往来单位商品明细表";
+        QTest::newRow("N5") << "N5"
+                            << "往来单位业务明细表";
+        QTest::newRow("N27") << "N27"
+                             << "往来单位商品明细表";
     }
     void reports()
     {
