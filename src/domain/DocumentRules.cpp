@@ -317,6 +317,12 @@ struct Taking
     qint64 amount = 0;
 };
 
+// Money as the windows show it: to the fen, halves away from zero.
+qint64 toFen(qint64 units)
+{
+    return units >= 0 ? (units + 50) / 100 : -((-units + 50) / 100);
+}
+
 QString moneyText(qint64 units)
 {
     return Formatter::formatMoney(units, QStringLiteral(",0.00"));
@@ -364,6 +370,10 @@ std::optional<DocumentResult> readTakings(Connection &conn, const DocumentDraft 
         if (t.open <= 0 && !draft.settleAmounts.contains(id))
             return refused(QStringLiteral("单据%1已经结清，不能再结帐！").arg(t.number), kSettledAmount, i);
         t.amount = draft.settleAmounts.value(id, t.open);
+        // A part typed as the open amount is shown (to the fen) takes the open amount exactly:
+        // the clerk cannot type the four decimals the books keep.
+        if (t.amount > 0 && toFen(t.amount) == toFen(t.open))
+            t.amount = t.open;
         if (t.amount <= 0)
             return refused(QStringLiteral("单据%1的本次结帐金额要大于０！").arg(t.number), kSettledAmount, i);
         if (t.amount > t.open)
@@ -504,7 +514,11 @@ DocumentResult SaveSettlementDocument(Connection &conn, const DocumentDraft &dra
         const std::optional<Money> total = settlementTotal(takings);
         if (!total)
             return refused(QStringLiteral("结帐金额超出系统充许范围！"), QStringLiteral("sfk_zdrq"));
-        const qint64 money = draft.money.value_or(total->units());
+        qint64 money = draft.money.value_or(total->units());
+        // Money that differs from what the documents take by less than a fen settles them
+        // exactly: no advance smaller than a fen, which no window could show, is ever made.
+        if (const qint64 apart = money - total->units(); apart != 0 && apart > -100 && apart < 100)
+            money = total->units();
         const std::optional<Money> advance = Money::fromUnits(money) - *total;
         if (advance && !advanceWithinMoney(money, advance->units()))
             return refused(QStringLiteral("实收/实付金额 %1 元不足以结清本次结帐金额合计 %2 元，请改正！")

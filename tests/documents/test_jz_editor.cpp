@@ -52,7 +52,8 @@ public:
     JzData()
     {
         conn().exec(QString::fromUtf8(kPartnerRows));
-        conn().exec(QStringLiteral("INSERT INTO 公司员工(id, 员工编号, 员工姓名, 暂停) VALUES (9901, 'JZY', '结帐员', 0)"));
+        conn().exec(
+            QStringLiteral("INSERT INTO 公司员工(id, 员工编号, 员工姓名, 暂停) VALUES (9901, 'JZY', '结帐员', 0)"));
         if (scalar(QStringLiteral("SELECT count(*) FROM report")) == 0)
             ReportTemplates::store(conn());
         partner = kPartner;
@@ -80,11 +81,15 @@ public:
 
     qint64 ph(const char *counter) { return scalar(QStringLiteral("SELECT %1 FROM PH").arg(QLatin1String(counter))); }
     qint64 settlements() { return scalar(QStringLiteral("SELECT count(*) FROM sfk WHERE 类别='结帐' AND dw_id=9001")); }
-    qint64 newestSettlement() { return scalar(QStringLiteral("SELECT max(id) FROM sfk WHERE 类别='结帐' AND dw_id=9001")); }
+    qint64 newestSettlement()
+    {
+        return scalar(QStringLiteral("SELECT max(id) FROM sfk WHERE 类别='结帐' AND dw_id=9001"));
+    }
     QList<qint64> linksOf(qint64 settlement)
     {
         QList<qint64> r;
-        Statement st(conn(), QStringLiteral("SELECT sfid_mx FROM jzmx WHERE sf_id=%1 ORDER BY sfid_mx").arg(settlement));
+        Statement st(conn(),
+                     QStringLiteral("SELECT sfid_mx FROM jzmx WHERE sf_id=%1 ORDER BY sfid_mx").arg(settlement));
         while (st.next())
             r << st.int64(0);
         return r;
@@ -102,7 +107,8 @@ public:
     }
     QStringList layoutCaptions(const QString &key)
     {
-        Dataset &q = dm().query(QStringLiteral("select TitleCaption from GridColSelect where Fname=:k order by ColIndex"));
+        Dataset &q =
+            dm().query(QStringLiteral("select TitleCaption from GridColSelect where Fname=:k order by ColIndex"));
         q.setParam(QStringLiteral("k"), Value(key));
         q.open();
         QStringList r;
@@ -730,7 +736,8 @@ private slots:
         QCOMPARE(d.ph("dh_sk"), qint64(1000000000));
         QCOMPARE(d.settlements(), qint64(1));
         QCOMPARE(d.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(id)), QStringLiteral("结A-1"));
-        QCOMPARE(d.text(QStringLiteral("SELECT 制单日期 FROM sfk WHERE id=%1").arg(id)), QStringLiteral("2026-02-03 00:00:00"));
+        QCOMPARE(d.text(QStringLiteral("SELECT 制单日期 FROM sfk WHERE id=%1").arg(id)),
+                 QStringLiteral("2026-02-03 00:00:00"));
         QCOMPARE(d.scalar(QStringLiteral("SELECT xszg_id FROM sfk WHERE id=%1").arg(id)), qint64(-1));
         QCOMPARE(d.linksOf(id), (QList<qint64>{900001, 900002}));
         QCOMPARE(d.scalar("SELECT count(*) FROM jzmx WHERE sfid_mx BETWEEN 900001 AND 900003"), qint64(2));
@@ -843,7 +850,7 @@ private slots:
         const int part = ed->Grid->columnOfField(QStringLiteral("结帐金额"));
         QVERIFY(part >= 0);
         QVERIFY(!ed->Grid->isReadOnly());
-        typePart(*ed, 900001, 5000001);
+        typePart(*ed, 900001, 5000100); // a fen more than is open: a part shown as the open amount would take it
         const qint64 before = d.scalar(QStringLiteral("SELECT count(*) FROM sfk")) * 1000
                               + d.scalar(QStringLiteral("SELECT count(*) FROM jzmx"));
         {

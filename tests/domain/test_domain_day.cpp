@@ -1291,7 +1291,7 @@ private slots:
         // The candidate offers what is open; taking more is refused, naming the document.
         const QString number = day.text(QStringLiteral("SELECT 单号 FROM sfk WHERE id=%1").arg(ch));
         QCOMPARE(SettlementCandidates(day.conn, 1).first().open, 3000 * U);
-        const DocumentResult over = settle(QDate(2026, 5, 20), {ch}, {{ch, 3000 * U + 1}}, std::nullopt);
+        const DocumentResult over = settle(QDate(2026, 5, 20), {ch}, {{ch, 3000 * U + 100}}, std::nullopt);
         QCOMPARE(over.outcome, DocumentResult::Refused);
         QCOMPARE(over.message, QStringLiteral("单据%1的本次结帐金额不能超过未结金额 3,000.00 元！").arg(number));
         QCOMPARE(over.line, 0);
