@@ -24,15 +24,10 @@ struct Rule
     const char *text;
 };
 
-QString net(const QString &alias)
-{
-    return QStringLiteral("(ifnull(%1.应收款金额（出货）,0)-ifnull(%1.结帐、应付款金额（进货）,0))").arg(alias);
-}
-
 QString fill(QString sql)
 {
-    return sql.replace(QStringLiteral("{net_d}"), net(QStringLiteral("d")))
-        .replace(QStringLiteral("{net_s}"), net(QStringLiteral("s")))
+    return sql.replace(QStringLiteral("{net_d}"), OpenAmountsSql::net(QStringLiteral("d")))
+        .replace(QStringLiteral("{net_s}"), OpenAmountsSql::net(QStringLiteral("s")))
         .replace(QStringLiteral("{dir_t}"), OpenAmountsSql::direction(QStringLiteral("t")));
 }
 
@@ -111,10 +106,8 @@ QString counterFault(Connection &conn)
         QString named;
         while (numbers.next()) {
             const QString number = numbers.text(0);
-            bool digits = false;
-            const qint64 n = number.mid(prefix.size()).toLongLong(&digits);
-            if (digits && ProposedNumber(prefix, n - 1) == number && n > largest) {
-                largest = n;
+            if (const std::optional<qint64> n = CounterOfNumber(prefix, number); n && *n > largest) {
+                largest = *n;
                 named = number;
             }
         }

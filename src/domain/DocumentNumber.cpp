@@ -11,6 +11,17 @@ QString ProposedNumber(const QString &prefix, qint64 counter)
     return prefix + QString(qMax<qsizetype>(0, 8 - digits.size()), QLatin1Char('0')) + digits;
 }
 
+std::optional<qint64> CounterOfNumber(const QString &prefix, const QString &number)
+{
+    if (!number.startsWith(prefix))
+        return std::nullopt;
+    bool digits = false;
+    const qint64 n = number.mid(prefix.size()).toLongLong(&digits);
+    if (!digits || n < 1 || ProposedNumber(prefix, n - 1) != number)
+        return std::nullopt;
+    return n;
+}
+
 QString ProposeDocumentNumber(Connection &conn, DocumentKind kind)
 {
     Statement q(conn, QStringLiteral("SELECT %1 from PH").arg(DocumentCounterColumn(kind)));

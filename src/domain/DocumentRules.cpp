@@ -189,9 +189,8 @@ QString numberForNew(Connection &conn, const DocumentDraft &draft)
     const QString prefix = DocumentNumberPrefix(draft.kind);
     Statement counter(conn, QStringLiteral("SELECT %1 FROM %2").arg(DocumentCounterColumn(draft.kind), Ph::table));
     const qint64 now = counter.next() ? counter.int64(0) : 0;
-    bool digits = false;
-    const qint64 n = seen.mid(prefix.size()).toLongLong(&digits);
-    if (!seen.startsWith(prefix) || !digits || n < 1 || n >= now || ProposedNumber(prefix, n - 1) != seen)
+    const std::optional<qint64> n = CounterOfNumber(prefix, seen);
+    if (!n || *n >= now)
         return seen;
     return ProposedNumber(prefix, now - 1);
 }

@@ -5,14 +5,6 @@ namespace kvl::OpenAmountsSql {
 
 namespace {
 
-// The direction and size of a document: a shipment's amount is owed to us, a purchase's
-// by us; a settlement's money received counts like a purchase (it offsets shipments),
-// money paid like a shipment.
-QString net(const QString &alias)
-{
-    return QStringLiteral("(ifnull(%1.应收款金额（出货）,0)-ifnull(%1.结帐、应付款金额（进货）,0))").arg(alias);
-}
-
 // What a settlement's own links take, each with the direction of the document it takes
 // from (t); and what the links of settlements (s) take of a document.
 QString linkedSum()
@@ -57,6 +49,14 @@ QString view(const QString &select)
 }
 
 } // namespace
+
+// The direction and size of a document: a shipment's amount is owed to us, a purchase's
+// by us; a settlement's money received counts like a purchase (it offsets shipments),
+// money paid like a shipment.
+QString net(const QString &alias)
+{
+    return QStringLiteral("(ifnull(%1.应收款金额（出货）,0)-ifnull(%1.结帐、应付款金额（进货）,0))").arg(alias);
+}
 
 QString direction(const QString &alias)
 {

@@ -26,6 +26,8 @@ QString wholeBooks();
 // The direction of the document `alias` names: 1 for what the partner owes (a shipment, money
 // paid ahead), -1 for what is owed to him, 0 for a document of no amount.
 QString direction(const QString &alias);
+// A document's net: what the partner owes (a shipment's amount) less what is owed to him.
+QString net(const QString &alias);
 
 // What the own links of a settlement take, each with the direction of the document it
 // takes from (the settlement's advance is its money less this): for the one settlement
