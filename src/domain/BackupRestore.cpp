@@ -11,7 +11,6 @@
 #include "MaintenanceError.h"
 #include "MaintenanceTexts.h"
 #include "OwnLayout.h"
-#include "PasswordHash.h"
 #include "RegularFile.h"
 #include "SafeFile.h"
 #include "SchemaUpgrade.h"
@@ -80,25 +79,6 @@ bool hasSlack(Connection &conn)
     return pages.int64(1) > 0 || QFileInfo(conn.path()).size() > pages.int64(0);
 }
 
-// A password a file from elsewhere keeps as typed becomes its hash, as an older file's does
-// in its upgrade: the login compares hashes only.
-void keepPasswordHashed(Connection &conn)
-{
-    QString stored;
-    {
-        Statement st(conn, QStringLiteral("SELECT ifnull(pass, '') FROM PH"));
-        if (!st.next())
-            return;
-        stored = st.text(0);
-    }
-    const QString kept = PasswordHash::fromOlderFile(stored);
-    if (kept == stored)
-        return;
-    Statement write(conn, QStringLiteral("UPDATE PH SET pass=?"));
-    write.bind(1, Value(kept));
-    write.exec();
-}
-
 // The decoded file opened as the program opens KVL.DTA at its next start, and
 // made the program's own: a later layout refused, foreign objects dropped,
 // upgraded, checked, and compacted when it carries slack (a file padded to gigabytes
@@ -120,7 +100,9 @@ SafeFile &prepareCandidate(Connection &candidate, SafeFile &decoded, SafeFile &c
         throw MaintenanceError(MaintenanceTexts::backupBreaksRules(layout), layout);
     OwnLayout::addMissingOwn(candidate);
     DataFileCheck::verify(candidate);
-    keepPasswordHashed(candidate);
+    // A password a file from elsewhere keeps as typed comes in as its hash, as an older
+    // file's does in its upgrade: the login compares hashes only.
+    SchemaUpgrade::hashStoredPasswords(candidate);
     // Books the program would refuse to store are not put in place either.
     if (const QString fault = BooksCheck::firstFault(candidate); !fault.isEmpty())
         throw MaintenanceError(MaintenanceTexts::backupBreaksRules(fault), fault);

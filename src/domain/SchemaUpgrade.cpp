@@ -122,20 +122,7 @@ void passwordHashes(Connection &conn)
     const QString columns = Schema::columnNames(QStringLiteral("PH")).join(QLatin1Char(','));
     conn.exec(QStringLiteral("ALTER TABLE PH RENAME TO PH_old;") + Schema::createTableSql(QStringLiteral("PH"))
               + QStringLiteral("INSERT INTO PH(%1) SELECT %1 FROM PH_old; DROP TABLE PH_old;").arg(columns));
-    QList<std::pair<qint64, QString>> hashes;
-    {
-        Statement read(conn, QStringLiteral("SELECT rowid, pass FROM PH WHERE pass <> ''"));
-        while (read.next())
-            if (const QString kept = PasswordHash::fromOlderFile(read.text(1)); kept != read.text(1))
-                hashes.append({read.int64(0), kept});
-    }
-    Statement write(conn, QStringLiteral("UPDATE PH SET pass=? WHERE rowid=?"));
-    for (const auto &[row, hash] : hashes) {
-        write.bind(1, Value(hash));
-        write.bind(2, Value::integer(row));
-        write.exec();
-        write.reset();
-    }
+    hashStoredPasswords(conn);
 }
 
 // What each link takes of its document. A file of the older layout settled whole
@@ -207,6 +194,24 @@ QString OpenAmountsSql()
                  "abs(ifnull(NEW.应收款金额（出货）,0)-ifnull(NEW.结帐、应付款金额（进货）,0)) "
                  "BEGIN SELECT RAISE(ABORT, '{B}%2{E}'); END;\n")
                  .arg(overTakingText(), belowSettledText());
+}
+
+void hashStoredPasswords(Connection &conn)
+{
+    QList<std::pair<qint64, QString>> hashes;
+    {
+        Statement read(conn, QStringLiteral("SELECT rowid, pass FROM PH WHERE pass <> ''"));
+        while (read.next())
+            if (const QString kept = PasswordHash::fromOlderFile(read.text(1)); kept != read.text(1))
+                hashes.append({read.int64(0), kept});
+    }
+    Statement write(conn, QStringLiteral("UPDATE PH SET pass=? WHERE rowid=?"));
+    for (const auto &[row, hash] : hashes) {
+        write.bind(1, Value(hash));
+        write.bind(2, Value::integer(row));
+        write.exec();
+        write.reset();
+    }
 }
 
 void linksTakeWholeDocuments(Connection &conn)

@@ -35,6 +35,10 @@ void upgrade(Connection &conn);
 // The view of every document's open amount and the triggers that keep links within it,
 // as the current layout holds them (the statements, for an engine that makes its own).
 QString OpenAmountsSql();
+// A login password kept as typed (an older file, a file from elsewhere) becomes its hash;
+// a hash and the empty text stay as they are.
+void hashStoredPasswords(Connection &conn);
+
 // Links stored without an amount (by a layout that settled whole documents) take the
 // whole amount of the document they name.
 void linksTakeWholeDocuments(Connection &conn);
